@@ -634,7 +634,9 @@ void CBCGGridView::RefreshColumnOptions()
         return;
     const int column = database->GetSelFieldI();
     const CDBField* field = database->GetField(column);
-    if (!field)
+    // Only a combo column has options: a text cell given the one empty
+    // option would become a pick list.
+    if (!field || field->GetNodeType() != kCombo)
         return;
     for (int row = 0; row < grid->GetRowCount(); ++row) {
         CBCGPGridItem* cell = grid->GetItem(row, column);
@@ -643,6 +645,8 @@ void CBCGGridView::RefreshColumnOptions()
             continue;
         cell->RemoveAllOptions();
         AddComboOptions(*cell, field->GetDBValue(record));
+        // A renamed entry shows its new text.
+        RefreshCell(cell);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "corestore/document/QBX.h"
 #include "corestore/events/QBEvObj.h"
+#include "corestore/kinds/DBField.h"
 #include "corestore/kinds/AttachmentNode.h"
 #include "corestore/kinds/ImageNode.h"
 #include "corestore/kinds/NoteNode.h"
@@ -205,12 +206,24 @@ void CItemCommands::ChangeProperties(const std::function<void(SItemProperties&)>
 
 void CItemCommands::OnProperties()
 {
-    CElement* element = ElementOf(m_current());
-    if (!element)
+    if (CElement* element = ElementOf(m_current()))
+        ShowProperties(*element);
+}
+
+void CItemCommands::ShowProperties(CElement& item)
+{
+    if (auto* field = dynamic_cast<CDBField*>(&item)) {
+        CFieldPropertiesDlg dialog(*field);
+        if (dialog.DoModal() != IDOK)
+            return;
+        // The field's own first: a read-only flag put on last stops nothing.
+        SFieldProperties::Apply(*field, dialog.GetFieldProperties());
+        ApplyProperties(item, dialog.GetProperties());
         return;
-    CItemPropertiesDlg dialog(*element);
+    }
+    CItemPropertiesDlg dialog(item);
     if (dialog.DoModal() == IDOK)
-        ApplyProperties(*element, dialog.GetProperties());
+        ApplyProperties(item, dialog.GetProperties());
 }
 
 void CItemCommands::OnReminder()

@@ -68,6 +68,9 @@ public:
     // What differs from the item's properties, each where the item allows
     // it to change (a hot spot only under another item).
     static void ApplyProperties(CElement& item, const SItemProperties& props);
+    // The item's properties dialog (a field's has its label and values);
+    // what OK takes goes into the item.
+    static void ShowProperties(CElement& item);
 
 private:
     void ChangeProperties(const std::function<void(SItemProperties&)>& change);

@@ -1,12 +1,16 @@
 #include "host/quillbox/ItemPropertiesDlg.h"
 
 #include "corestore/document/QBX.h"
+#include "corestore/kinds/DBValue.h"
+#include "corestore/kinds/FormBase.h"
 #include "corestore/tree/Element.h"
 #include "host/common/LocalTime.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/resources.h"
+#include "widgetkit/EditComboValuesDlg.h"
 #include "widgetkit/WidgetKitModule.h"
 
+#include <functional>
 #include <initializer_list>
 #include <utility>
 
@@ -15,10 +19,12 @@ namespace {
 
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
 
-void RegisterTemplate()
+// The item's rows; a field's rows below them (extra dialog units high).
+void RegisterTemplate(UINT templateId, int extra, const std::function<void(DialogTemplate&)>& more)
 {
     using D = CItemPropertiesDlg;
-    widgetkit::RegisterModalTemplateOnce(D::kTemplateId, 240, 178, "Properties", [](DialogTemplate& dialog) {
+    const int height = 178 + extra;
+    widgetkit::RegisterModalTemplateOnce(templateId, 240, height, "Properties", [&](DialogTemplate& dialog) {
         dialog.items.emplace_back("Static", "&Caption:", 0xFFFF, kChild, 6, 8, 50, 8);
         dialog.items.emplace_back("Edit", "", D::kCaptionId, kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 60, 6,
                                   174, 12);
@@ -35,10 +41,28 @@ void RegisterTemplate()
             dialog.items.emplace_back("Button", label, id, kChild | WS_TABSTOP | BS_AUTOCHECKBOX, 6, y, 150, 10);
             y += 14;
         }
-        dialog.items.emplace_back("Button", "OK", IDOK, kChild | WS_TABSTOP | BS_DEFPUSHBUTTON, 126, 158, 50, 14);
-        dialog.items.emplace_back("Button", "Cancel", IDCANCEL, kChild | WS_TABSTOP, 184, 158, 50, 14);
+        if (more)
+            more(dialog);
+        dialog.items.emplace_back("Button", "OK", IDOK, kChild | WS_TABSTOP | BS_DEFPUSHBUTTON, 126, height - 20, 50,
+                                  14);
+        dialog.items.emplace_back("Button", "Cancel", IDCANCEL, kChild | WS_TABSTOP, 184, height - 20, 50, 14);
     });
 }
+
+void RegisterFieldTemplate()
+{
+    using F = CFieldPropertiesDlg;
+    RegisterTemplate(F::kTemplateId, 44, [](DialogTemplate& dialog) {
+        dialog.items.emplace_back("Static", "La&bel:", 0xFFFF, kChild, 6, 150, 50, 8);
+        dialog.items.emplace_back("ComboBox", "", F::kLabelPosId, kChild | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST,
+                                  60, 148, 80, 60);
+        dialog.items.emplace_back("Static", "Values:", 0xFFFF, kChild, 6, 168, 50, 8);
+        dialog.items.emplace_back("Static", "", F::kValuesShownId, kChild, 60, 168, 112, 8);
+        dialog.items.emplace_back("Button", "Edit &Values...", F::kEditValuesId, kChild | WS_TABSTOP, 176, 165, 58, 14);
+    });
+}
+
+constexpr const char* kLabelPositions[] = {"None", "Above", "Left"};
 
 std::string TimeLine(const char* label, const COleDateTime& when)
 {
@@ -74,7 +98,12 @@ bool SItemProperties::CanChangeCaption(const CElement& item)
 CItemPropertiesDlg::CItemPropertiesDlg(const CElement& item, CWnd* parent)
     : CDialog(kTemplateId, parent), m_item(item), m_props(SItemProperties::Of(item))
 {
-    RegisterTemplate();
+    RegisterTemplate(kTemplateId, 0, nullptr);
+}
+
+CItemPropertiesDlg::CItemPropertiesDlg(UINT templateId, const CElement& item, CWnd* parent)
+    : CDialog(templateId, parent), m_item(item), m_props(SItemProperties::Of(item))
+{
 }
 
 BOOL CItemPropertiesDlg::OnInitDialog()
@@ -124,6 +153,123 @@ void CItemPropertiesDlg::OnOK()
     m_props.readOnly = checked(kReadOnlyId);
     m_props.lockedForDelete = checked(kLockedId);
     EndDialog(IDOK);
+}
+
+// ---- A field -------------------------------------------------------------------------------
+
+namespace {
+
+constexpr NODETYPE kComboField = static_cast<NODETYPE>(19);
+
+}  // namespace
+
+SFieldProperties SFieldProperties::Of(const CDBField& field)
+{
+    SFieldProperties props;
+    props.labelPos = field.GetLabelPos();
+    const CDBValue& defaults = field.GetDefaultDBValue();
+    defaults.GetComboList(props.values);
+    props.defaultIndex = defaults.GetComboDefaultValue();
+    if (props.defaultIndex >= static_cast<int>(props.values.size()))
+        props.defaultIndex = -1;
+    for (std::size_t i = 0; i < props.values.size(); ++i)
+        props.origins.push_back(static_cast<int>(i));
+    return props;
+}
+
+void SFieldProperties::Apply(CDBField& field, const SFieldProperties& props)
+{
+    auto* form = dynamic_cast<CFormBase*>(field.GetParent());
+    const CQBX* qbx = field.GetQBX();
+    if (field.GetReadOnly() || (qbx && qbx->IsReadOnlyMode()))
+        return;
+    if (props.labelPos != field.GetLabelPos())
+        field.SetLabelPos(props.labelPos);
+    if (!props.valuesChanged || field.GetNodeType() != kComboField)
+        return;
+    // What a window shows was typed into the record before the lists change.
+    if (form)
+        form->View2Data();
+    std::vector<std::int32_t> origins(props.origins.begin(), props.origins.end());
+    origins.resize(props.values.size(), -1);
+    field.ChangeAllComboValue(props.values, origins, props.defaultIndex, false);
+    field.SetDirty(true, true, true);
+    if (form)
+        form->Data2View();
+}
+
+CFieldPropertiesDlg::CFieldPropertiesDlg(const CDBField& field, CWnd* parent)
+    : CItemPropertiesDlg(kTemplateId, field, parent), m_dbField(field), m_field(SFieldProperties::Of(field))
+{
+    RegisterFieldTemplate();
+}
+
+BOOL CFieldPropertiesDlg::OnInitDialog()
+{
+    CItemPropertiesDlg::OnInitDialog();
+    SubclassDlgItem(kLabelPosId, &m_labelPos);
+    for (const char* position : kLabelPositions)
+        m_labelPos.AddString(position);
+    m_labelPos.SetCurSel(static_cast<int>(m_field.labelPos) < 3 ? static_cast<int>(m_field.labelPos) : 0);
+    const CQBX* qbx = m_dbField.GetQBX();
+    const bool writable = !m_dbField.GetReadOnly() && !(qbx && qbx->IsReadOnlyMode());
+    const bool combo = m_dbField.GetNodeType() == kComboField;
+    if (CWnd* control = GetDlgItem(kLabelPosId))
+        control->EnableWindow(writable ? TRUE : FALSE);
+    if (CWnd* button = GetDlgItem(kEditValuesId))
+        button->EnableWindow(writable && combo ? TRUE : FALSE);
+    ShowValues();
+    return TRUE;
+}
+
+void CFieldPropertiesDlg::ShowValues()
+{
+    std::string shown;
+    for (std::size_t i = 0; i < m_field.values.size(); ++i) {
+        if (i)
+            shown += ", ";
+        shown += m_field.values[i];
+        if (static_cast<int>(i) == m_field.defaultIndex)
+            shown += " *";
+    }
+    SetDlgItemText(kValuesShownId, m_dbField.GetNodeType() == kComboField ? shown : std::string("-"));
+}
+
+BOOL CFieldPropertiesDlg::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (LOWORD(wParam) == kEditValuesId && HIWORD(wParam) == BN_CLICKED) {
+        OnEditValues();
+        return TRUE;
+    }
+    return CItemPropertiesDlg::OnCommand(wParam, lParam);
+}
+
+void CFieldPropertiesDlg::OnEditValues()
+{
+    std::vector<std::string> values = m_field.values;
+    CEditComboValuesDlg dialog(GetDlgItemText(kCaptionId), values, m_field.defaultIndex, false, this);
+    if (dialog.DoModal() != IDOK)
+        return;
+    // Each entry's place before this dialog opened, through every edit.
+    std::vector<int> origins;
+    for (const int from : dialog.GetOrigins())
+        origins.push_back(from >= 0 && from < static_cast<int>(m_field.origins.size())
+                              ? m_field.origins[static_cast<std::size_t>(from)]
+                              : -1);
+    m_field.values = std::move(values);
+    m_field.origins = std::move(origins);
+    m_field.defaultIndex = dialog.GetDefaultIndex();
+    m_field.valuesChanged = true;
+    if (const CWnd* caption = GetDlgItem(kCaptionId); caption && caption->IsWindowEnabled())
+        SetDlgItemText(kCaptionId, dialog.GetCaption());
+    ShowValues();
+}
+
+void CFieldPropertiesDlg::OnOK()
+{
+    if (const int position = m_labelPos.GetCurSel(); position >= 0 && position < 3)
+        m_field.labelPos = static_cast<FieldLabelPos>(position);
+    CItemPropertiesDlg::OnOK();
 }
 
 }  // namespace quillbox

@@ -10,6 +10,7 @@
 #include "corestore/datafile/SaveLoadManager.h"
 #include "corestore/events/QBEventSender.h"
 #include "corestore/events/QBXMessages.h"
+#include "corestore/kinds/DBField.h"
 #include "corestore/kinds/FileNode.h"
 #include "corestore/kinds/OleNode.h"
 #include "corestore/managers/UndoManager.h"
@@ -86,8 +87,9 @@ bool Contains(const CElement& item, const CNode* node, int depth)
 {
     if (&item == node)
         return true;
-    for (int i = 0; i < item.GetChildrenCount(0) && depth < 256; ++i) {
-        if (auto* child = dynamic_cast<const CElement*>(item.GetNode(i, 0)); child && Contains(*child, node, depth + 1))
+    // Every collection: a database's fields are items of the file too.
+    for (int i = 0; i < item.GetChildrenAllCount() && depth < 256; ++i) {
+        if (auto* child = dynamic_cast<const CElement*>(item.GetNodeAll(i)); child && Contains(*child, node, depth + 1))
             return true;
     }
     return false;
@@ -892,6 +894,14 @@ bool CMainFrame::OnLibraryMessage(UINT message, WPARAM wParam, LPARAM lParam, LR
             return true;
         if (m_pTree && m_pSelectorHost)
             m_pTree->GetSelector().MakeCurrent(node->GetID(), true);
+        return true;
+    }
+    if (message == WM_QBX_SHOW_DB_COLUMN_PROPERTIES) {
+        // A grid's column: its field's properties, the grid waiting.
+        auto* node = reinterpret_cast<CNode*>(wParam);
+        if (node && IsLiveItem(node))
+            if (auto* field = dynamic_cast<CDBField*>(node))
+                CItemCommands::ShowProperties(*field);
         return true;
     }
     if (message == WM_QBX_DELETE_NODES) {

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <atomic>
 #include <thread>
 
@@ -36,13 +37,18 @@ public:
             told = static_cast<int>(lParam);
             return 1;
         }
-        if (message == WM_QBX_SHOW_DB_COLUMN_PROPERTIES)
+        if (message == WM_QBX_SHOW_DB_COLUMN_PROPERTIES) {
             properties.push_back(reinterpret_cast<CNode*>(wParam));
+            if (onProperties)
+                onProperties(dynamic_cast<CDBField*>(reinterpret_cast<CNode*>(wParam)));
+            return 0;
+        }
         return CWnd::WindowProc(message, wParam, lParam);
     }
     std::vector<CNode*> deleted;
     int told = -1;
     std::vector<CNode*> properties;
+    std::function<void(CDBField*)> onProperties;   // what the user changes there
 };
 
 std::string DisplayOf(const CDBValue& value)
@@ -257,6 +263,47 @@ TEST_F(GridWnd, AfterASortClearingAndColouringHitTheRowsOwnRecords)
     m_pDatabase->SetSelFieldI(1);
     view->SyncCurrentCell(true);
     EXPECT_EQ(grid->GetCurSelItemID(), CBCGPGridItemID(1, 1));
+}
+
+// Column properties (691): the host is asked for the current cell's field
+// while the grid waits; a combo column then offers the field's new entries
+// and shows a renamed one, in the rows' own records after a sort; a text
+// column gets no pick list; without a current cell nobody is asked.
+TEST_F(GridWnd, ColumnPropertiesAskTheHostThenTheComboColumnShowsTheNewEntries)
+{
+    CGridWnd* wnd = OpenGrid();
+    CQBGridCtrl* grid = Grid(wnd);
+    ASSERT_NE(grid, nullptr);
+    const UINT kColumnProperties = 691;
+    wnd->SendMessage(WM_COMMAND, kColumnProperties);
+    EXPECT_TRUE(m_GridMain.properties.empty()) << "no current cell";
+
+    // Record 2 ("Bo") chose blue; the rows sorted by name put it second.
+    Set(4, 2, [](CDBValue& v) { v.SetComboValue(2, false); });
+    grid->SetSortColumn(0, TRUE);   // Ann, Bo, Cy
+    ASSERT_EQ(grid->GetItem(1, 0)->FormatItem(), "Bo");
+    m_GridMain.onProperties = [&](CDBField* field) {
+        ASSERT_NE(field, nullptr);
+        // green renamed lime, blue moved first, black added.
+        field->ChangeAllComboValue({"blue", "red", "lime", "black"}, {2, 0, 1, -1}, -1, false);
+    };
+    grid->SetCurSel(CBCGPGridItemID(0, 4));
+    m_pDatabase->SetSelFieldI(4);   // as the grid's focus makes it
+    wnd->SendMessage(WM_COMMAND, kColumnProperties);
+    ASSERT_EQ(m_GridMain.properties, std::vector<CNode*>{Field(4)});
+    for (int row = 0; row < 3; ++row)
+        EXPECT_EQ(grid->GetItem(row, 4)->GetOptions(), (std::vector<std::string>{"blue", "red", "lime", "black"}))
+            << row;
+    EXPECT_EQ(grid->GetItem(0, 4)->FormatItem(), "lime") << "Ann chose green";
+    EXPECT_EQ(grid->GetItem(1, 4)->FormatItem(), "blue") << "Bo's row, not record 1's";
+    EXPECT_EQ(grid->GetItem(2, 4)->FormatItem(), "") << "Cy chose nothing";
+
+    m_GridMain.onProperties = nullptr;
+    grid->SetCurSel(CBCGPGridItemID(0, 0));
+    m_pDatabase->SetSelFieldI(0);
+    wnd->SendMessage(WM_COMMAND, kColumnProperties);
+    EXPECT_EQ(m_GridMain.properties.back(), Field(0));
+    EXPECT_TRUE(grid->GetItem(0, 0)->GetOptions().empty()) << "a text cell stays free text";
 }
 
 TEST_F(GridWnd, TheDeleteDialogsChoices)
