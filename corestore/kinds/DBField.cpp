@@ -3,6 +3,8 @@
 #include "corestore/Raise_p.h"
 #include "corestore/datafile/QBXStreamHelper.h"
 #include "corestore/datafile/SaveLoad.h"
+#include "corestore/kinds/FormBase.h"
+#include "platform/logbook/logbook.h"
 
 #include <algorithm>
 
@@ -366,6 +368,26 @@ void CDBField::LoadValues(CQBXStreamHelper& sh)
         m_Values.front().GetComboList(list);
         m_DefaultValue.SetComboList(list, false);
     }
+    MendMissingValues();
+}
+
+void CDBField::MendMissingValues()
+{
+    // Files written before a changed count of values was saved hold fewer
+    // values than their database has records (none for a field added before
+    // the first record); read so, every record shared the default value.
+    // Each missing one is the default's, and the field is marked changed so
+    // that the next save writes it whole. Values read before the records
+    // are mended when the form has them (AdjustSize).
+    const auto* form = dynamic_cast<const CFormBase*>(GetParent());
+    if (!form || !form->IsDatabase() || form->GetCountRecord() <= GetCountRecord())
+        return;
+    const auto missing = static_cast<std::size_t>(form->GetCountRecord() - GetCountRecord());
+    m_Values.insert(m_Values.end(), missing, m_DefaultValue);
+    _brtrace_("CDBField: %zu missing values of \"%s\" mended\n", missing, GetCaption().c_str());
+    SetDirty(true, false, true);
+    if (CNode* file = GetClosestFileNode(true))
+        file->SetFileChanged();
 }
 
 void CDBField::SaveContent(CQBXStreamHelper& sh)

@@ -142,6 +142,7 @@ public:
 
 private:
     void SetFlag(std::uint32_t mask, bool on) { m_nFlags = on ? m_nFlags | mask : m_nFlags & ~mask; }
+    void MendMissingValues();
     // The values, loaded first.
     const CaDBValue& Loaded() const { return const_cast<CDBField*>(this)->GetaDBValue(); }
 

@@ -1221,6 +1221,32 @@ TEST_F(FormTables, UndoingAnInsertedRecordOrFieldTakesOutTheItemItself)
     EXPECT_EQ(pBase->GetCountField(), 1);
     EXPECT_EQ(m_Doc.GetNodeByID(fieldID, true, true), nullptr) << "it left the tree";
 }
+namespace {
+
+// A database with a text and a number field in the document's file.
+CDataBaseNode* AddTextAndNumberTable(CDataFileDocument& doc)
+{
+    auto* pBase = dynamic_cast<CDataBaseNode*>(doc.GetDocument().CreateNode(NT_DATABASE, true));
+    if (!pBase)
+        return nullptr;
+    doc.GetFileItem()->AddNode(pBase);
+    if (!pBase->AddField(static_cast<NODETYPE>(15)) || !pBase->AddField(static_cast<NODETYPE>(16)))
+        return nullptr;
+    return pBase;
+}
+
+// The database of the identifier in the file opened anew; null when none.
+CDataBaseNode* OpenTable(CDataFileDocument& doc, const std::string& path, const CQBXID& id)
+{
+    if (!doc.Open(path, CDataFileDocument::Questions::DontAsk)) {
+        ADD_FAILURE() << doc.GetFailureText();
+        return nullptr;
+    }
+    return dynamic_cast<CDataBaseNode*>(doc.GetDocument().GetNodeByID(id, true, true));
+}
+
+}  // namespace
+
 // A field that no record gave a value still holds one per record in the
 // file: records added in later sessions are saved with every field's.
 TEST(FieldValuesFile, AFieldNeverGivenAValueKeepsOnePerRecordThroughSessions)
@@ -1229,12 +1255,9 @@ TEST(FieldValuesFile, AFieldNeverGivenAValueKeepsOnePerRecordThroughSessions)
     CQBXID baseID;
     {
         CDataFileDocument doc;
-        auto* pBase = dynamic_cast<CDataBaseNode*>(doc.GetDocument().CreateNode(NT_DATABASE, true));
+        CDataBaseNode* pBase = AddTextAndNumberTable(doc);
         ASSERT_NE(pBase, nullptr);
-        doc.GetFileItem()->AddNode(pBase);
         baseID = pBase->GetID();
-        ASSERT_NE(pBase->AddField(static_cast<NODETYPE>(15)), nullptr);
-        ASSERT_NE(pBase->AddField(static_cast<NODETYPE>(16)), nullptr);
         // No record yet, as qbx leaves a new database.
         CNode* pFirst = pBase->GetRecord(0);
         pBase->RemoveRecord(0);
@@ -1244,8 +1267,7 @@ TEST(FieldValuesFile, AFieldNeverGivenAValueKeepsOnePerRecordThroughSessions)
     const std::vector<std::string> names = {"Ann", "Bob"};
     for (const std::string& name : names) {
         CDataFileDocument doc;
-        ASSERT_TRUE(doc.Open(path, CDataFileDocument::Questions::DontAsk)) << doc.GetFailureText();
-        auto* pBase = dynamic_cast<CDataBaseNode*>(doc.GetDocument().GetNodeByID(baseID, true, true));
+        CDataBaseNode* pBase = OpenTable(doc, path, baseID);
         ASSERT_NE(pBase, nullptr);
         ASSERT_TRUE(pBase->AddRecord());
         const int row = pBase->GetCountRecord() - 1;
@@ -1255,8 +1277,7 @@ TEST(FieldValuesFile, AFieldNeverGivenAValueKeepsOnePerRecordThroughSessions)
         ASSERT_EQ(doc.Save(), S_OK);
     }
     CDataFileDocument doc;
-    ASSERT_TRUE(doc.Open(path, CDataFileDocument::Questions::DontAsk)) << doc.GetFailureText();
-    auto* pBase = dynamic_cast<CDataBaseNode*>(doc.GetDocument().GetNodeByID(baseID, true, true));
+    CDataBaseNode* pBase = OpenTable(doc, path, baseID);
     ASSERT_NE(pBase, nullptr);
     ASSERT_EQ(pBase->GetCountRecord(), 2);
     EXPECT_EQ(pBase->GetField(0)->GetaDBValue().size(), 2u);
@@ -1267,4 +1288,58 @@ TEST(FieldValuesFile, AFieldNeverGivenAValueKeepsOnePerRecordThroughSessions)
     number.SetValue(4.5, false);
     pBase->GetField(1)->SetDBValue(0, number);
     EXPECT_FALSE(pBase->GetField(1)->GetDBValue(1).HasValue());
+}
+
+// A file written before a changed count of values was saved holds fewer
+// values than records. Read, each record has its own value again (one
+// typed into a record stays that record's), and the field is saved whole,
+// so that the next session reads it without mending.
+TEST(FieldValuesFile, AFieldWrittenWithFewerValuesIsMendedOnLoadForGood)
+{
+    for (const bool typed : {false, true}) {
+        SCOPED_TRACE(typed ? "a value typed" : "nothing typed");
+        const std::string path = testsupport::MakeTempFolder("shortvalues") + "/main.wd3";
+        CQBXID baseID;
+        {
+            CDataFileDocument doc;
+            CDataBaseNode* pBase = AddTextAndNumberTable(doc);
+            ASSERT_NE(pBase, nullptr);
+            baseID = pBase->GetID();
+            while (pBase->GetCountRecord() < 3)
+                ASSERT_TRUE(pBase->AddRecord());
+            const char* names[] = {"Ann", "Bob", "Cy"};
+            for (int r = 0; r < 3; ++r) {
+                CDBValue value = pBase->GetField(0)->GetDBValue(r);
+                value.SetCommonValue(names[r]);
+                pBase->GetField(0)->SetDBValue(r, value);
+            }
+            // As such a file holds it: the number field without values.
+            pBase->GetField(1)->GetaDBValue().clear();
+            pBase->GetField(1)->SetDirty(true, true, true);
+            ASSERT_EQ(doc.Create(path), S_OK);
+        }
+        for (const bool first : {true, false}) {
+            SCOPED_TRACE(first ? "first session" : "next session");
+            CDataFileDocument doc;
+            CDataBaseNode* pBase = OpenTable(doc, path, baseID);
+            ASSERT_NE(pBase, nullptr);
+            ASSERT_EQ(pBase->GetCountRecord(), 3);
+            CDBField* pNumber = pBase->GetField(1);
+            EXPECT_EQ(pNumber->GetaDBValue().size(), 3u);
+            EXPECT_EQ(pNumber->IsDirty(), first) << "mended once, then saved whole";
+            EXPECT_EQ(Text(pBase->GetField(0)->GetDBValue(2)), "Cy");
+            if (first && typed) {
+                CDBValue number = pNumber->GetDBValue(1);
+                number.SetValue(4.5, false);
+                pNumber->SetDBValue(1, number);
+            }
+            double shown = 0;
+            EXPECT_EQ(pNumber->GetDBValue(1).GetFloatValue(shown) && shown == 4.5, typed);
+            EXPECT_FALSE(pNumber->GetDBValue(0).HasValue()) << "not shared with record 1";
+            EXPECT_FALSE(pNumber->GetDBValue(2).HasValue());
+            if (first) {
+                ASSERT_EQ(doc.Save(), S_OK);
+            }
+        }
+    }
 }
