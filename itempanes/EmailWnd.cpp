@@ -794,6 +794,8 @@ void CEmailWnd::OnTimer(UINT_PTR id)
 
 bool CEmailWnd::EnterEditMode(DWORD flags)
 {
+    if (m_pHTML && (flags & 1) && !IsEditing())
+        ClearHighlightBlocks();
     if (m_pEditor) {
         CQBX* qbx = GetQBX();
         CQBXOptions* options = qbx ? qbx->GetOptions() : nullptr;

@@ -282,7 +282,9 @@ public:
     // opener (never a program); the message stays unchanged.
     static constexpr UINT ID_OPEN_ATTACHMENT = 40481;
     void OnOpenAttachment();
-    // The file of the object at the caret copied where the user chooses.
+    // The file of the object at the caret (the picture an HTML body's
+    // selection is, when it is one of the message's own) copied where the
+    // user chooses.
     static constexpr UINT ID_SAVE_ATTACHMENT_AS = 40482;
     void OnSaveAttachmentAs();
 

@@ -59,6 +59,12 @@ bool CEmailWnd::Find(CSearchFind& request)
 
 void CEmailWnd::HighlightSearchKeys(bool scroll)
 {
+    if (m_pHTML) {
+        const CQBFilter* filter = GetFilter();
+        if (filter && !IsEditing())
+            m_pHTML->ShowSearchKeys(filter->GetSearchTextKey(), scroll);
+        return;
+    }
     if (!m_pEditor || !m_pEditor->GetTerWindow())
         return;
     // The caret goes to the first hit of each key in turn; with scroll, to
@@ -71,7 +77,9 @@ void CEmailWnd::HighlightSearchKeys(bool scroll)
 
 void CEmailWnd::ClearHighlightBlocks()
 {
-    if (m_pEditor)
+    if (m_pHTML)
+        m_pHTML->ShowSearchKeys({}, false);
+    else if (m_pEditor)
         m_pEditor->ClearFilterHighlights(true);
 }
 
@@ -587,10 +595,25 @@ void CEmailWnd::OnOpenAttachment()
 void CEmailWnd::OnSaveAttachmentAs()
 {
     RequireNode();
-    long line = 0;
-    int column = 0;
-    const int object = m_pEditor && !IsHTML() ? m_pEditor->GetCaretObject(line, column) : 0;
-    const std::string path = object > 0 ? m_pEditor->GetAttachmentFullFilename(object) : std::string();
+    std::string path;
+    if (IsHTML()) {
+        browser::IBrowserDocument* document = m_pHTML ? m_pHTML->GetDHtmlDocument() : nullptr;
+        const std::string picture = document ? document->GetSelectedPicture() : std::string();
+        if (picture.empty())
+            return;
+        // Only the message's own pictures are read: a file named by received
+        // or pasted HTML, or a picture on the web, is not.
+        path = Url2Path(picture);
+        if (path.empty() || !FileSystem::IsPathInFolder(path, GetAttachmentFolderPath())) {
+            MessageBox(GetSafeHwnd(), "Cannot download file!", "Quillbox", MB_OK | MB_ICONSTOP);
+            return;
+        }
+    } else {
+        long line = 0;
+        int column = 0;
+        const int object = m_pEditor ? m_pEditor->GetCaretObject(line, column) : 0;
+        path = object > 0 ? m_pEditor->GetAttachmentFullFilename(object) : std::string();
+    }
     if (path.empty())
         return;
     const std::string extension = FileSystem::ExtractExtension(path);

@@ -90,9 +90,20 @@ void CIECtrlEx::AfterLoad()
     SetDesignMode(!m_bReadOnly);
     if (!m_csComposeSettings.empty() && !m_bReadOnly)
         ExecCommand(browser::IDM_COMPOSESETTINGS, m_csComposeSettings);
-    if (browser::IBrowserDocument* document = GetDHtmlDocument())
+    browser::IBrowserDocument* document = GetDHtmlDocument();
+    if (document && !m_SearchKeys.empty())
+        document->HighlightText(m_SearchKeys, m_bScrollToKey);
+    if (document)
         document->Flush();
     FixUpDocument(true);
+}
+
+void CIECtrlEx::ShowSearchKeys(const std::vector<std::string>& keys, bool scroll)
+{
+    m_SearchKeys = keys;
+    m_bScrollToKey = scroll;
+    if (browser::IBrowserDocument* document = GetDHtmlDocument(); document && m_bLoaded)
+        document->HighlightText(keys, scroll);
 }
 
 BOOL CIECtrlEx::OnNavigateComplete2(const std::string&)

@@ -79,6 +79,10 @@ public:
     // document.
     bool SaveContent(CMsgData* message, CTXAttachments* attachments, CNode* node, bool removeAll);
     std::string GetCharset() const;
+    // The search keys shown in the body (none: no marks), in the document
+    // now or, before it is loaded, once it is; with scroll the first hit is
+    // brought into view. The marks are never stored.
+    void ShowSearchKeys(const std::vector<std::string>& keys, bool scroll);
 
     // The host's menu goes to the e-mail window: S_OK, the browser shows
     // none.
@@ -108,6 +112,8 @@ private:
     void LoadBody();
     void AfterLoad();
 
+    std::vector<std::string> m_SearchKeys;
+    bool m_bScrollToKey = false;
     bool m_bNavigated = false;
     bool m_bReadOnly = false;
     std::string m_csFolder;

@@ -9,6 +9,9 @@
 #include "itempanes/tests/window_fixture.h"
 
 #include "corestore/mail/EMailNode.h"
+#include "corestore/managers/ContextMgr.h"
+#include "corestore/managers/FilterMgr.h"
+#include "corestore/managers/QBXContext.h"
 #include "corestore/managers/UndoManager.h"
 #include "corestore/texts/MsgData.h"
 #include "corestore/texts/TXAttachment.h"
@@ -459,6 +462,93 @@ TEST_F(HTMLMailQt, AMessageBeingWrittenTakesAPictureAStampAndAPasteAndCopiesItsL
     EXPECT_NE(saved.find("src=\"dot.png\""), std::string::npos) << saved;
     EXPECT_EQ(saved.find(m_Outside), std::string::npos) << "the chosen file is not named: " << saved;
     EXPECT_EQ(email->GetAttachments().Count(), 1);
+}
+
+TEST_F(HTMLMailQt, FilterKeysShowInTheTextOnlyAndAreNeverStored)
+{
+    CQBFilter* filter = Doc().GetFilterManager().CreateFilter();
+    filter->SetSearchTextKey({"plain", ""});
+    CQBXContext* context = Doc().GetContextManager().GetDefaultContext();
+    context->SetFilterID(filter->GetID());
+    context->SetFiltering(true);
+    CEmailNode* email = AddEmail(NT_EMAIL_10, true);
+    const std::string body = "<html><body><p>plain one, <b>plain</b> two, Plain</p><!-- plain -->"
+                             "<p><a href=\"https://plain.example/\" title=\"plain\">link</a></p></body></html>";
+    email->GetData().SetHTMLData(body.c_str(), true);
+    CEmailWnd wnd;
+    ASSERT_TRUE(Open(wnd, email));
+    browser::IBrowserDocument* document = wnd.GetHTMLCtrl()->GetDHtmlDocument();
+    const QColor kMark(255, 255, 0);
+    // Both hits in the text; the address, the title, the comment and the
+    // other letter case are left alone.
+    EXPECT_TRUE(testsupport::RunQtUntil([&] { return document->Flush() && document->GetHighlightCount() == 2; }))
+        << document->GetHighlightCount();
+    EXPECT_TRUE(testsupport::RunQtUntil([&] { return Pixels(wnd, kMark) > 100; }));
+    const std::string html = document->GetDocumentHTML();
+    EXPECT_EQ(html.find("data-qbx-highlight"), std::string::npos) << html;
+    EXPECT_NE(html.find("href=\"https://plain.example/\" title=\"plain\""), std::string::npos) << html;
+    EXPECT_EQ(document->GetBodyText().find("plain one, plain two, Plain"), 0u) << document->GetBodyText();
+
+    // Editing takes them away; leaving it puts them back.
+    ASSERT_TRUE(wnd.EnterEditMode(1));
+    EXPECT_TRUE(testsupport::RunQtUntil([&] { return document->Flush() && document->GetHighlightCount() == 0; }));
+    EXPECT_TRUE(testsupport::RunQtUntil([&] { return Pixels(wnd, kMark) == 0; }));
+    ASSERT_TRUE(wnd.ExitEditMode());
+    EXPECT_TRUE(testsupport::RunQtUntil([&] { return document->Flush() && document->GetHighlightCount() == 2; }));
+
+    // Stored while shown: without a mark.
+    document->SetDirty(true);
+    wnd.SaveContent();
+    std::string saved;
+    email->GetData().GetHTMLData(saved);
+    EXPECT_EQ(saved.find("data-qbx-highlight"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("ffff00"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("<b>plain</b>"), std::string::npos) << saved;
+}
+
+TEST_F(HTMLMailQt, TheMessagesOwnPictureIsSavedWhereTheUserSaysAndNoOtherFileIsRead)
+{
+    ui::CScopedHeadlessFileDialog files;
+    CEmailNode* email = AddEmail(NT_EMAIL_10, false);
+    const std::string folder = CTXAttachment::MakeAttachmentFolderOf(*email);
+    WritePng(folder + "/own.png", kRed);
+    WritePng(m_Outside + "/other.png", kGreen);
+    const std::string body = "<html><body style=\"margin:0\"><img src=\"" + Path2Url(folder + "/own.png") +
+                             "\" width=\"60\" height=\"40\"><br><img src=\"" + Path2Url(m_Outside + "/other.png") +
+                             "\" width=\"60\" height=\"40\"></body></html>";
+    email->GetData().SetHTMLData(body.c_str(), true);
+    CEmailWnd wnd;
+    ASSERT_TRUE(Open(wnd, email));
+    ASSERT_TRUE(testsupport::RunQtUntil([&] { return Pixels(wnd, kRed) >= 60 * 40; }));
+    browser::IBrowserDocument* document = wnd.GetHTMLCtrl()->GetDHtmlDocument();
+    QWidget* input = PageInput(wnd);
+    ASSERT_NE(input, nullptr);
+
+    // The first picture selected by the keys, once the body has a caret.
+    wnd.OnSelectAll();
+    ASSERT_TRUE(testsupport::RunQtUntil([&] { return document->GetSelectionType() != "None"; }));
+    wnd.GetHTMLCtrl()->SetFocus();
+    QTest::keyClick(input, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(input, Qt::Key_Right, Qt::ShiftModifier);
+    ASSERT_TRUE(testsupport::RunQtUntil([&] { return !document->GetSelectedPicture().empty(); }))
+        << document->GetSelectionType() << " [" << document->GetSelectionText() << "]";
+    const std::string target = m_Outside + "/saved.png";
+    files.QueueAnswer(ui::FileDialogAnswer{{target}});
+    ASSERT_TRUE(wnd.OnCmdMsg(CEmailWnd::ID_SAVE_ATTACHMENT_AS, CN_COMMAND, nullptr, nullptr));
+    EXPECT_EQ(testsupport::ReadFile(target), testsupport::ReadFile(folder + "/own.png"));
+    ASSERT_EQ(files.GetRecords().size(), 1u);
+    EXPECT_EQ(files.GetRecords()[0].fileName, "own.png");
+
+    // A file the HTML names outside the message stays unread.
+    QTest::keyClick(input, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(input, Qt::Key_Left, Qt::ShiftModifier);
+    ASSERT_TRUE(testsupport::RunQtUntil(
+        [&] { return document->GetSelectedPicture().find("other.png") != std::string::npos; }));
+    files.QueueAnswer(ui::FileDialogAnswer{{m_Outside + "/stolen.png"}});
+    ASSERT_TRUE(wnd.OnCmdMsg(CEmailWnd::ID_SAVE_ATTACHMENT_AS, CN_COMMAND, nullptr, nullptr));
+    EXPECT_EQ(files.GetRecords().size(), 1u) << "no dialog";
+    EXPECT_FALSE(testsupport::FileExists(m_Outside + "/stolen.png"));
+    EXPECT_EQ(Prompts(), std::vector<std::string>{"Cannot download file!"});
 }
 
 TEST_F(HTMLMailQt, RtfToHtmlAndBackKeepsTheItemEachSwitchOneUndoStep)

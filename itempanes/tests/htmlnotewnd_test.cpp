@@ -122,6 +122,9 @@ public:
     }
     bool Flush(int) override { return true; }
     bool PrintToPdf(const std::string&, int, int, bool) override { return false; }
+    HRESULT HighlightText(const std::vector<std::string>&, bool) override { return E_NOTIMPL; }
+    int GetHighlightCount() const override { return 0; }
+    std::string GetSelectedPicture() const override { return {}; }
 
     IBrowserEvents* m_pEvents = nullptr;
     IDocHostUIHandler* m_pHandler = nullptr;

@@ -224,6 +224,9 @@ public:
     virtual std::string GetSelectionType() const = 0;
     virtual std::string GetSelectionText() const = 0;
     virtual HRESULT ReplaceSelectionText(const std::string& text) = 0;
+    // The full address of the picture the selection is; empty when it is
+    // none.
+    virtual std::string GetSelectedPicture() const = 0;
     // The link that holds the selection: its full address, its text, and
     // whether it holds elements (a picture); false when the selection lies
     // in no link.
@@ -241,6 +244,13 @@ public:
     // Waits (running the event loop) until what was asked is done and the
     // bridge has reported; false after the timeout. For tests and saving.
     virtual bool Flush(int milliseconds = 5000) = 0;
+    // Every hit of the keys (compared as they are) in the document's text
+    // marked as found, the marks of an earlier call taken away; no keys
+    // take them all away. With scroll the first hit is brought into view.
+    // The marks are shown only: the document's HTML never holds them.
+    virtual HRESULT HighlightText(const std::vector<std::string>& keys, bool scroll) = 0;
+    // The number of marks the document shows.
+    virtual int GetHighlightCount() const = 0;
     // The document as it is shown, laid out on sheets of that size (tenths
     // of a millimetre), into a PDF file at the path (replaced); waits
     // (running the event loop) until the file is written. False when it

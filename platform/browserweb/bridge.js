@@ -38,11 +38,77 @@
         }
         return document.characterSet;
     }
+    // Search keys are shown in marks of the bridge's own, which no copy of
+    // the document holds.
+    var MARK = 'span[data-qbx-highlight]';
+    function unmark(root) {
+        var marks = root.querySelectorAll(MARK);
+        for (var i = 0; i < marks.length; ++i) {
+            var mark = marks[i], parent = mark.parentNode;
+            while (mark.firstChild)
+                parent.insertBefore(mark.firstChild, mark);
+            parent.removeChild(mark);
+            parent.normalize();
+        }
+    }
+    function highlight(keys, scroll) {
+        unmark(document);
+        if (!document.body)
+            return;
+        var texts = [];
+        var walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT, {
+            acceptNode: function (node) {
+                var name = node.parentNode ? node.parentNode.nodeName : '';
+                return name === 'SCRIPT' || name === 'STYLE' || name === 'TEXTAREA' ? NodeFilter.FILTER_REJECT
+                                                                                    : NodeFilter.FILTER_ACCEPT;
+            }
+        });
+        for (var n = walker.nextNode(); n; n = walker.nextNode())
+            texts.push(n);
+        var first = null;
+        for (var t = 0; t < texts.length; ++t) {
+            var node = texts[t];
+            // Every hit of every key in this text, earliest first, none
+            // inside another.
+            var hits = [];
+            for (var k = 0; k < keys.length; ++k) {
+                if (!keys[k]) continue;
+                for (var at = node.data.indexOf(keys[k]); at >= 0; at = node.data.indexOf(keys[k], at + keys[k].length))
+                    hits.push([at, at + keys[k].length]);
+            }
+            hits.sort(function (a, b) { return a[0] - b[0]; });
+            var end = 0, kept = [];
+            for (var h = 0; h < hits.length; ++h) {
+                if (hits[h][0] >= end) { kept.push(hits[h]); end = hits[h][1]; }
+            }
+            var lead = null;
+            for (var m = kept.length - 1; m >= 0; --m) {
+                var rest = node.splitText(kept[m][0]);
+                rest.splitText(kept[m][1] - kept[m][0]);
+                var mark = document.createElement('span');
+                mark.setAttribute('data-qbx-highlight', '');
+                mark.style.backgroundColor = '#ffff00';
+                mark.style.color = '#000000';
+                rest.parentNode.insertBefore(mark, rest);
+                mark.appendChild(rest);
+                lead = mark;
+            }
+            if (!first)
+                first = lead;
+        }
+        if (scroll && first)
+            first.scrollIntoView({ block: 'center' });
+    }
     function html() {
         var doctype = '';
         if (document.doctype)
             doctype = '<!DOCTYPE ' + document.doctype.name + '>\n';
-        return doctype + document.documentElement.outerHTML;
+        var root = document.documentElement;
+        if (root.querySelector(MARK)) {
+            root = root.cloneNode(true);
+            unmark(root);
+        }
+        return doctype + root.outerHTML;
     }
     // The link that holds the selection, or null.
     function selectionLink() {
@@ -64,13 +130,15 @@
         for (var i = 0; i < commands.length; ++i)
             states[commands[i][0]] = flags(commands[i]);
         var selection = window.getSelection();
-        var type = 'None';
+        var type = 'None', picture = '';
         if (selection && selection.rangeCount > 0 && !selection.isCollapsed) {
             type = 'Text';
             var range = selection.getRangeAt(0);
             var node = range.startContainer.childNodes ? range.startContainer.childNodes[range.startOffset] : null;
-            if (node && node.nodeName === 'IMG' && range.endOffset === range.startOffset + 1)
+            if (node && node.nodeName === 'IMG' && range.endOffset === range.startOffset + 1) {
                 type = 'Control';
+                picture = node.src;
+            }
         }
         var images = [];
         for (var j = 0; j < document.images.length; ++j)
@@ -83,7 +151,7 @@
             text: document.body ? document.body.innerText : '',
             charset: charset(), selectionType: type, selectionText: selection ? selection.toString() : '',
             fontName: fontName, fontSize: fontSize, designMode: document.designMode === 'on',
-            link: linkState()
+            link: linkState(), highlights: document.querySelectorAll(MARK).length, picture: picture
         };
     }
     function report() {
@@ -116,6 +184,7 @@
             }
             return state();
         },
+        highlight: function (keys, scroll) { highlight(keys, scroll); return state(); },
         setDesignMode: function (on) { document.designMode = on ? 'on' : 'off'; return state(); },
         setDirty: function (on) { dirty = on; return state(); },
         setImage: function (index, src) {

@@ -328,6 +328,7 @@ public:
     }
     std::string GetSelectionType() const override { return m_State.selectionType; }
     std::string GetSelectionText() const override { return m_State.selectionText; }
+    std::string GetSelectedPicture() const override { return m_State.picture; }
     HRESULT ReplaceSelectionText(const std::string& text) override
     {
         Call(QStringLiteral("qbx.replaceSelection(%1)").arg(JsString(text)));
@@ -363,6 +364,18 @@ public:
             loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
         return m_nPending == 0 && !m_bBusy;
     }
+
+    HRESULT HighlightText(const std::vector<std::string>& keys, bool scroll) override
+    {
+        if (!m_bReady)
+            return E_FAIL;
+        QString list;
+        for (const std::string& key : keys)
+            list += (list.isEmpty() ? QString() : QStringLiteral(",")) + JsString(key);
+        Call(QStringLiteral("qbx.highlight([%1], %2)").arg(list, scroll ? QStringLiteral("true") : QStringLiteral("false")));
+        return S_OK;
+    }
+    int GetHighlightCount() const override { return m_State.highlights; }
 
     bool PrintToPdf(const std::string& path, int width, int length, bool landscape) override
     {
@@ -448,6 +461,8 @@ public:
         m_State.fontName = state.value(QStringLiteral("fontName")).toString().toStdString();
         m_State.fontSize = state.value(QStringLiteral("fontSize")).toString().toStdString();
         m_State.designMode = state.value(QStringLiteral("designMode")).toBool();
+        m_State.highlights = state.value(QStringLiteral("highlights")).toInt();
+        m_State.picture = state.value(QStringLiteral("picture")).toString().toStdString();
         const QVariant link = state.value(QStringLiteral("link"));
         m_State.link.reset();
         if (link.typeId() == QMetaType::QVariantMap) {
@@ -471,6 +486,8 @@ private:
         std::string text, charset, selectionType = "None", selectionText, fontName, fontSize;
         bool designMode = false;
         std::optional<SLink> link;
+        int highlights = 0;
+        std::string picture;
     };
 
     // The base of a blank document: a folder the policy lets the document
