@@ -85,6 +85,21 @@ HRESULT Ole10Native(IStorage* storage, std::vector<BYTE>& native)
     return S_OK;
 }
 
+// The ProgID that the storage's "\1CompObj" names; empty without one.
+std::string CompObjProgId(IStorage* storage)
+{
+    IStream* stream = nullptr;
+    const std::u16string name = u"\u0001CompObj";
+    if (FAILED(storage->OpenStream(reinterpret_cast<const OLECHAR*>(name.c_str()), nullptr,
+                                   STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &stream)))
+        return {};
+    std::vector<BYTE> bytes;
+    const HRESULT hr = ReadStream(stream, bytes);
+    stream->Release();
+    oleobject::CompObj compObj;
+    return SUCCEEDED(hr) && oleobject::ParseCompObj(bytes, compObj) ? compObj.progId : std::string();
+}
+
 // The whole storage as the bytes of a compound file.
 HRESULT WholeStorage(IStorage* storage, std::vector<BYTE>& native)
 {
@@ -137,8 +152,12 @@ HRESULT OleConvertIStorageToOLESTREAM(IStorage* storage, LPOLESTREAM stream)
         return hr;
     std::string className;
     hr = ProgIDFromCLSID(stat.clsid, className);
-    if (FAILED(hr))
-        return hr;
+    if (FAILED(hr)) {
+        className = CompObjProgId(storage);
+        if (className.empty())
+            return hr;
+        hr = S_OK;
+    }
     std::vector<BYTE> native;
     hr = Ole10Native(storage, native);
     if (hr == S_FALSE)
@@ -157,3 +176,49 @@ HRESULT OleConvertIStorageToOLESTREAM(IStorage* storage, LPOLESTREAM stream)
                          out.PutDword(0);
     return written ? S_OK : CONVERT10_E_OLESTREAM_PUT;
 }
+
+namespace oleobject {
+
+namespace {
+
+bool Dword(const std::vector<BYTE>& bytes, std::size_t& at, DWORD& value)
+{
+    if (bytes.size() - at < 4)
+        return false;
+    value = static_cast<DWORD>(bytes[at]) | static_cast<DWORD>(bytes[at + 1]) << 8 |
+            static_cast<DWORD>(bytes[at + 2]) << 16 | static_cast<DWORD>(bytes[at + 3]) << 24;
+    at += 4;
+    return true;
+}
+
+// A 32-bit length (its zero counted), then the text.
+bool Prefixed(const std::vector<BYTE>& bytes, std::size_t& at, std::string& out)
+{
+    DWORD n = 0;
+    if (!Dword(bytes, at, n) || bytes.size() - at < n)
+        return false;
+    const auto* begin = reinterpret_cast<const char*>(bytes.data() + at);
+    out.assign(begin, n > 0 && begin[n - 1] == '\0' ? n - 1 : n);
+    out.resize(std::strlen(out.c_str()));
+    at += n;
+    return true;
+}
+
+}  // namespace
+
+bool ParseCompObj(const std::vector<BYTE>& bytes, CompObj& out)
+{
+    constexpr std::size_t kHeader = 28;
+    std::size_t at = kHeader;
+    DWORD marker = 0;
+    if (bytes.size() < kHeader || !Prefixed(bytes, at, out.userType) || !Dword(bytes, at, marker))
+        return false;
+    const std::size_t skip = marker == 0xFFFFFFFF || marker == 0xFFFFFFFE ? 4 : marker;
+    if (bytes.size() - at < skip)
+        return false;
+    at += skip;
+    // Older writers end before the ProgID.
+    return bytes.size() - at < 4 || Prefixed(bytes, at, out.progId);
+}
+
+}  // namespace oleobject

@@ -9,6 +9,9 @@
 #include "platform/storage/storage.h"
 #include "platform/wintypes/messages.h"
 
+#include <string>
+#include <vector>
+
 constexpr DWORD USERCLASSTYPE_FULL = 1;
 constexpr DWORD USERCLASSTYPE_SHORT = 2;
 constexpr DWORD USERCLASSTYPE_APPNAME = 3;
@@ -133,7 +136,22 @@ using LPOLESTREAM = OLESTREAM*;
 constexpr HRESULT CONVERT10_E_OLESTREAM_PUT = _HR(0x80040001);
 constexpr HRESULT CONVERT10_E_STG_NO_STD_STREAM = _HR(0x80040005);
 
-// E_INVALIDARG for null arguments; REGDB_E_CLASSNOTREG when the storage's
-// class has no ProgID in the class table; CONVERT10_E_OLESTREAM_PUT when a
-// put moves fewer bytes than asked; the storage's errors as they come.
+// The class name is the ProgID of the storage's class in the class table,
+// else the one its "\1CompObj" names (no program here registers the classes
+// of the objects it keeps). E_INVALIDARG for null arguments;
+// REGDB_E_CLASSNOTREG when neither gives one; CONVERT10_E_OLESTREAM_PUT
+// when a put moves fewer bytes than asked; the storage's errors as they
+// come.
 HRESULT OleConvertIStorageToOLESTREAM(IStorage* storage, LPOLESTREAM stream);
+
+namespace oleobject {
+
+struct CompObj {
+    std::string userType;
+    std::string progId;
+};
+// "\1CompObj": the header (28 bytes), the user type, the clipboard format,
+// the ProgID (each 32-bit length-prefixed, with its zero). False when damaged.
+bool ParseCompObj(const std::vector<BYTE>& bytes, CompObj& out);
+
+}  // namespace oleobject

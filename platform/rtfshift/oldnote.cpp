@@ -5,6 +5,7 @@
 #include "platform/rtfshift/rtfwriter.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include <cstdio>
@@ -53,6 +54,52 @@ void WriteKept(CRtfWriter& w, std::string_view cmd)
     w.Star();
     w.Word("oldcmd");
     w.Hex(cmd);
+    w.Close();
+}
+
+std::int32_t Int32At(std::string_view bytes, std::size_t at)
+{
+    std::uint32_t v = 0;
+    for (int k = 3; k >= 0; --k)
+        v = (v << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(k)]);
+    return static_cast<std::int32_t>(v);
+}
+
+// An OLE object as an embedded object of RTF: its data and, as its result,
+// its picture. Nothing for a picture without a whole header.
+void WriteOleObject(CRtfWriter& w, const AttachmentInfo& info)
+{
+    constexpr std::size_t kInfoHeader = 40;
+    constexpr int kTwipsPerPixel = 15;
+    if (info.sPicture.size() < kInfoHeader)
+        return;
+    const std::int32_t width = Int32At(info.sPicture, 4);
+    const std::int32_t height = Int32At(info.sPicture, 8);
+    if (width <= 0 || height == 0)
+        return;
+    const std::int64_t rows = height < 0 ? -static_cast<std::int64_t>(height) : height;
+    w.Open();
+    w.Word("object");
+    w.Word("objemb");
+    w.Word("objw", static_cast<std::int64_t>(width) * kTwipsPerPixel);
+    w.Word("objh", rows * kTwipsPerPixel);
+    w.Open();
+    w.Star();
+    w.Word("objdata");
+    w.Hex(info.sData);
+    w.Close();
+    w.Open();
+    w.Word("result");
+    w.Open();
+    w.Word("pict");
+    w.Word("dibitmap", 0);
+    w.Word("picw", width);
+    w.Word("pich", rows);
+    w.Word("picwgoal", static_cast<std::int64_t>(width) * kTwipsPerPixel);
+    w.Word("pichgoal", rows * kTwipsPerPixel);
+    w.Hex(info.sPicture);
+    w.Close();
+    w.Close();
     w.Close();
 }
 
@@ -283,6 +330,8 @@ HRESULT COldToRTF::Convert(std::string_view oldText, const LOGFONT* font)
             info.nKind = 12;
             info.nPosition = static_cast<long>(i);
             if (m_Filter && m_Filter(cmd, info)) {
+                if (info.nKind == 7)
+                    WriteOleObject(w, info);
                 m_Attachments.push_back(std::move(info));
                 WriteKept(w, cmd);
             }

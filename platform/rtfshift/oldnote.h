@@ -134,8 +134,9 @@ private:
 struct AttachmentInfo {
     int nKind = 0;              // 1 file as a picture, 11 file, 7 OLE object, 12 set first
     std::string sName;
-    std::string sData;          // the attachment's bytes
+    std::string sData;          // the attachment's bytes (7: the object in the OLE 1 stream form)
     long nPosition = 0;         // where the command starts in the old text
+    std::string sPicture;       // 7: its picture, a packed device-independent bitmap
 };
 
 // Old note text to RTF. Line ends become paragraphs, font commands colour
@@ -143,8 +144,9 @@ struct AttachmentInfo {
 // text (the command kept in an \*\oldcmd group so that it can come back),
 // layout and print commands an \*\oldcmd group alone. An attachment command
 // asks the filter; an accepted one is kept as its command (\*\oldcmd) and
-// listed in GetAttachments, a refused one is left out. The embedded objects
-// themselves are the caller's to make.
+// listed in GetAttachments, a refused one is left out. An OLE object (kind
+// 7) with a picture is written as an embedded object whose result shows
+// the picture; the other embedded objects are the caller's to make.
 class COldToRTF {
 public:
     using AttachmentFilter = std::function<bool(std::string_view cmd, AttachmentInfo& info)>;

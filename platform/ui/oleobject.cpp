@@ -926,25 +926,6 @@ std::string DroppedFile(IDataObject* data)
 
 namespace oleobject {
 
-bool ParseCompObj(const std::vector<BYTE>& bytes, CompObj& out)
-{
-    CReader reader(bytes);
-    std::string format;
-    DWORD marker = 0;
-    if (!reader.Skip(28) || !reader.Prefixed(out.userType) || !reader.Dword(marker))
-        return false;
-    if (marker == 0xFFFFFFFF || marker == 0xFFFFFFFE) {
-        if (!reader.Skip(4))
-            return false;
-    } else if (marker != 0 && !reader.Skip(marker)) {
-        return false;
-    }
-    // Older writers end before the ProgID.
-    if (reader.Left() >= 4 && !reader.Prefixed(out.progId))
-        return false;
-    return true;
-}
-
 std::vector<BYTE> MakeCompObj(const CLSID& clsid, const std::string& userType, const std::string& progId)
 {
     CWriter out;

@@ -69,13 +69,7 @@ constexpr std::uint64_t kMaxStreamBytes = 256u << 20;
 // The largest picture drawn, in pixels.
 constexpr std::uint64_t kMaxPicturePixels = 64u << 20;
 
-struct CompObj {
-    std::string userType;
-    std::string progId;
-};
-// "\1CompObj": the header (28 bytes), the user type, the clipboard format,
-// the ProgID (each 32-bit length-prefixed, with its zero). False when damaged.
-bool ParseCompObj(const std::vector<BYTE>& bytes, CompObj& out);
+// ParseCompObj is platform/com's (ole.h).
 std::vector<BYTE> MakeCompObj(const CLSID& clsid, const std::string& userType, const std::string& progId);
 
 struct Presentation {

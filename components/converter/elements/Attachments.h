@@ -163,8 +163,9 @@ public:
 };
 
 // An OLE object in a note: its identifier, the object's record (the
-// storage kept as read, no server loaded) and the attachment's view data.
-// It is not carried into the current note.
+// storage kept as read, loaded into our own object) and the attachment's
+// view data. It is not carried into the current note's embedded objects;
+// the note's text shows its picture.
 class COleAttachment : public CAttachment, public COldOleObject {
     QBX_DECLARE_SERIAL(COleAttachment)
 public:

@@ -9,6 +9,7 @@
 #include "platform/logbook/logbook.h"
 #include "platform/rtfshift/oldnote.h"
 #include "platform/wintypes/codepage.h"
+#include "wintools/DIB.h"
 #include "corestore/texts/TXAttachment.h"
 
 #include <algorithm>
@@ -273,6 +274,22 @@ HRESULT CDocData::ConvertTextOut(CQBX& doc, CElement& owner, CMsgData& data, con
         pAttach->m_nTextPosition = info.nPosition;
         referred.push_back(pAttach);
         info.nKind = 12;
+        if (auto* pOle = dynamic_cast<COleAttachment*>(pAttach)) {
+            // The text shows the object's picture; the object itself is not
+            // carried into the note's embedded objects.
+            info.nKind = 7;
+            info.sData = pOle->CopyStorageToStream();
+            QBX_ASSERT(!info.sData.empty());
+            CLIPFORMAT format = 0;
+            const std::unique_ptr<CDIBitmap> picture = pOle->GetObjectPicture(format);
+            QBX_ASSERT(picture != nullptr);
+            if (picture) {
+                const auto* header = reinterpret_cast<const char*>(picture->GetHeader());
+                info.sPicture.assign(header, picture->GetInfoLength());
+                info.sPicture.append(reinterpret_cast<const char*>(picture->GetImageBitsPtr()), picture->GetBitsSize());
+            }
+            return true;
+        }
         CFileAttachment* pFile = pAttach->GetFileAttachment();
         if (!pFile)
             return false;

@@ -4,7 +4,12 @@
 #include "components/converter/elements/Containers.h"
 #include "corestore/kinds/OleNode.h"
 #include "platform/logbook/logbook.h"
+#include "platform/ui/oleobject.h"
+#include "wintools/DIB.h"
 #include "wintools/OleHelpers.h"
+
+#include <cstring>
+#include <sstream>
 
 namespace old_qb {
 
@@ -17,6 +22,10 @@ COldOleObject::~COldOleObject()
 
 void COldOleObject::ReleaseStorage()
 {
+    if (m_lpObject) {
+        m_lpObject->Release();
+        m_lpObject = nullptr;
+    }
     if (m_lpStorage) {
         m_lpStorage->Release();
         m_lpStorage = nullptr;
@@ -61,9 +70,120 @@ DWORD COldOleObject::ReadItem(CArchive& ar)
         QBX_CONVLOG("The storage is no compound file");
         ReleaseStorage();
     }
-    // No server is loaded: the storage is kept as it stands.
+    if (m_lpStorage) {
+        // Our own object: it reads the storage and never writes into it
+        // unless changed, so the bytes go on as they came.
+        IUnknown* lpUnk = nullptr;
+        SetLoadResult(OleLoad(m_lpStorage, IID_IUnknown, nullptr, reinterpret_cast<void**>(&lpUnk)));
+        if (lpUnk) {
+            lpUnk->QueryInterface(IID_IOleObject, reinterpret_cast<void**>(&m_lpObject));
+            lpUnk->Release();
+        }
+        if (!m_lpObject)
+            AfxThrowOleException(E_OUTOFMEMORY);
+    }
     QBX_CONVLOG("Fin. COldOleObject::ReadItem");
     return size;
+}
+
+std::string COldOleObject::CopyStorageToStream() const
+{
+    if (!m_lpStorage)
+        return {};
+    IStream* lpStream = nullptr;
+    HRESULT hr = CreateStreamOnHGlobal(nullptr, TRUE, &lpStream);
+    if (FAILED(hr) || !lpStream)
+        AfxThrowOleException(FAILED(hr) ? hr : E_OUTOFMEMORY);
+    std::string bytes;
+    if (const DWORD written = SaveOleStorageToStream(m_lpStorage, lpStream)) {
+        HGLOBAL block = nullptr;
+        if (SUCCEEDED(GetHGlobalFromStream(lpStream, &block)) && block) {
+            if (const auto* p = static_cast<const char*>(GlobalLock(block))) {
+                bytes.assign(p, written);
+                GlobalUnlock(block);
+            }
+        }
+    }
+    lpStream->Release();
+    return bytes;
+}
+
+std::unique_ptr<CDIBitmap> COldOleObject::GetObjectPicture(CLIPFORMAT& format) const
+{
+    format = 0;
+    if (!m_lpObject) {
+        QBX_ASSERT(m_lpObject);
+        return nullptr;
+    }
+    IDataObject* lpDataObject = nullptr;
+    m_lpObject->QueryInterface(IID_IDataObject, reinterpret_cast<void**>(&lpDataObject));
+    if (!lpDataObject) {
+        QBX_ASSERT(lpDataObject);
+        return nullptr;
+    }
+    std::unique_ptr<CDIBitmap> pResult;
+    FORMATETC etc{CF_METAFILEPICT, nullptr, DVASPECT_CONTENT, -1, TYMED_MFPICT};
+    STGMEDIUM medium{};
+    if (lpDataObject->QueryGetData(&etc) == S_OK) {
+        format = CF_METAFILEPICT;
+        const bool bGetDataOk = SUCCEEDED(lpDataObject->GetData(&etc, &medium));
+        QBX_ASSERT(bGetDataOk);
+        if (bGetDataOk) {
+            const auto* picture = static_cast<const METAFILEPICT*>(GlobalLock(medium.hGlobal));
+            pResult = std::make_unique<CDIBitmap>();
+            const bool bOk = picture && OleUIMetafilePictExtract(*pResult, picture);
+            QBX_ASSERT(bOk);
+            if (!bOk)
+                pResult.reset();
+            if (picture)
+                GlobalUnlock(medium.hGlobal);
+            ReleaseStgMedium(&medium);
+        }
+    } else if (etc = FORMATETC{CF_DIB, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+               lpDataObject->QueryGetData(&etc) == S_OK) {
+        format = CF_DIB;
+        if (SUCCEEDED(lpDataObject->GetData(&etc, &medium))) {
+            const auto* lpVoid = static_cast<const BYTE*>(GlobalLock(medium.hGlobal));
+            QBX_ASSERT(lpVoid);
+            if (lpVoid) {
+                std::size_t size = GlobalSize(medium.hGlobal);
+                constexpr std::size_t kFileHeader = 14;
+                if (size >= 2 && lpVoid[0] == 'B' && lpVoid[1] == 'M') {
+                    lpVoid += size >= kFileHeader ? kFileHeader : size;
+                    size -= size >= kFileHeader ? kFileHeader : size;
+                }
+                // The header's rows must lie within the block before a copy
+                // is made of them.
+                const std::vector<BYTE> packed(lpVoid, lpVoid + size);
+                std::size_t bitsOffset = 0;
+                pResult = std::make_unique<CDIBitmap>();
+                const bool bCreateOk = oleobject::CheckPackedDib(packed, bitsOffset) &&
+                                       pResult->Create(reinterpret_cast<const BITMAPINFOHEADER*>(packed.data()));
+                QBX_ASSERT(bCreateOk);
+                if (!bCreateOk)
+                    pResult.reset();
+                GlobalUnlock(medium.hGlobal);
+            }
+            ReleaseStgMedium(&medium);
+        }
+    } else {
+        QBX_ASSERT(FALSE);
+        std::ostringstream formats;
+        formats << "OleObject data formats:";
+        IEnumFORMATETC* lpEnum = nullptr;
+        if (SUCCEEDED(lpDataObject->EnumFormatEtc(DATADIR_GET, &lpEnum)) && lpEnum) {
+            FORMATETC offered{};
+            while (lpEnum->Next(1, &offered, nullptr) == S_OK)
+                formats << ' ' << offered.cfFormat;
+            lpEnum->Release();
+        }
+        QBX_CONVLOG(formats.str());
+    }
+    if (pResult)
+        QBX_ASSERT(pResult->IsValid());
+    lpDataObject->Release();
+    _brtrace_("GOP End\n");
+    return pResult;
 }
 
 void COldOleObject::WriteStorage(CArchive& ar)

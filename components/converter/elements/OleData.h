@@ -1,8 +1,9 @@
 // The previous generation's OLE objects: the object's structured storage,
-// kept on memory and never loaded (no server runs here), and the OLE item
-// (old type code 23) that holds one, converted into a current OLE object
-// item and back by copying the storage whole. Runs on the converting
-// thread.
+// kept on memory and loaded into our own embedded object (no server runs
+// here), which gives the picture of it that the old note text shows; and
+// the OLE item (old type code 23) that holds one, converted into a current
+// OLE object item and back by copying the storage whole. Runs on the
+// converting thread.
 //
 // | record      | fields                                                    |
 // |-------------|-----------------------------------------------------------|
@@ -11,12 +12,20 @@
 // | OLE item    | item base, the object, u32 flag (bit 0)                   |
 //
 // A blob that is no compound file leaves the object without storage: the
-// record reads on, and converting the item is a fault.
+// record reads on, and converting the item is a fault (the rest of the file
+// is not lost for it). A storage that loads no object raises the OLE error
+// E_OUTOFMEMORY.
 #pragma once
 
 #include "components/converter/elements/ElementData.h"
+#include "platform/com/ole.h"
 #include "platform/storage/storage.h"
+#include "platform/ui/dataobject.h"
 
+#include <memory>
+#include <string>
+
+class CDIBitmap;
 class COleObjectData;
 
 namespace old_qb {
@@ -45,10 +54,28 @@ public:
     HRESULT ConvertItemIn(const COleObjectData& source);
 
     IStorage* GetStorage() const { return m_lpStorage; }
+    // The object loaded from the storage; null when it came in from the
+    // current model or has no storage.
+    IOleObject* GetObject() const { return m_lpObject; }
+    HRESULT GetLoadResult() const { return m_hrLoad; }
+
+    // A new picture of the loaded object and the clipboard format it came
+    // from: the bitmap inside its metafile picture (CF_METAFILEPICT), else
+    // its device-independent bitmap (CF_DIB, a file header before it
+    // skipped). Null when it is not loaded, offers neither or the picture is
+    // unusable; format 0 when it offers neither.
+    std::unique_ptr<CDIBitmap> GetObjectPicture(CLIPFORMAT& format) const;
+    // The storage in the OLE 1 stream form; empty without a storage. A
+    // stream that cannot be made raises the OLE error.
+    std::string CopyStorageToStream() const;
 
     DWORD m_dwStored = 1;
 
 protected:
+    virtual void SetLoadResult(HRESULT hr) { m_hrLoad = hr; }
+
+    IOleObject* m_lpObject = nullptr;
+    HRESULT m_hrLoad = S_OK;
     IStorage* m_lpStorage = nullptr;
     ILockBytes* m_lpLockBytes = nullptr;
 };

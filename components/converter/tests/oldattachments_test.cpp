@@ -1,17 +1,21 @@
 // The attachments of old notes: file attachments at the versions where
 // their record changes become embedded files whose bytes python3-olefile
 // reads back from the new data file; element attachments become items
-// under an "Attachments" topic; OLE attachments fail the read clearly; a
-// linked file is read only inside the old file's folder; notes written
-// again carry their files.
+// under an "Attachments" topic; OLE attachments are not carried but the
+// text shows their picture (Python reads the object and the picture out of
+// the RTF); a linked file is read only inside the old file's folder; notes
+// written again carry their files.
 #include "components/converter/tests/converter_support.h"
 
 #include "components/converter/elements/Attachments.h"
 #include "corestore/kinds/AttachmentNode.h"
 #include "corestore/kinds/FileNode.h"
+#include "corestore/datafile/RowBytes.h"
 #include "corestore/kinds/NoteNode.h"
 #include "corestore/texts/TXAttachment.h"
 #include "corestore/tree/Element.h"
+#include "tests/support/assertions.h"
+#include "tests/support/gsfobject.h"
 #include "platform/xdg/xdgdirs.h"
 #include "tests/support/rows.h"
 #include "tests/support/testfolders.h"
@@ -181,6 +185,10 @@ TEST(OldElementAttachment, NotReferredFromTheTextIsNotConverted)
 // leaves it out with a log line and gets its file and element attachments.
 TEST(OldOleAttachment, IsLeftOutWhileTheFileAndTheElementComeOver)
 {
+    // An object of no known class with no picture to show: the text keeps
+    // only its command.
+    testsupport::CExpectedAssertions noPicture({"FALSE", "picture != nullptr", "!info.sData.empty()"},
+                                               testsupport::CExpectedAssertions::Match::Whole);
     const std::string folder = testsupport::MakeTempFolder("oldattach");
     testsupport::WriteFile(folder + "/CONTENTS", "the object's own bytes");
     std::string output;
@@ -207,6 +215,65 @@ TEST(OldOleAttachment, IsLeftOutWhileTheFileAndTheElementComeOver)
         ::unlink((folder + "/new.wd3.bak").c_str());
     }
 }
+
+class OldOlePicture : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(OldOlePicture, TheNoteTextShowsTheObjectAndItsPicture)
+{
+    const std::string folder = testsupport::MakeTempFolder("oldolepicture");
+    testsupport::GsfObject(GetParam(), folder);
+    const std::string storage = folder + "/object.ole";
+    const std::string note = R"({"kind": "note", "caption": "n", "text": "a \u0001A01\u0002 b",
+        "attachments": [{"kind": "ole", "id": 1, "storage": ")" + storage + R"(", "view": [3, 2]}]})";
+    convtest::BuildOldFile(RootRecipe(93, note), folder + "/old.wd2");
+    CImport import;
+    ASSERT_EQ(import.Run(folder + "/old.wd2", folder + "/new.wd3"), S_OK) << import.ErrorMessage();
+    CNoteNode* pNote = NoteAt(import, 0);
+    ASSERT_NE(pNote, nullptr);
+    EXPECT_EQ(pNote->GetAttachments().Count(), 0);
+    CRowBytes bytes;
+    pNote->GetData().GetBuffer(bytes);
+    testsupport::WriteFile(folder + "/note.rtf",
+                           std::string(reinterpret_cast<const char*>(bytes.GetBuffer()), bytes.GetBufferSize()));
+    // Python's own reading: the object's data in the OLE 1 form (version,
+    // format 2, class, topic, item, native data) holds the compound file
+    // with the same streams; the result's picture is the bitmap's bytes.
+    std::string output;
+    const int rc = testsupport::RunProcess(
+        {"/usr/bin/python3", "-c", R"PY(
+import io, re, struct, sys, olefile
+folder = sys.argv[1]
+rtf = open(folder + '/note.rtf', 'rb').read().decode('latin-1')
+m = re.search(r'\{\\object\\objemb\\objw(\d+)\\objh(\d+)\{\\\*\\objdata ([0-9a-f\s]+)\}\{\\result\{\\pict\\dibitmap0([^ ]*) ([0-9a-f\s]+)\}\}\}', rtf)
+assert m, rtf
+print('extent', m.group(1), m.group(2), m.group(4))
+data = bytes.fromhex(re.sub(r'\s', '', m.group(3)))
+version, fmt = struct.unpack_from('<II', data, 0)
+at = 8
+names = []
+for _ in range(3):
+    n, = struct.unpack_from('<I', data, at)
+    names.append(data[at + 4:at + 4 + n].rstrip(b'\0').decode())
+    at += 4 + n
+size, = struct.unpack_from('<I', data, at)
+native = data[at + 4:at + 4 + size]
+print('ole1', hex(version), fmt, names[1:], len(native) == size)
+def streams(blob):
+    ole = olefile.OleFileIO(io.BytesIO(blob))
+    return sorted((('/'.join(e)), ole.openstream(e).read()) for e in ole.listdir())
+print('same streams', streams(native) == streams(open(folder + '/object.ole', 'rb').read()))
+print('same picture', bytes.fromhex(re.sub(r'\s', '', m.group(5))) == open(folder + '/dib.bin', 'rb').read())
+)PY",
+         folder},
+        &output);
+    ASSERT_EQ(rc, 0) << output;
+    EXPECT_EQ(output, "extent 30 30 \\picw2\\pich2\\picwgoal30\\pichgoal30\n"
+                      "ole1 0x501 2 ['', ''] True\n"
+                      "same streams True\n"
+                      "same picture True\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Presentations, OldOlePicture, ::testing::Values("dib", "metafile"));
 
 struct LinkRow {
     std::string name;

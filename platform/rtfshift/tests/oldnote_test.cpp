@@ -164,6 +164,69 @@ TEST(OldNoteToRtf, AttachmentCommandsAskTheFilter)
     EXPECT_EQ(RtfToOldText(conv.GetRtf()), "ab" + CAttachmentCmd::Make(8) + "c");
 }
 
+// A packed bitmap at 32 bits, every byte of its rows the given one.
+std::string PackedDib(int width, int height, char fill)
+{
+    std::string dib(40, '\0');
+    auto put = [&](std::size_t at, std::uint32_t v) {
+        for (int k = 0; k < 4; ++k)
+            dib[at + static_cast<std::size_t>(k)] = static_cast<char>((v >> (8 * k)) & 0xFF);
+    };
+    put(0, 40);
+    put(4, static_cast<std::uint32_t>(width));
+    put(8, static_cast<std::uint32_t>(height));
+    dib[12] = 1;
+    dib[14] = 32;
+    const int rows = height < 0 ? -height : height;
+    return dib + std::string(static_cast<std::size_t>(width * rows * 4), fill);
+}
+
+TEST(OldNoteToRtf, AnOleObjectWithAPictureBecomesAnEmbeddedObjectShowingIt)
+{
+    const std::string old = "x" + CAttachmentCmd::Make(3) + "y";
+    const std::string dib = PackedDib(2, -3, '\x5a');
+    COldToRTF conv;
+    conv.SetAttachmentFilter([&](std::string_view, AttachmentInfo& info) {
+        info.nKind = 7;
+        info.sData = std::string("\x01\x05\0\0", 4);
+        info.sPicture = dib;
+        return true;
+    });
+    conv.Convert(old, nullptr);
+    // Hexadecimal data is broken into lines.
+    std::string rtf = conv.GetRtf();
+    rtf.erase(std::remove_if(rtf.begin(), rtf.end(), [](char c) { return c == '\r' || c == '\n'; }), rtf.end());
+    const std::size_t object = rtf.find("{\\object\\objemb\\objw30\\objh45");
+    ASSERT_NE(object, std::string::npos) << rtf;
+    EXPECT_NE(rtf.find("{\\*\\objdata 01050000}", object), std::string::npos) << rtf;
+    const std::size_t pict = rtf.find("{\\result{\\pict\\dibitmap0\\picw2\\pich3\\picwgoal30\\pichgoal45", object);
+    ASSERT_NE(pict, std::string::npos) << rtf;
+    // The picture's bytes whole: the header (width 2, height -3), then the rows.
+    EXPECT_NE(rtf.find("2800000002000000fdffffff01002000", pict), std::string::npos) << rtf.substr(pict, 200);
+    std::string rows;
+    for (int i = 0; i < 24; ++i)
+        rows += "5a";
+    EXPECT_NE(rtf.find(rows, pict), std::string::npos) << rtf.substr(pict, 300);
+    // Read back, the object gives no text: the command comes back alone.
+    EXPECT_EQ(RtfToOldText(conv.GetRtf()), old);
+}
+
+TEST(OldNoteToRtf, AnOleObjectWithoutAUsablePictureIsOnlyItsCommand)
+{
+    for (const std::string& picture : {std::string(), std::string(39, '\0'), PackedDib(0, 4, '\0')}) {
+        COldToRTF conv;
+        conv.SetAttachmentFilter([&](std::string_view, AttachmentInfo& info) {
+            info.nKind = 7;
+            info.sData = "abc";
+            info.sPicture = picture;
+            return true;
+        });
+        conv.Convert("a" + CAttachmentCmd::Make(1), nullptr);
+        EXPECT_EQ(conv.GetRtf().find("\\object"), std::string::npos) << picture.size();
+        EXPECT_EQ(conv.GetAttachments().size(), 1u);
+    }
+}
+
 TEST(OldNoteCommands, AttachmentCommandBytes)
 {
     std::string cmd = CAttachmentCmd::Make(7);

@@ -8,6 +8,7 @@
 #include "platform/ui/oleobject.h"
 #include "platform/ui/opener.h"
 #include "platform/ui/prompt.h"
+#include "tests/support/gsfobject.h"
 #include "tests/support/testfolders.h"
 #include "tests/support/testprocess.h"
 
@@ -73,34 +74,7 @@ struct CRef {
     T* operator->() const { return p; }
 };
 
-// Streams written by Python: "\x01CompObj" (header, user type, no format,
-// ProgID) and, when asked, "\x02OlePres000" with a 2 x 2 24-bit bitmap
-// (bottom-up: blue, white below; red, green on top) or extra bytes that make
-// it damaged; then packed by gsf. Returns the compound file's bytes.
-std::string GsfObject(const std::string& presentation, const std::string& folder)
-{
-    const std::string script = R"PY(
-import os, struct, sys
-folder, kind = sys.argv[1], sys.argv[2]
-def prefixed(text):
-    return struct.pack('<I', len(text) + 1) + text + b'\0'
-compobj = struct.pack('<II', 0xFFFE0001, 0xA03) + struct.pack('<I', 0xFFFFFFFF) + bytes(16)
-compobj += prefixed(b'Paint Picture') + struct.pack('<I', 0) + prefixed(b'Paint.Picture')
-names = [os.path.join(folder, '\x01CompObj')]
-open(names[0], 'wb').write(compobj)
-if kind != 'none':
-    rows = bytes([255, 0, 0, 255, 255, 255, 0, 0]) + bytes([0, 0, 255, 0, 255, 0, 0, 0])
-    dib = struct.pack('<IiiHHIIiiII', 40, 2, 2, 1, 24, 0, len(rows), 2835, 2835, 0, 0) + rows
-    size = len(dib) + (1000 if kind == 'damaged' else 0)
-    pres = struct.pack('<III', 0xFFFFFFFF, 8, 4) + struct.pack('<IiIIIII', 1, -1, 2, 0, 53, 53, size) + dib
-    names.append(os.path.join(folder, '\x02OlePres000'))
-    open(names[1], 'wb').write(pres)
-os.execvp('gsf', ['gsf', 'createole', os.path.join(folder, 'object.ole')] + names)
-)PY";
-    std::string output;
-    EXPECT_EQ(RunProcess({"/usr/bin/python3", "-c", script, folder, presentation}, &output), 0) << output;
-    return testsupport::ReadFile(folder + "/object.ole");
-}
+using testsupport::GsfObject;
 
 COLORREF PixelAt(HDC dc, int x, int y) { return GetPixel(dc, x, y); }
 
