@@ -149,6 +149,13 @@ void CFolderLinkWnd::OnEventEnd(const CQBEvent* event)
 
 // --- Messages ------------------------------------------------------------------------------
 
+BOOL CFolderLinkWnd::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info)
+{
+    if (m_List.GetSafeHwnd() && m_List.OnCmdMsg(id, code, extra, info))
+        return TRUE;
+    return CElementWnd::OnCmdMsg(id, code, extra, info);
+}
+
 LRESULT CFolderLinkWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_ERASEBKGND)

@@ -34,6 +34,9 @@ public:
     void LoadContent() override;
     void OnEventEnd(const CQBEvent* event) override;
 
+    // The list's own commands (copy, cut, paste) come first.
+    BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override;
+
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     int OnCreate(LPCREATESTRUCT create) override;

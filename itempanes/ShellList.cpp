@@ -2,16 +2,25 @@
 
 #include "corestore/kinds/FileLinkNode.h"
 #include "itempanes/PaneDrawing.h"
+#include "plaintools/FileSystem.h"
+#include "platform/fsutil/filesystem.h"
+#include "platform/fsutil/fsutil.h"
 #include "platform/gdi/gdi.h"
+#include "platform/ui/clipboard.h"
 #include "platform/ui/keyboard.h"
+#include "platform/ui/mimeformats.h"
+#include "platform/ui/prompt.h"
 #include "platform/ui/shell.h"
 #include "platform/wintypes/messages.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
 UINT BCGPM_CHANGE_CURRENT_FOLDER = RegisterWindowMessageA("BCGPM_CHANGE_CURRENT_FOLDER");
+UINT BCGPM_ON_AFTER_SHELL_COMMAND = RegisterWindowMessageA("BCGPM_ON_AFTER_SHELL_COMMAND");
 
 namespace {
 
@@ -33,7 +42,177 @@ bool IsFolder(const CQBXShellList::Entry& entry)
     return (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+// ---- Pasting files ----------------------------------------------------------------
+
+std::string Join(const std::string& folder, const std::string& name)
+{
+    return !folder.empty() && folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+std::string NameOf(const std::string& path)
+{
+    std::string trimmed = path;
+    while (trimmed.size() > 1 && trimmed.back() == '/')
+        trimmed.pop_back();
+    const std::size_t slash = trimmed.rfind('/');
+    return slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos || slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+bool Exists(const std::string& path)
+{
+    fsutil::FileStatus status;
+    return fsutil::GetFileSystem().GetStatus(path, false, &status) == 0;
+}
+
+// The name itself when free in the folder, else "name (2).ext", "name
+// (3).ext" and on (a folder, or a name that only begins with a dot, keeps
+// the whole name before the number).
+std::string FreeName(const std::string& folder, const std::string& name, bool isFolder)
+{
+    if (!Exists(Join(folder, name)))
+        return name;
+    std::string stem = name, extension;
+    const std::size_t dot = name.rfind('.');
+    if (!isFolder && dot != std::string::npos && dot > 0) {
+        stem = name.substr(0, dot);
+        extension = name.substr(dot);
+    }
+    for (int n = 2;; ++n) {
+        std::string candidate = stem + " (" + std::to_string(n) + ")" + extension;
+        if (!Exists(Join(folder, candidate)))
+            return candidate;
+    }
+}
+
+// The file, or the folder with everything below it, copied to a name that
+// is free; a link is copied as the file it names, a link to a folder not
+// at all (ELOOP), so that no loop is followed. 0 or the errno.
+int CopyTree(const std::string& from, const std::string& to)
+{
+    fsutil::IFileSystem& fs = fsutil::GetFileSystem();
+    fsutil::FileStatus own, status;
+    if (int error = fs.GetStatus(from, false, &own))
+        return error;
+    if (int error = fs.GetStatus(from, true, &status))
+        return error;
+    if (status.type == fsutil::FileType::Regular)
+        return fsutil::CopyFile(from, to);
+    if (status.type != fsutil::FileType::Folder)
+        return EINVAL;
+    if (own.type == fsutil::FileType::Link)
+        return ELOOP;
+    if (int error = fs.MakeFolder(to, (status.mode & 07777) | 0700))
+        return error;
+    std::vector<std::string> names;
+    if (int error = fs.ListFolder(from, &names))
+        return error;
+    for (const std::string& name : names) {
+        if (int error = CopyTree(Join(from, name), Join(to, name)))
+            return error;
+    }
+    return 0;
+}
+
+bool SameBytes(const std::string& a, const std::string& b)
+{
+    fsutil::IFileSystem& fs = fsutil::GetFileSystem();
+    std::unique_ptr<fsutil::IFile> fa, fb;
+    if (fs.Open(a, fsutil::OpenMode::Read, &fa) || fs.Open(b, fsutil::OpenMode::Read, &fb))
+        return false;
+    std::vector<char> ba(1 << 16), bb(1 << 16);
+    for (std::uint64_t at = 0;;) {
+        std::size_t na = 0, nb = 0;
+        if (fa->ReadAt(at, ba.data(), ba.size(), &na) || fb->ReadAt(at, bb.data(), bb.size(), &nb) || na != nb ||
+            std::memcmp(ba.data(), bb.data(), na) != 0)
+            return false;
+        if (na < ba.size())
+            return true;
+        at += na;
+    }
+}
+
+// Whether the copy holds what the source holds: the same names, the same bytes.
+bool SameTree(const std::string& from, const std::string& to)
+{
+    fsutil::IFileSystem& fs = fsutil::GetFileSystem();
+    fsutil::FileStatus a, b;
+    if (fs.GetStatus(from, true, &a) || fs.GetStatus(to, true, &b) || a.type != b.type)
+        return false;
+    if (a.type == fsutil::FileType::Regular)
+        return a.size == b.size && SameBytes(from, to);
+    std::vector<std::string> names, copied;
+    if (fs.ListFolder(from, &names) || fs.ListFolder(to, &copied))
+        return false;
+    std::sort(names.begin(), names.end());
+    std::sort(copied.begin(), copied.end());
+    if (names != copied)
+        return false;
+    for (const std::string& name : names) {
+        if (!SameTree(Join(from, name), Join(to, name)))
+            return false;
+    }
+    return true;
+}
+
+// The clipboard's files: the file managers' form, else a plain file list
+// (a copy).
+bool ReadClipboardFiles(HWND owner, std::vector<std::string>& paths, bool& cut)
+{
+    if (!OpenClipboard(owner))
+        return false;
+    bool read = false;
+    const UINT copied = RegisterClipboardFormatA(ui::kCopiedFilesMime);
+    if (HANDLE block = IsClipboardFormatAvailable(copied) ? GetClipboardData(copied) : nullptr) {
+        if (const auto* bytes = static_cast<const char*>(GlobalLock(block))) {
+            std::string form(bytes, GlobalSize(block));
+            GlobalUnlock(block);
+            form.erase(std::find(form.begin(), form.end(), '\0'), form.end());
+            read = ui::PathsOfCopiedFiles(form, paths, cut);
+        }
+    }
+    if (!read && IsClipboardFormatAvailable(CF_HDROP)) {
+        paths = DragQueryFileNames(static_cast<HDROP>(GetClipboardData(CF_HDROP)));
+        cut = false;
+        read = !paths.empty();
+    }
+    CloseClipboard();
+    return read;
+}
+
+HGLOBAL BlockOf(const std::string& bytes)
+{
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+    void* at = block ? GlobalLock(block) : nullptr;
+    if (!at) {
+        if (block)
+            GlobalFree(block);
+        return nullptr;
+    }
+    std::memcpy(at, bytes.data(), bytes.size());
+    GlobalUnlock(block);
+    return block;
+}
+
 }  // namespace
+
+CQBXShellList::CQBXShellList()
+{
+    MapCommand(ID_EDIT_COPY, [this] { CopyFocused(false); });
+    MapCommand(ID_EDIT_CUT, [this] { CopyFocused(true); });
+    MapCommand(ID_EDIT_PASTE, [this] { Paste(); });
+    MapCommand(ID_PASTE_OTHER, [this] { Paste(); });
+    auto focused = [this](CCmdUI* ui) { ui->Enable(m_nFocused >= 0); };
+    MapUpdate(ID_EDIT_COPY, focused);
+    MapUpdate(ID_EDIT_CUT, focused);
+    MapUpdate(ID_EDIT_PASTE, [](CCmdUI* ui) { ui->Enable(TRUE); });
+    MapUpdate(ID_PASTE_OTHER, [](CCmdUI* ui) { ui->Enable(TRUE); });
+}
 
 BOOL CQBXShellList::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
@@ -291,4 +470,175 @@ void CQBXShellList::OnPaint()
     }
     SetBkMode(dc, oldMode);
     SelectObject(dc, oldFont);
+}
+
+// ---- Clipboard ---------------------------------------------------------------------
+
+bool CQBXShellList::CopyFocused(bool cut)
+{
+    const Entry* entry = GetEntry(m_nFocused);
+    if (!entry)
+        return false;
+    HGLOBAL drop = CreateDropFilesBlock({entry->path});
+    HGLOBAL form = BlockOf(ui::CopiedFilesOfPaths({entry->path}, cut));
+    bool put = false;
+    if (drop && form && OpenClipboard(GetSafeHwnd())) {
+        EmptyClipboard();
+        if (SetClipboardData(CF_HDROP, drop))
+            drop = nullptr;
+        if (SetClipboardData(RegisterClipboardFormatA(ui::kCopiedFilesMime), form))
+            form = nullptr;
+        put = !drop && !form;
+        CloseClipboard();
+    }
+    if (drop)
+        GlobalFree(drop);
+    if (form)
+        GlobalFree(form);
+    return put;
+}
+
+int CQBXShellList::Paste()
+{
+    std::vector<std::string> paths;
+    bool cut = false;
+    std::string folder;
+    fsutil::IFileSystem& fs = fsutil::GetFileSystem();
+    if (!m_bHasFolder || fs.ResolvePath(m_csFolder, &folder) || !ReadClipboardFiles(GetSafeHwnd(), paths, cut))
+        return 0;
+    std::string problems, last;
+    int pasted = 0;
+    auto problem = [&problems](const std::string& name, const std::string& why) {
+        problems += "\"" + name + "\" " + why + "\n";
+    };
+    for (const std::string& source : paths) {
+        const std::string name = NameOf(source);
+        std::string resolved;
+        fsutil::FileStatus own;
+        if (fs.ResolvePath(source, &resolved) || fs.GetStatus(source, false, &own)) {
+            problem(name, "is no longer there.");
+            continue;
+        }
+        const bool isFolder = own.type == fsutil::FileType::Folder;
+        if (isFolder && (folder == resolved || folder.rfind(resolved + "/", 0) == 0)) {
+            problem(name, "cannot go into itself.");
+            continue;
+        }
+        if (cut && FolderOf(source) == folder) {
+            last = name;   // already here
+            continue;
+        }
+        const std::string free = FreeName(folder, name, isFolder);
+        const std::string target = Join(folder, free);
+        int error = cut ? fs.RenameNew(source, target) : EXDEV;
+        if (error == EXDEV) {
+            error = CopyTree(source, target);
+            if (error && Exists(target))
+                FileSystem::MoveToTrash(target.c_str());
+            // The cut source goes only when its copy reads back the same, and
+            // then to the trash rather than for good.
+            if (!error && cut) {
+                if (!SameTree(source, target)) {
+                    problem(name, "was copied, but the copy differs; the original is kept.");
+                    continue;
+                }
+                if (!FileSystem::MoveToTrash(source.c_str()))
+                    problem(name, "was copied, but the original could not be moved to the trash.");
+            }
+        }
+        if (error) {
+            problem(name, std::string("could not be pasted: ") + std::strerror(error) + ".");
+            continue;
+        }
+        ++pasted;
+        last = free;
+    }
+    if (cut && pasted > 0 && problems.empty() && OpenClipboard(GetSafeHwnd())) {
+        // The files are moved: a second paste finds nothing to move.
+        EmptyClipboard();
+        CloseClipboard();
+    }
+    Refresh();
+    if (const int index = last.empty() ? -1 : FindItem(last); index >= 0)
+        SetFocusedItem(index);
+    if (!problems.empty())
+        ::MessageBox(GetSafeHwnd(), problems.c_str(), "Paste", MB_OK | MB_ICONSTOP);
+    return pasted;
+}
+
+// ---- Context menus -----------------------------------------------------------------
+
+HMENU CQBXShellList::MakeItemMenu()
+{
+    HMENU menu = ::CreatePopupMenu();
+    AppendMenuA(menu, MF_STRING, kMenuOpen, "&Open");
+    AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuA(menu, MF_STRING, kMenuCut, "Cu&t");
+    AppendMenuA(menu, MF_STRING, kMenuCopy, "&Copy");
+    return menu;
+}
+
+HMENU CQBXShellList::MakeFolderMenu()
+{
+    HMENU menu = ::CreatePopupMenu();
+    AppendMenuA(menu, MF_STRING, kMenuPaste, "&Paste");
+    AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuA(menu, MF_STRING, kMenuRefresh, "Re&fresh");
+    return menu;
+}
+
+void CQBXShellList::RunItemCommand(UINT command)
+{
+    switch (command) {
+    case kMenuOpen: OpenItem(m_nFocused); break;
+    case kMenuCut: CopyFocused(true); break;
+    case kMenuCopy: CopyFocused(false); break;
+    default: break;
+    }
+}
+
+bool CQBXShellList::RunFolderCommand(UINT command)
+{
+    switch (command) {
+    case kMenuPaste: Paste(); return true;
+    case kMenuRefresh: return Refresh();
+    default: return false;
+    }
+}
+
+void CQBXShellList::OnContextMenu(CWnd*, CPoint screenPoint)
+{
+    if (m_bMenuShown)
+        return;
+    const bool keyboard = screenPoint.x == -1 && screenPoint.y == -1;
+    int index = -1;
+    if (!keyboard) {
+        POINT client = screenPoint;
+        ScreenToClient(&client);
+        index = HitTest(client);
+    }
+    const bool forItem = keyboard || index >= 0;
+    if (forItem) {
+        if (index >= 0)
+            SetFocusedItem(index);
+        if (m_nFocused < 0)
+            return;
+        if (keyboard) {
+            POINT at{2 * kIndent, (m_nFocused - m_nTop) * GetRowHeight() + GetRowHeight() / 2};
+            ClientToScreen(&at);
+            screenPoint = at;
+        }
+    } else if (!m_bHasFolder) {
+        return;
+    }
+    HMENU menu = forItem ? MakeItemMenu() : MakeFolderMenu();
+    m_bMenuShown = true;
+    const UINT command = static_cast<UINT>(::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, screenPoint.x,
+                                                            screenPoint.y, 0, GetSafeHwnd(), nullptr));
+    m_bMenuShown = false;
+    DestroyMenu(menu);
+    if (forItem)
+        RunItemCommand(command);
+    else if (RunFolderCommand(command) && GetParent())
+        GetParent()->SendMessage(BCGPM_ON_AFTER_SHELL_COMMAND, command);
 }

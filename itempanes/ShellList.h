@@ -7,9 +7,21 @@
 // asking before anything would run. Every key is offered to the parent
 // first as WM_NOTIFY LVN_KEYDOWN; a nonzero answer means the parent took it.
 // A refresh reads the folder again and keeps the focus on the entry of the
-// same name. User-interface thread only.
+// same name.
+//
+// Copy and cut (57634, 57635) put the focused entry on the clipboard in the
+// file managers' forms (a URI list and "x-special/gnome-copied-files");
+// paste (57637, 42958) takes such files (or a plain URI list, as a copy)
+// into the folder shown. A paste never overwrites: a taken name gets a free
+// one ("name (2).ext"); a folder never goes into itself or below itself;
+// a cut file is moved, and where it must be copied across file systems its
+// source goes to the trash only after the copy read back the same. The
+// context menu offers Open, Cut and Copy on an entry, Paste and Refresh on
+// the empty area (the parent is told of a command run from the latter,
+// BCGPM_ON_AFTER_SHELL_COMMAND). User-interface thread only.
 #pragma once
 
+#include "platform/ui/menu.h"
 #include "platform/ui/wnd.h"
 #include "platform/wintypes/messages.h"
 
@@ -27,6 +39,9 @@ struct NMLVKEYDOWN {
 
 // Sent to the list's parent after the list went into another folder.
 extern UINT BCGPM_CHANGE_CURRENT_FOLDER;
+// Sent to the list's parent after a command of the empty area's menu ran;
+// wParam is the command's number in that menu.
+extern UINT BCGPM_ON_AFTER_SHELL_COMMAND;
 
 class CQBXShellList : public CWnd {
 public:
@@ -36,6 +51,15 @@ public:
         DWORD attributes = 0;
     };
 
+    static constexpr UINT ID_EDIT_COPY = 57634;
+    static constexpr UINT ID_EDIT_CUT = 57635;
+    static constexpr UINT ID_EDIT_PASTE = 57637;
+    static constexpr UINT ID_PASTE_OTHER = 42958;
+    // The commands of the entry's menu and of the empty area's menu.
+    enum ItemMenu : UINT { kMenuOpen = 1, kMenuCut, kMenuCopy };
+    enum FolderMenu : UINT { kMenuPaste = 1, kMenuRefresh };
+
+    CQBXShellList();
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
 
     // Shows the folder's entries, the first focused; false, and an empty
@@ -64,6 +88,17 @@ public:
     // Opens the entry as Enter does.
     void OpenItem(int index);
 
+    // The focused entry onto the clipboard, copied or cut; false with none
+    // focused or when the clipboard cannot be had.
+    bool CopyFocused(bool cut);
+    // The clipboard's files into the folder shown (see above); what could
+    // not be pasted is told in one message. The number of entries pasted.
+    int Paste();
+    // The menus as the context menu shows them (for an entry, or for the
+    // empty area); the caller destroys them.
+    static HMENU MakeItemMenu();
+    static HMENU MakeFolderMenu();
+
 protected:
     void OnPaint() override;
     void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
@@ -71,14 +106,18 @@ protected:
     void OnLButtonDblClk(UINT flags, CPoint point) override;
     BOOL OnMouseWheel(UINT flags, short delta, CPoint screenPoint) override;
     void OnSize(UINT type, int cx, int cy) override;
+    void OnContextMenu(CWnd* window, CPoint screenPoint) override;
 
 private:
     bool ReadEntries(const std::string& path, std::vector<Entry>& entries) const;
     void EnsureVisible(int index);
+    void RunItemCommand(UINT command);
+    bool RunFolderCommand(UINT command);
 
     std::string m_csFolder;
     bool m_bHasFolder = false;
     std::vector<Entry> m_Entries;
     int m_nFocused = -1;
     int m_nTop = 0;
+    bool m_bMenuShown = false;
 };

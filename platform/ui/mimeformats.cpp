@@ -13,6 +13,7 @@
 namespace ui {
 
 const char kQuillboxMimePrefix[] = "application/x-quillbox-";
+const char kCopiedFilesMime[] = "x-special/gnome-copied-files";
 
 namespace {
 
@@ -236,6 +237,8 @@ std::string MimeTypeOfFormat(CLIPFORMAT format)
     if (format == CF_HDROP)
         return kUriListMime;
     std::string name = RegisteredName(format);
+    if (name == kCopiedFilesMime)
+        return name;
     return name.empty() ? std::string() : kQuillboxMimePrefix + EscapeName(name);
 }
 
@@ -317,6 +320,11 @@ FormatBlocks FormatsFromMime(const MimeEntries& mime)
                 continue;
             Cache(source, CF_DIB, std::move(dib));
             picture = true;
+        } else if (IsType(type, kCopiedFilesMime)) {
+            std::vector<std::string> paths;
+            bool cut = false;
+            if (PathsOfCopiedFiles(bytes, paths, cut))
+                Cache(source, RegisterClipboardFormatA(kCopiedFilesMime), bytes);
         } else if (type.size() > prefix && strncasecmp(type.c_str(), kQuillboxMimePrefix, prefix) == 0) {
             std::optional<std::string> name = UnescapeName(type.substr(prefix));
             if (!name)
@@ -410,6 +418,35 @@ std::string UriListOfPaths(const std::vector<std::string>& paths)
         list += address + "\r\n";
     }
     return list;
+}
+
+std::string CopiedFilesOfPaths(const std::vector<std::string>& paths, bool cut)
+{
+    std::string out = cut ? "cut" : "copy";
+    const std::string list = UriListOfPaths(paths);
+    for (std::size_t at = 0; at < list.size();) {
+        const std::size_t end = list.find("\r\n", at);
+        out += '\n';
+        out += list.substr(at, end - at);
+        at = end + 2;
+    }
+    return out;
+}
+
+bool PathsOfCopiedFiles(const std::string& bytes, std::vector<std::string>& paths, bool& cut)
+{
+    const std::size_t end = bytes.find('\n');
+    std::string verb = bytes.substr(0, end);
+    if (!verb.empty() && verb.back() == '\r')
+        verb.pop_back();
+    if (verb != "copy" && verb != "cut")
+        return false;
+    std::vector<std::string> named = end == std::string::npos ? std::vector<std::string>() : PathsOfUriList(bytes.substr(end + 1));
+    if (named.empty())
+        return false;
+    paths = std::move(named);
+    cut = verb == "cut";
+    return true;
 }
 
 }  // namespace ui

@@ -2,7 +2,9 @@
 // and drag and drop of the desktop face: text as "text/plain;charset=utf-8"
 // (CF_TEXT, CF_UNICODETEXT), file lists as "text/uri-list" (CF_HDROP),
 // pictures (CF_DIB) as "image/bmp" (only a block or file that reads as
-// one), and each registered format as "application/x-quillbox-<name>", its bytes as
+// one), the file managers' copied or cut files under the registered format
+// of that name as "x-special/gnome-copied-files" (only a list that reads),
+// and each other registered format as "application/x-quillbox-<name>", its bytes as
 // they are (a name's bytes outside letters, digits, "+", "-", "." and "_"
 // escaped as %XX). Other programs' MIME data is outside input: a type or
 // list that does not read is left out, never trusted. Any thread.
@@ -22,6 +24,7 @@ using MimeEntries = std::vector<std::pair<std::string, std::string>>;
 using FormatBlocks = std::vector<std::pair<UINT, std::string>>;
 
 extern const char kQuillboxMimePrefix[];   // "application/x-quillbox-"
+extern const char kCopiedFilesMime[];      // "x-special/gnome-copied-files", also the format's name
 
 // The MIME type of a clipboard format; empty for one not offered outside.
 std::string MimeTypeOfFormat(CLIPFORMAT format);
@@ -49,5 +52,13 @@ std::string DibOfBmpFile(const std::string& file);
 std::vector<std::string> PathsOfUriList(const std::string& list);
 // The paths as a URI list, each line ending in CRLF.
 std::string UriListOfPaths(const std::vector<std::string>& paths);
+
+// The file managers' form of copied (or cut) files: "copy" or "cut", then
+// each file's URI, on lines of their own separated by LF.
+std::string CopiedFilesOfPaths(const std::vector<std::string>& paths, bool cut);
+// The local paths of that form and whether they were cut; false (nothing
+// set) when the first line is neither "copy" nor "cut" or no local file
+// is named.
+bool PathsOfCopiedFiles(const std::string& bytes, std::vector<std::string>& paths, bool& cut);
 
 }  // namespace ui

@@ -1,7 +1,8 @@
 // Clipboard formats as MIME data and back: text both ways, file lists as
 // URI lists (only local files taken from outside, comments and other hosts
 // left out), our registered formats under "application/x-quillbox-<name>"
-// with their names escaped, and types of ours that do not read refused;
+// with their names escaped, the file managers' copied files in their own
+// form, and types of ours that do not read refused;
 // pictures go out as BMP files that PIL reads and come in from BMP files
 // that PIL writes, a picture that does not hold what its header says
 // neither way.
@@ -102,6 +103,44 @@ TEST(MimeFormats, AnotherProgramsDataIsTakenOnlyWhereItReads)
     // Text that is not UTF-8 goes on as UTF-8 all the same.
     ui::FormatBlocks latin = ui::FormatsFromMime({{"text/plain", "caf\xE9"}});
     EXPECT_EQ(BytesOf(latin, CF_TEXT), std::string("caf\xEF\xBF\xBD\0", 7));
+}
+
+TEST(MimeFormats, CopiedFilesGoOutInTheFileManagersFormAndComeInOnlyWhenTheyRead)
+{
+    const UINT copied = RegisterClipboardFormatA("x-special/gnome-copied-files");
+    const std::string cut = ui::CopiedFilesOfPaths({"/home/u/a b.txt", "/tmp/x"}, true);
+    EXPECT_EQ(cut, "cut\nfile:///home/u/a%20b.txt\nfile:///tmp/x");
+    EXPECT_EQ(ui::CopiedFilesOfPaths({"/tmp/x"}, false), "copy\nfile:///tmp/x");
+    ui::MimeEntries mime = ui::MimeFromFormats({{copied, cut}});
+    ASSERT_EQ(mime.size(), 1u);
+    EXPECT_EQ(mime[0], (std::pair<std::string, std::string>{"x-special/gnome-copied-files", cut}));
+    EXPECT_EQ(BytesOf(ui::FormatsFromMime(mime), copied), cut);
+
+    struct Row {
+        std::string bytes;
+        bool reads;
+        bool cut;
+        std::vector<std::string> paths;
+    };
+    for (const Row& row : std::vector<Row>{
+             {"copy\nfile:///a\nfile:///b%20c", true, false, {"/a", "/b c"}},
+             {"cut\r\nfile:///a\r\n", true, true, {"/a"}},
+             {"cut\nfile://server/a\nfile:///ok", true, true, {"/ok"}},
+             {"move\nfile:///a", false, false, {}},
+             {"copy", false, false, {}},
+             {"copy\nhttps://example.org/", false, false, {}},
+             {"", false, false, {}},
+         }) {
+        std::vector<std::string> paths{"unchanged"};
+        bool isCut = false;
+        EXPECT_EQ(ui::PathsOfCopiedFiles(row.bytes, paths, isCut), row.reads) << row.bytes;
+        EXPECT_EQ(paths, row.reads ? row.paths : std::vector<std::string>{"unchanged"}) << row.bytes;
+        EXPECT_EQ(isCut, row.cut) << row.bytes;
+        // Only a list that reads is taken from another program.
+        EXPECT_EQ(BytesOf(ui::FormatsFromMime({{"x-special/gnome-copied-files", row.bytes}}), copied),
+                  row.reads ? row.bytes : "<none>")
+            << row.bytes;
+    }
 }
 
 // ---- Pictures ------------------------------------------------------------------------------
