@@ -193,9 +193,15 @@ private:
     std::string m_Url;
     std::string m_UserID;
     std::string m_Password;
+
+protected:
+    // Reached by the converter of older files, which fills them from an old
+    // description.
     unsigned short m_nPort = 0;
     COleDateTime m_Time {0.0};
     std::uint64_t m_nSize = 0;
+
+private:
     std::unique_ptr<CRemoteFileRequest> m_pRequest;
     std::string m_LocalFileName;
     std::uint64_t m_nUploaded = 0;

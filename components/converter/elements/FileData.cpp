@@ -847,7 +847,11 @@ void CFileData::Serialize(CArchive& ar)
         w |= 1u << 14;
         if (Bit(m_dwFileFlags, 4))
             w |= 1u << 15;
+        if (m_pRemote)
+            w |= 1u << 13;
         ar << w << m_nReleaseIdleMinutes;
+        if (m_pRemote)
+            m_pRemote->Serialize(ar);
     } else {
         ar >> m_strPath;
         BYTE b = 0;
@@ -868,8 +872,11 @@ void CFileData::Serialize(CArchive& ar)
             AssignBit(m_dwFileFlags, 3, Bit(w, 12));
             AssignBit(m_dwFileFlags, 4, Bit(w, 14) ? Bit(w, 15) : Bit(m_dwFileFlags, 3));
             ar >> m_nReleaseIdleMinutes;
-            if (v >= 68 && Bit(w, 13))
-                RaiseUnreadablePart("remote file", "CFileData::Serialize");
+            m_pRemote.reset();
+            if (v >= 68 && Bit(w, 13)) {
+                m_pRemote = std::make_unique<CRemoteFile>();
+                m_pRemote->Serialize(ar);
+            }
         }
         if (v >= 78)
             AssignBit(m_dwFileFlags, 5, Bit(w, 2));

@@ -34,6 +34,7 @@
 #pragma once
 
 #include "components/converter/elements/CollectionData.h"
+#include "components/converter/elements/SyncData.h"
 #include "platform/mfcfile/afxfile.h"
 
 #include <cstdint>
@@ -184,6 +185,9 @@ public:
     std::int64_t m_tModification = 0;
     DWORD m_dwLastArchiveTime = 0;
     WORD m_nReleaseIdleMinutes = 3;
+    // The remote copy a nested data file was kept in (from version 68);
+    // read and written back, not carried into the current item.
+    std::unique_ptr<CRemoteFile> m_pRemote;
     BYTE m_nReleaseIdleMethod = 0;
     DWORD m_dwFileFlags = 0;
     DWORD m_nAutoArchiveSize = 0;

@@ -74,6 +74,62 @@ void COldDateTime::Serialize(CArchive& ar)
 
 // ---- Remote file ------------------------------------------------------------------------
 
+CRemoteFile::CRemoteFile() : m_tTime(CTime(1970, 1, 2, 0, 0, 0).GetTime())
+{
+}
+
+HRESULT CRemoteFile::ConvertOut(::CRemoteFile& target) const
+{
+    QBX_CONVLOG("Starting CRemoteFile::ConvertOut for \"" << m_strUrl << "\"");
+    CPublicRemoteFile file;
+    file.SetUrl(m_strUrl);
+    file.SetFlag(::CRemoteFile::kAnonymous, m_bAnonymous != 0);
+    file.SetFlag(::CRemoteFile::kSavePassword, m_bSavePassword == 1);
+    file.SetPassword(m_strPassword);
+    file.SetUserID(m_strUser);
+    file.SetSize(m_dwSize);
+    COleDateTime time;
+    struct tm parts{};
+    if (CTime(m_tTime).GetLocalTm(&parts))
+        time.SetDateTime(parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min,
+                         parts.tm_sec);
+    else
+        time.SetStatus(COleDateTime::invalid);
+    file.SetStoredTime(time);
+    file.SetStoredPort(m_wPort);
+    file.SetFlag(::CRemoteFile::kPassiveMode, m_bPassive != 0);
+    target.Copy(&file);
+    QBX_CONVLOG("Finished CRemoteFile::ConvertOut for \"" << m_strUrl << "\"");
+    return S_OK;
+}
+
+HRESULT CRemoteFile::ConvertIn(const ::CRemoteFile& source)
+{
+    QBX_CONVLOG("CRemoteFile::ConvertIn");
+    m_strUrl = source.GetUrl();
+    m_bAnonymous = source.IsFlag(::CRemoteFile::kAnonymous) ? 1 : 0;
+    m_bSavePassword = source.IsFlag(::CRemoteFile::kSavePassword) ? 1 : 0;
+    m_strPassword = source.GetPassword();
+    m_strUser = source.GetUserID();
+    m_dwSize = static_cast<DWORD>(source.GetSize());
+    m_tTime = 0;
+    const COleDateTime time = source.GetTime();
+    if (time.GetStatus() == COleDateTime::valid && time.GetYear() >= 1900) {
+        try {
+            m_tTime = CTime(time.GetYear(), time.GetMonth(), time.GetDay(), time.GetHour(), time.GetMinute(),
+                            time.GetSecond())
+                          .GetTime();
+        } catch (...) {
+            // Outside what the old time holds: no time.
+            m_tTime = 0;
+        }
+    }
+    m_wPort = source.GetPort();
+    m_bPassive = source.IsFlag(::CRemoteFile::kPassiveMode) ? 1 : 0;
+    QBX_CONVLOG("CRemoteFile::ConvertIn End");
+    return S_OK;
+}
+
 void CRemoteFile::Serialize(CArchive& ar)
 {
     QBX_CONVLOG("Starting CRemoteFile::Serialize");

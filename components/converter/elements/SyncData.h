@@ -4,8 +4,10 @@
 // history of 8-byte entries), and the workgroup synchronisation base (old
 // type code 46), a collection that describes a shared copy of the data
 // file (its location as a remote file, times, counters and the computers
-// that held it), which becomes a plain topic with its children. Runs on the
-// converting thread.
+// that held it), which becomes a plain topic with its children. The remote
+// file description (also a nested data file's, FileData.h) converts into
+// and out of the current one (corestore/remote), though no current item
+// keeps one for these owners. Runs on the converting thread.
 //
 // | record              | fields                                               |
 // |---------------------|------------------------------------------------------|
@@ -21,6 +23,7 @@
 #pragma once
 
 #include "components/converter/elements/CollectionData.h"
+#include "corestore/remote/RemoteFile.h"
 
 #include <array>
 #include <cstdint>
@@ -67,10 +70,26 @@ struct COldDateTime {
     void Serialize(CArchive& ar);
 };
 
+// A current remote file whose size, time and port the conversion fills.
+class CPublicRemoteFile : public ::CRemoteFile {
+public:
+    void SetSize(std::uint64_t size) { m_nSize = size; }
+    void SetStoredTime(const COleDateTime& time) { m_Time = time; }
+    void SetStoredPort(unsigned short port) { m_nPort = port; }
+};
+
 class CRemoteFile : public CObject {
     QBX_DECLARE_SERIAL(CRemoteFile)
 public:
+    // The defaults of a new description: anonymous, port 21, the time
+    // 2 January 1970 00:00 local time.
+    CRemoteFile();
     void Serialize(CArchive& ar) override;
+    // Into the current description, copied whole; S_OK.
+    HRESULT ConvertOut(::CRemoteFile& target) const;
+    // From the current description; a time that is invalid or before 1900
+    // is written as 0. S_OK.
+    HRESULT ConvertIn(const ::CRemoteFile& source);
 
     DWORD m_dwSchema = 4;
     CString m_strUrl;
@@ -79,7 +98,7 @@ public:
     CString m_strPassword;
     CString m_strUser;
     DWORD m_dwSize = 0;
-    LONGLONG m_tTime = 0;
+    LONGLONG m_tTime;
     WORD m_wPort = 21;
     DWORD m_dwReserved = 0;
     BYTE m_bPassive = 0;

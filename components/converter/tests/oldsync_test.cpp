@@ -6,6 +6,7 @@
 #include "components/converter/ConverterParameters.h"
 #include "components/converter/QuillboxArchive.h"
 #include "components/converter/elements/DocData.h"
+#include "components/converter/elements/FileData.h"
 #include "components/converter/elements/SyncData.h"
 #include "components/converter/tests/converter_support.h"
 #include "corestore/document/QBX.h"
@@ -236,6 +237,160 @@ TEST(OldRemoteFile, WritesTheSchemaItsVersionHolds)
     EXPECT_EQ(read.m_bPassive, 1);
     EXPECT_EQ(read.m_strUrl, "ftp://h/f");
 }
+
+// ---- Remote files into and out of the current model ------------------------------------------
+
+struct RemoteFlagsRow {
+    std::string name;
+    DWORD anonymous;
+    DWORD savePassword;
+    BYTE passive;
+    bool bAnonymous;      // the current file's flags
+    bool bSavePassword;
+    bool bPassive;
+};
+
+class OldRemoteFileFlags : public ::testing::TestWithParam<RemoteFlagsRow> {};
+
+TEST_P(OldRemoteFileFlags, GoOutWithTheFileAndComeBackAsOneOrZero)
+{
+    const RemoteFlagsRow& row = GetParam();
+    CLegacyImport converter;
+    old_qb::CRemoteFile old;
+    old.m_strUrl = "ftp://files.example/shared.wd2";
+    old.m_strUser = "anna";
+    old.m_strPassword = "pw";
+    old.m_dwSize = 4096;
+    old.m_wPort = 2121;
+    old.m_tTime = CTime(2021, 3, 4, 5, 6, 7).GetTime();
+    old.m_bAnonymous = row.anonymous;
+    old.m_bSavePassword = row.savePassword;
+    old.m_bPassive = row.passive;
+
+    ::CRemoteFile current;
+    ASSERT_EQ(old.ConvertOut(current), S_OK);
+    EXPECT_EQ(current.GetUrl(), "ftp://files.example/shared.wd2");
+    EXPECT_EQ(current.GetUserID(), "anna");
+    EXPECT_EQ(current.GetPassword(), "pw");
+    EXPECT_EQ(current.GetSize(), 4096u);
+    EXPECT_EQ(current.GetPort(), 2121);
+    EXPECT_EQ(current.IsFlag(::CRemoteFile::kAnonymous), row.bAnonymous);
+    EXPECT_EQ(current.IsFlag(::CRemoteFile::kSavePassword), row.bSavePassword);
+    EXPECT_EQ(current.IsFlag(::CRemoteFile::kPassiveMode), row.bPassive);
+    const COleDateTime time = current.GetTime();
+    ASSERT_EQ(time.GetStatus(), COleDateTime::valid);
+    EXPECT_EQ(time.Format("%Y-%m-%d %H:%M:%S"), "2021-03-04 05:06:07");
+
+    old_qb::CRemoteFile back;
+    ASSERT_EQ(back.ConvertIn(current), S_OK);
+    EXPECT_EQ(back.m_strUrl, old.m_strUrl);
+    EXPECT_EQ(back.m_strUser, "anna");
+    EXPECT_EQ(back.m_strPassword, "pw");
+    EXPECT_EQ(back.m_dwSize, 4096u);
+    EXPECT_EQ(back.m_wPort, 2121);
+    EXPECT_EQ(back.m_tTime, old.m_tTime);
+    EXPECT_EQ(back.m_bAnonymous, row.bAnonymous ? 1u : 0u);
+    EXPECT_EQ(back.m_bSavePassword, row.bSavePassword ? 1u : 0u);
+    EXPECT_EQ(back.m_bPassive, row.bPassive ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, OldRemoteFileFlags,
+    ::testing::Values(RemoteFlagsRow{"AllClear", 0, 0, 0, false, false, false},
+                      RemoteFlagsRow{"AllSet", 1, 1, 1, true, true, true},
+                      // Anonymous and passive are any value but 0, the password
+                      // is kept only for exactly 1.
+                      RemoteFlagsRow{"OtherValues", 7, 2, 5, true, false, true}),
+    RowName<RemoteFlagsRow>);
+
+TEST(OldRemoteFile, ATimeThatCannotBeTurnedStaysInvalidAndGoesOutAsZero)
+{
+    CLegacyImport converter;
+    old_qb::CRemoteFile fresh;
+    EXPECT_EQ(fresh.m_bAnonymous, 1u);
+    EXPECT_EQ(fresh.m_wPort, 21);
+    EXPECT_EQ(CTime(fresh.m_tTime).Format("%Y-%m-%d %H:%M"), "1970-01-02 00:00");
+
+    old_qb::CRemoteFile old;
+    old.m_tTime = CTime::kMaxTime + 1;
+    ::CRemoteFile current;
+    ASSERT_EQ(old.ConvertOut(current), S_OK);
+    EXPECT_NE(current.GetTime().GetStatus(), COleDateTime::valid);
+    old_qb::CRemoteFile back;
+    back.ConvertIn(current);
+    EXPECT_EQ(back.m_tTime, 0);
+
+    // Before 1900 the old time has no value for it.
+    current.SetTime(COleDateTime(1850, 6, 1, 12, 0, 0));
+    ASSERT_EQ(current.GetTime().GetStatus(), COleDateTime::valid);
+    back.m_tTime = 5;
+    back.ConvertIn(current);
+    EXPECT_EQ(back.m_tTime, 0);
+}
+
+struct NestedRemoteRow {
+    std::string name;
+    int version;
+    std::string remote;   // the "remote" (JSON)
+    WORD port;            // read
+    BYTE passive;
+    DWORD reserved;
+};
+
+class OldNestedRemoteFile : public ::testing::TestWithParam<NestedRemoteRow> {};
+
+TEST_P(OldNestedRemoteFile, ANestedDataFileKeptOnAServerReadsAndIsWrittenBack)
+{
+    const NestedRemoteRow& row = GetParam();
+    const std::string item = R"({"kind": "datafile", "caption": "Shared", "path": "/srv/shared.wd2", "remote": )" +
+                             row.remote + "}";
+    CLegacyImport converter;
+    old_qb::CFileData nested;
+    ASSERT_EQ(ReadRecord(nested, ItemRecord(row.version, item), row.version), 0u);
+    ASSERT_NE(nested.m_pRemote, nullptr);
+    EXPECT_EQ(nested.m_pRemote->m_strUrl, "ftp://files.example/shared.wd2");
+    EXPECT_EQ(nested.m_pRemote->m_strUser, "anna");
+    EXPECT_EQ(nested.m_pRemote->m_wPort, row.port);
+    EXPECT_EQ(nested.m_pRemote->m_bPassive, row.passive);
+    EXPECT_EQ(nested.m_pRemote->m_dwReserved, row.reserved);
+
+    // Written at 93 (schema 4) and read again: the same description.
+    const std::string written = WriteRecord(nested);
+    old_qb::CFileData again;
+    ASSERT_EQ(ReadRecord(again, written, 93), 0u);
+    ASSERT_NE(again.m_pRemote, nullptr);
+    EXPECT_EQ(again.m_pRemote->m_dwSchema, 4u);
+    EXPECT_EQ(again.m_pRemote->m_strUrl, nested.m_pRemote->m_strUrl);
+    EXPECT_EQ(again.m_pRemote->m_strPassword, "pw");
+    EXPECT_EQ(again.m_pRemote->m_wPort, row.port);
+    EXPECT_EQ(again.m_pRemote->m_bPassive, row.passive);
+    EXPECT_EQ(again.m_pRemote->m_dwSize, 77u);
+    EXPECT_EQ(again.m_pRemote->m_tTime, 1600000000);
+
+    // The whole file imports with the item and what follows it.
+    const std::string folder = testsupport::MakeTempFolder("oldnestedremote");
+    CImport import;
+    ASSERT_EQ(import.RunRecipe(RootRecipe(row.version, item + R"(, {"kind": "note", "caption": "after", "text": "y"})"),
+                               folder),
+              S_OK)
+        << import.ErrorMessage();
+    EXPECT_NE(import.Tree().find("note after\n| y\n"), std::string::npos) << import.Tree();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, OldNestedRemoteFile,
+    ::testing::Values(
+        // Schema 1 has no port: the port stays 21; schema 3 has no passive byte.
+        NestedRemoteRow{"V68Schema1", 68,
+                        R"({"schema": 1, "url": "ftp://files.example/shared.wd2", "user": "anna", "password": "pw", "size": 77, "time": 1600000000})",
+                        21, 0, 0},
+        NestedRemoteRow{"V89Schema3", 89,
+                        R"({"schema": 3, "url": "ftp://files.example/shared.wd2", "user": "anna", "password": "pw", "size": 77, "time": 1600000000, "port": 990, "reserved": 9})",
+                        990, 0, 9},
+        NestedRemoteRow{"V93Schema4", 93,
+                        R"({"url": "ftp://files.example/shared.wd2", "user": "anna", "password": "pw", "size": 77, "time": 1600000000, "port": 2121, "passive": 1})",
+                        2121, 1, 0}),
+    RowName<NestedRemoteRow>);
 
 // ---- Recycle bins ---------------------------------------------------------------------------
 
