@@ -102,9 +102,9 @@ struct WidthRow {
     const char* name;
     const char* text;
     int nPixels;              // the width of the text's lines
-    bool bShownOnly = false;  // scripts the monospaced face has no glyphs for
 };
 
+// Texts of scripts Liberation Mono has glyphs for: headless and shown.
 const WidthRow kWidths[] = {
     {"HyphensNarrow", kTexts[0].text, 126},
     {"HyphensWide", kTexts[0].text, 306},
@@ -113,23 +113,30 @@ const WidthRow kWidths[] = {
     {"NoBreakSpaces", kTexts[3].text, 138},
     {"LongUrlNarrow", kTexts[4].text, 102},
     {"LongUrlWide", kTexts[4].text, 402},
-    {"CjkWithoutSpaces", kTexts[5].text, 90, true},
-    {"Thai", kTexts[6].text, 60, true},
-    {"Arabic", kTexts[7].text, 80, true},
-    {"EmojiWithModifiers", kTexts[8].text, 70, true},
+};
+
+// Texts of scripts no monospaced face has glyphs for: Qt takes their
+// glyphs from another face, of other widths, so no headless layout of
+// fixed widths can meet QTextLayout's lines; they are shown only. Their
+// break opportunities are checked headless too (LineBreaks above), and
+// fitting pieces into a width does not depend on the script.
+const WidthRow kShownOnlyWidths[] = {
+    {"CjkWithoutSpaces", kTexts[5].text, 90},
+    {"Thai", kTexts[6].text, 60},
+    {"Arabic", kTexts[7].text, 80},
+    {"EmojiWithModifiers", kTexts[8].text, 70},
 };
 
 class LinesAtWidths : public ::testing::TestWithParam<WidthRow> {
 protected:
     static void SetUpTestSuite() { ASSERT_TRUE(gdi::EnsureGuiApplication()); }
 };
+class ShownLinesAtWidths : public LinesAtWidths {};
 
 // Headless: characters of 60% of a 15-point size are 12 pixels wide, as
 // Liberation Mono's are at 20 pixels.
 TEST_P(LinesAtWidths, HeadlessLinesAreQtLayoutsInAFaceOfTheSameWidths)
 {
-    if (GetParam().bShownOnly)
-        GTEST_SKIP() << "no monospaced face for the script";
     LOGFONTA log{};
     log.lfHeight = -20;
     log.lfWeight = 400;
@@ -154,7 +161,7 @@ TEST_P(LinesAtWidths, HeadlessLinesAreQtLayoutsInAFaceOfTheSameWidths)
 }
 
 // On screen: the view's lines in its font (12-point Arial, Liberation Sans).
-TEST_P(LinesAtWidths, ShownLinesAreQtLayoutsInTheirFont)
+void ExpectShownLinesAreQtLayouts(const WidthRow& row)
 {
     HWND ter = CreateTerWindow(0, 0, 400, 300, 1, nullptr, 0);
     ASSERT_NE(ter, nullptr);
@@ -164,10 +171,10 @@ TEST_P(LinesAtWidths, ShownLinesAreQtLayoutsInTheirFont)
     GlobalUnlock(block);
     ASSERT_TRUE(TerSetBuffer(ter, block, static_cast<long>(rtf.size())));
     GlobalFree(block);
-    TerGetEditor(ter)->TypeText(GetParam().text);
+    TerGetEditor(ter)->TypeText(row.text);
     {
         CTerView view;
-        view.resize(GetParam().nPixels + 2 * CTerView::kMargin + view.verticalScrollBar()->sizeHint().width(), 300);
+        view.resize(row.nPixels + 2 * CTerView::kMargin + view.verticalScrollBar()->sizeHint().width(), 300);
         view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         view.SetTerWindow(ter);
         view.show();
@@ -178,13 +185,25 @@ TEST_P(LinesAtWidths, ShownLinesAreQtLayoutsInTheirFont)
         log.lfHeight = -16;
         log.lfWeight = 400;
         SetLogFontFaceName(log, "Arial");
-        EXPECT_EQ(LayoutStarts(*layout), QtLineStarts(QString::fromUtf8(GetParam().text), gdi::FontOf(log),
+        EXPECT_EQ(LayoutStarts(*layout), QtLineStarts(QString::fromUtf8(row.text), gdi::FontOf(log),
                                                       QTextOption::WrapAtWordBoundaryOrAnywhere, layout->GetWidth() / 15.0));
     }
     CloseTer(ter, FALSE);
 }
 
+TEST_P(LinesAtWidths, ShownLinesAreQtLayoutsInTheirFont)
+{
+    ExpectShownLinesAreQtLayouts(GetParam());
+}
+
+TEST_P(ShownLinesAtWidths, AreQtLayoutsInTheirFont)
+{
+    ExpectShownLinesAreQtLayouts(GetParam());
+}
+
 INSTANTIATE_TEST_SUITE_P(Widths, LinesAtWidths, ::testing::ValuesIn(kWidths),
+                         [](const ::testing::TestParamInfo<WidthRow>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Widths, ShownLinesAtWidths, ::testing::ValuesIn(kShownOnlyWidths),
                          [](const ::testing::TestParamInfo<WidthRow>& info) { return std::string(info.param.name); });
 
 // Right-to-left text stands in visual order: within a Hebrew word the
