@@ -8,6 +8,7 @@ void CSelectorRowView::InsertItems(int nIndex, int n)
         return;
     nIndex = std::clamp(nIndex, 0, GetItemCount());
     m_States.insert(m_States.begin() + nIndex, static_cast<std::size_t>(n), 0);
+    OnRowsChanged();
 }
 
 void CSelectorRowView::DeleteItems(int nFirst, int n)
@@ -17,18 +18,23 @@ void CSelectorRowView::DeleteItems(int nFirst, int n)
     n = std::min(n, GetItemCount() - nFirst);
     m_States.erase(m_States.begin() + nFirst, m_States.begin() + nFirst + n);
     ClampTop();
+    OnRowsChanged();
 }
 
 void CSelectorRowView::DeleteAllItems()
 {
     m_States.clear();
     ClampTop();
+    OnRowsChanged();
 }
 
 void CSelectorRowView::SetItemCount(int nCount)
 {
+    const std::size_t nOld = m_States.size();
     m_States.resize(static_cast<std::size_t>(std::max(nCount, 0)), 0);
     ClampTop();
+    if (m_States.size() != nOld)
+        OnRowsChanged();
 }
 
 unsigned CSelectorRowView::GetItemState(int nRow, unsigned mask) const
@@ -49,16 +55,14 @@ bool CSelectorRowView::SetItemState(int nRow, unsigned state, unsigned mask)
         if (old == now)
             return;
         m_States[static_cast<std::size_t>(row)] = static_cast<std::uint8_t>(now);
-        if (m_pNotify)
-            m_pNotify->OnRowStateChanged(row, old, now);
+        StateChanged(row, old, now);
     };
     if ((mask & LVIS_FOCUSED) && (state & LVIS_FOCUSED)) {
         for (int i = 0; i < GetItemCount(); ++i) {
             if (i != nRow && (m_States[static_cast<std::size_t>(i)] & LVIS_FOCUSED)) {
                 const unsigned old = m_States[static_cast<std::size_t>(i)];
                 m_States[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(old & ~LVIS_FOCUSED);
-                if (m_pNotify)
-                    m_pNotify->OnRowStateChanged(i, old, old & ~LVIS_FOCUSED);
+                StateChanged(i, old, old & ~LVIS_FOCUSED);
             }
         }
     }
@@ -69,6 +73,13 @@ bool CSelectorRowView::SetItemState(int nRow, unsigned state, unsigned mask)
             apply(i, state);
     }
     return true;
+}
+
+void CSelectorRowView::StateChanged(int nRow, unsigned oldState, unsigned newState)
+{
+    if (m_pNotify)
+        m_pNotify->OnRowStateChanged(nRow, oldState, newState);
+    OnRowStateShown(nRow, oldState, newState);
 }
 
 int CSelectorRowView::GetNextItem(int nStart, unsigned flags) const

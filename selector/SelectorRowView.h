@@ -110,8 +110,13 @@ public:
 protected:
     virtual void OnTopChanged() {}
     virtual void OnHScrollChanged() {}
+    // After a row's selected or focused state changed (after the notify),
+    // and after rows came or went.
+    virtual void OnRowStateShown(int /*nRow*/, unsigned /*oldState*/, unsigned /*newState*/) {}
+    virtual void OnRowsChanged() {}
 
 private:
+    void StateChanged(int nRow, unsigned oldState, unsigned newState);
     void ClampTop();
     void SetHPos(int nPos);
 

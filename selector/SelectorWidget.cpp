@@ -9,6 +9,7 @@
 #include "platform/uiqt/qtconvert.h"
 #include "platform/uiqt/qtmime.h"
 #include "platform/wintypes/clock.h"
+#include "selector/SelectorAccessible_p.h"
 #include "selector/SelectorEdit.h"
 #include "selector/SelectorItem.h"
 
@@ -102,6 +103,35 @@ void CSelectorWidget::CQtRowView::OnFontChanged(int nRowHeight, bool bRedraw)
     m_widget.SyncScrollBar();
     if (bRedraw)
         m_widget.viewport()->update();
+}
+
+void CSelectorWidget::CQtRowView::OnRowStateShown(int, unsigned oldState, unsigned newState)
+{
+    if ((newState & LVIS_FOCUSED) && !(oldState & LVIS_FOCUSED))
+        m_widget.TellScreenReader(false, true);
+}
+
+void CSelectorWidget::CQtRowView::OnRowsChanged()
+{
+    m_widget.TellScreenReader(true, false);
+}
+
+void CSelectorWidget::TellScreenReader(bool bRows, bool bCurrent)
+{
+    const bool bScheduled = m_bRowsToTell || m_bCurrentToTell;
+    m_bRowsToTell = m_bRowsToTell || bRows;
+    m_bCurrentToTell = m_bCurrentToTell || bCurrent;
+    if (bScheduled)
+        return;
+    // Later: the rows and their states agree only once the step is done.
+    QTimer::singleShot(0, this, [this] {
+        const bool bRowsNow = m_bRowsToTell, bCurrentNow = m_bCurrentToTell;
+        m_bRowsToTell = m_bCurrentToTell = false;
+        if (bRowsNow)
+            selectoraccess::RowsChanged(*this);
+        if (bCurrentNow || bRowsNow)
+            selectoraccess::CurrentRowChanged(*this);
+    });
 }
 
 namespace {
@@ -297,6 +327,7 @@ CSelectorWidget::CSelectorWidget(QWidget* pParent)
     : QAbstractScrollArea(pParent), m_view(*this), m_wnd(m_view), m_captionSource(DefaultCaption)
 {
     setObjectName(QStringLiteral("qbxSelector"));
+    selectoraccess::Install();
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
@@ -367,6 +398,12 @@ QRect CSelectorWidget::GetExpanderRect(int nRow) const
         return {};
     // The expander is the row's first icon.
     return QRect(Indent(pRow->GetIndent()) - m_wnd.GetHScrollPos(), row.top() + (row.height() - kCell) / 2, kCell, kCell);
+}
+
+bool CSelectorWidget::RowHasExpander(int nRow) const
+{
+    const CSelectorItem* pRow = m_wnd.GetItem(nRow);
+    return pRow && HasExpander(*pRow);
 }
 
 int CSelectorWidget::RowAt(const QPoint& point) const
@@ -486,6 +523,7 @@ void CSelectorWidget::focusInEvent(QFocusEvent* pEvent)
 {
     QAbstractScrollArea::focusInEvent(pEvent);
     m_wnd.OnSetFocus();
+    TellScreenReader(false, true);
 }
 
 void CSelectorWidget::keyPressEvent(QKeyEvent* pEvent)

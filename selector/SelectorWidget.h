@@ -41,6 +41,9 @@ public:
     QRect GetRowRect(int nRow) const;
     // The expander's square of a row in the viewport.
     QRect GetExpanderRect(int nRow) const;
+    // Whether the row shows an expander (it is open, or has something to
+    // open).
+    bool RowHasExpander(int nRow) const;
     // The row under a viewport point, or -1.
     int RowAt(const QPoint& point) const;
     // Rows painted since the widget was made (for the test of virtual rows).
@@ -91,6 +94,8 @@ private:
         void OnEditMoved() override;
         void OnFontChanged(int nRowHeight, bool bRedraw) override;
         void ShowPopupMenu(HMENU menu, int x, int y) override;
+        void OnRowStateShown(int nRow, unsigned oldState, unsigned newState) override;
+        void OnRowsChanged() override;
 
         void OnEditOpened(int nRow, CSelectorEdit& edit) override;
         void OnEditClosed() override;
@@ -124,6 +129,12 @@ private:
     void AnswerDrag(QDropEvent* pEvent, unsigned long proposed);
     void ShowDragStatus();
     void StartDrag();
+
+    // Tells a screen reader of rows that came or went and of the current
+    // row's move, once the Selector's step is done.
+    void TellScreenReader(bool bRows, bool bCurrent);
+    bool m_bRowsToTell = false;
+    bool m_bCurrentToTell = false;
 
     CSelectorWnd::CRowMetrics RowMetrics() const;
     void SyncScrollBar();

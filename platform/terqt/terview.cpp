@@ -7,10 +7,12 @@
 #include "platform/ter/terkeys.h"
 #include "platform/ter/terlayout.h"
 #include "platform/ter/terpaper.h"
+#include "platform/terqt/teraccessible_p.h"
 #include "platform/uiqt/qtpeer.h"
 #include "platform/wintypes/logfont.h"
 #include "platform/wintypes/unicode.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QFocusEvent>
@@ -25,6 +27,7 @@
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QTextLayout>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -751,6 +754,27 @@ CTerView::CTerView(QWidget* parent)
     viewport()->setAutoFillBackground(false);
     m_pRuler = new CTerRuler(*this);
     m_pRuler->hide();
+    teraccess::Install();
+}
+
+QFont CTerView::FontAt(std::size_t pos) const
+{
+    const ter::CEditor* editor = GetEditor();
+    if (!editor)
+        return font();
+    const CDocument& doc = editor->GetDocument();
+    return m_pMeasurer->FontFor(doc, doc.GetFormat(doc.GetFormatAt(pos))).font;
+}
+
+void CTerView::TellScreenReader()
+{
+    if (m_bTellPending || !QAccessible::isActive())
+        return;
+    m_bTellPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_bTellPending = false;
+        teraccess::Changed(*this);
+    });
 }
 
 CTerView::~CTerView()
@@ -806,6 +830,7 @@ void CTerView::SetTerWindow(HWND terWindow)
         EnsureCaretVisible();
         RestartBlink();
         viewport()->update();
+        TellScreenReader();
     };
     TerSetViewHooks(terWindow, std::move(hooks));
     Reload();
@@ -925,6 +950,7 @@ void CTerView::OnEditorChanged()
         UpdateScrollBars();
         viewport()->update();
     }
+    TellScreenReader();
     if (m_onModified)
         m_onModified();
 }
@@ -1383,6 +1409,7 @@ void CTerView::MoveCaret(std::size_t pos, bool bExtend)
     EnsureCaretVisible();
     RestartBlink();
     viewport()->update();
+    TellScreenReader();
 }
 
 std::size_t CTerView::LineIndexOf(std::size_t pos, int& x) const
@@ -1445,6 +1472,7 @@ void CTerView::inputMethodEvent(QInputMethodEvent* event)
     EnsureCaretVisible();
     RestartBlink();
     viewport()->update();
+    TellScreenReader();
     event->accept();
 }
 

@@ -19,6 +19,7 @@
 #include "platform/wintypes/messages.h"
 
 #include <QAbstractScrollArea>
+#include <QFont>
 #include <QWidget>
 #include <QImage>
 #include <QString>
@@ -129,6 +130,8 @@ public:
 
     // The text an input method is composing, shown at the caret.
     QString GetPreedit() const { return m_sPreedit; }
+    // The font the character at a position is shown in.
+    QFont FontAt(std::size_t pos) const;
 
 protected:
     // Runs an editor command (ID_TER_*); a wrapper routes them its own way.
@@ -167,6 +170,10 @@ private:
     void UpdateRuler();
     void EnsureCaretVisible();
     void RestartBlink();
+    // Tells a screen reader of the text's, caret's and selection's changes
+    // once the step that made them is done.
+    void TellScreenReader();
+    bool m_bTellPending = false;
     // Moves the caret; with bExtend the anchor stays.
     void MoveCaret(std::size_t pos, bool bExtend);
     // The layout line that shows a position (SIZE_MAX: none) and its x.

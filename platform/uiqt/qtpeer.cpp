@@ -207,8 +207,14 @@ void CQtPeer::ShowText()
 {
     CWnd* window = GetWindow();
     QWidget* widget = GetWidget();
-    if (window && widget && widget->isWindow())
+    if (!window || !widget)
+        return;
+    if (widget->isWindow())
         widget->setWindowTitle(ToQString(window->GetWindowText()));
+    else
+        // A child window's text is what a screen reader names it by (an
+        // item window's caption).
+        widget->setAccessibleName(ToQString(window->GetWindowText()));
 }
 
 void CQtPeer::TakePlaceFromWidget()

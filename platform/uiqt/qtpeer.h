@@ -54,6 +54,8 @@ protected:
     // Shows the window's place (top-level: its window rectangle less the
     // frame; a child: its rectangle in the parent's client widget).
     virtual void ShowPlace();
+    // Shows the window's text: a top-level window's title, a child's name
+    // for screen readers.
     virtual void ShowText();
     virtual void ShowContent() {}
     // The colour a paint starts from.
