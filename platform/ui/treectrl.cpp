@@ -671,6 +671,9 @@ void CTreeCtrl::Paint(HDC dc)
     HGDIOBJ before = SelectObject(dc, line);
     HBRUSH boxFill = CreateSolidBrush(GetSysColor(enabled ? COLOR_WINDOW : COLOR_BTNFACE));
     HGDIOBJ brushBefore = SelectObject(dc, boxFill);
+    // The window's font (a dialog gives its own), else the GUI font.
+    HFONT font = GetFont() ? GetFont() : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    HGDIOBJ fontBefore = SelectObject(dc, font);
     const int mode = SetBkMode(dc, TRANSPARENT);
     const COLORREF textBefore = GetTextColor(dc);
     const std::vector<const Item*> rows = Rows();
@@ -729,6 +732,7 @@ void CTreeCtrl::Paint(HDC dc)
     SetBkMode(dc, mode);
     SelectObject(dc, before);
     SelectObject(dc, brushBefore);
+    SelectObject(dc, fontBefore);
     DeleteObject(boxFill);
     DeleteObject(line);
     DeleteObject(ink);
