@@ -75,6 +75,11 @@ std::string DeliveriesHelp()
     return GetHelpSiteAddress() + "/software/Delivery/delivery.html";
 }
 
+std::string AddressBookHelp()
+{
+    return GetHelpSiteAddress() + "/software/Delivery/address-book.html";
+}
+
 DialogTemplate AddressesTemplate()
 {
     using A = CDeliveryAddresses;
@@ -260,7 +265,7 @@ BOOL CDeliveryAddresses::OnCommand(WPARAM wParam, LPARAM lParam)
         case ID_EDIT: OnEdit(); return TRUE;
         case ID_REMOVE: OnRemove(); return TRUE;
         case ID_SET_DEFAULT: OnSetDefault(); return TRUE;
-        case ID_HELP: ShowHelp(DeliveriesHelp().c_str()); return TRUE;
+        case ID_HELP: ShowHelp(AddressBookHelp().c_str()); return TRUE;
         default: break;
         }
     }
