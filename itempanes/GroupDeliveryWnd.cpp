@@ -8,6 +8,7 @@
 #include "corestore/mail/GroupDeliveryNode.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/frame.h"
+#include "selector/SelectorIconStrip.h"
 #include "platform/ui/listctrl.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/tooltip.h"
@@ -173,6 +174,10 @@ bool CGroupDeliveryWnd::OnInitForm()
         CRect client;
         list->GetClientRect(&client);
         list->InsertColumn(0, "Recipient", LVCFMT_LEFT, client.Width());
+        selectoricons::RegisterIconStrip();
+        if (m_NodeImages.IsCreated() ||
+            m_NodeImages.Create(selectoricons::kStripResource, selectoricons::kCellSize, 0, selectoricons::kTransparent))
+            list->SetImageList(&m_NodeImages, LVSIL_SMALL);
     }
     CFormWnd::OnInitForm();
     if (CWnd* caption = GetDlgItem(kNotesCaption); caption && GetBoldFont())

@@ -11,6 +11,7 @@
 #include "itempanes/FormWnd.h"
 
 #include "corestore/mail/DeliveryItemList.h"
+#include "platform/ui/imagelist.h"
 
 #include <vector>
 
@@ -24,7 +25,7 @@ public:
                           ID_ADD = 240, ID_NEW = 280, ID_REMOVE = 460, ID_PROPERTIES = 381, ID_NOTES = 294;
     // The query's option: deliveries and group deliveries.
     static constexpr int kQueryOption = 22;
-    // The row icons of the node images.
+    // The row icons of the node images (the Selector's icons, a cell each).
     static constexpr int kDeliveryImage = 54, kGroupImage = 75;
 
     CGroupDeliveryWnd();
@@ -65,4 +66,5 @@ private:
     // The window's own copies of the recipients; rows point at them.
     std::vector<std::unique_ptr<CDeliveryItem>> m_Copies;
     bool m_bListChanged = false;
+    CImageList m_NodeImages;
 };

@@ -193,7 +193,7 @@ std::vector<COLORREF> MakeIconStrip()
 
 void RegisterIconStrip()
 {
-    static CImageResource* strip = new CImageResource(CImageResource::Kind::Bitmap, 3000, kCells * kCellSize,
+    static CImageResource* strip = new CImageResource(CImageResource::Kind::Bitmap, kStripResource, kCells * kCellSize,
                                                       kCellSize, MakeIconStrip());
     (void)strip;
 }

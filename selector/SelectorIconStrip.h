@@ -12,6 +12,8 @@ namespace selectoricons {
 
 constexpr int kCells = 144;
 constexpr int kCellSize = 16;
+// The bitmap resource the strip is registered as.
+constexpr UINT kStripResource = 3000;
 // The colour key: no icon paints it.
 constexpr COLORREF kTransparent = 0x00008000;  // RGB(0, 128, 0)
 

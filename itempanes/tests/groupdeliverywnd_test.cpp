@@ -6,6 +6,7 @@
 // again), Properties of a reference showing its item and of a plain
 // address editing it.
 #include "itempanes/GroupDeliveryWnd.h"
+#include "selector/SelectorIconStrip.h"
 #include "itempanes/ParsedEdit.h"
 #include "itempanes/RecipientsQuery.h"
 
@@ -234,6 +235,59 @@ TEST_F(GroupDeliveryWnd, ReadOnlyModeDisablesTheControlsUntilItEnds)
     m_Wnd.OnReadOnlyChanged();
     EXPECT_TRUE(Enabled(CGroupDeliveryWnd::ID_NAME));
     EXPECT_TRUE(Enabled(CGroupDeliveryWnd::ID_ADD));
+}
+
+// The rows are painted with the Selector's own icons: the delivery's and
+// the group delivery's cells of its strip; a plain address's image 0 is the
+// strip's empty first cell.
+TEST_F(GroupDeliveryWnd, TheRowsShowTheSelectorsIcons)
+{
+    Open();
+    CListCtrl* list = m_Wnd.GetList();
+    ASSERT_NE(list->GetImageList(LVSIL_SMALL), nullptr);
+    CRect client;
+    list->GetClientRect(&client);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, client.Width(), client.Height());
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    FillSolidRect(dc, RECT{0, 0, client.Width(), client.Height()}, RGB(255, 255, 255));
+    list->Paint(dc);
+    const std::vector<COLORREF> strip = selectoricons::MakeIconStrip();
+    const int stripWidth = selectoricons::kCells * selectoricons::kCellSize;
+    // The pixels of the icon painted at the row's left that match the
+    // strip's cell, of those the cell paints.
+    auto matching = [&](int row, int cell, int& painted) {
+        CRect place;
+        list->GetSubItemRect(row, 0, LVIR_BOUNDS, place);
+        const int left = place.left + 2, top = place.top;
+        int same = 0;
+        painted = 0;
+        for (int y = 0; y < selectoricons::kCellSize; ++y)
+            for (int x = 0; x < selectoricons::kCellSize; ++x) {
+                const COLORREF want = strip[static_cast<size_t>(y * stripWidth + cell * selectoricons::kCellSize + x)];
+                if (want == selectoricons::kTransparent)
+                    continue;
+                ++painted;
+                same += GetPixel(dc, left + x, top + y) == want;
+            }
+        return same;
+    };
+    for (auto [row, cell] : {std::pair{0, CGroupDeliveryWnd::kDeliveryImage}, {1, CGroupDeliveryWnd::kGroupImage}}) {
+        int painted = 0;
+        const int same = matching(row, cell, painted);
+        EXPECT_GT(painted, 20) << cell;
+        EXPECT_EQ(same, painted) << "row " << row << " shows cell " << cell;
+    }
+    CRect plain;
+    list->GetSubItemRect(2, 0, LVIR_BOUNDS, plain);
+    int ink = 0;
+    for (int y = plain.top; y < plain.top + selectoricons::kCellSize; ++y)
+        for (int x = plain.left + 2; x < plain.left + 2 + selectoricons::kCellSize; ++x)
+            ink += GetPixel(dc, x, y) != RGB(255, 255, 255);
+    EXPECT_EQ(ink, 0) << "a plain address shows no icon";
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
 }
 
 }  // namespace
