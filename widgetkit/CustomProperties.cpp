@@ -392,22 +392,12 @@ CIconListProp::CIconListProp(const std::string& name, const CImageList& icons, i
 
 CWnd* CIconListProp::CreateInPlaceEdit(CRect rectEdit, BOOL& defaultFormat)
 {
-    CWnd* edit = CBCGPProp::CreateInPlaceEdit(rectEdit, defaultFormat);
-    if (edit)
-        edit->ShowWindow(SW_HIDE);
-    return edit;
+    return CreateHiddenInPlaceEdit(rectEdit, defaultFormat);
 }
 
 CComboBox* CIconListProp::CreateCombo(CWnd* parent, CRect rect)
 {
-    rect.bottom = rect.top + 400;
-    auto* combo = new CIconCombo(m_imageListIcons, m_lstIconNames);
-    if (!combo->CreateEx(0, WS_CHILD | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS,
-                         std::string(), rect, parent, kInPlaceId)) {
-        delete combo;
-        return nullptr;
-    }
-    return combo;
+    return CreateOwnerDrawnCombo(new CIconCombo(m_imageListIcons, m_lstIconNames), parent, rect);
 }
 
 void CIconListProp::OnDrawValue(CDC* dc, CRect rect)
@@ -466,19 +456,6 @@ void CIconCombo::OnDrawItem(LPDRAWITEMSTRUCT drawItem)
         }
     }
     dc.Detach();
-}
-
-LRESULT CIconCombo::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_DRAWITEM) {
-        OnDrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
-        return TRUE;
-    }
-    if (message == WM_MEASUREITEM) {
-        OnMeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
-        return TRUE;
-    }
-    return CComboBox::WindowProc(message, wParam, lParam);
 }
 
 void CIconCombo::OnMeasureItem(LPMEASUREITEMSTRUCT measureItem)

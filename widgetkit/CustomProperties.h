@@ -135,17 +135,14 @@ protected:
 };
 
 // The drop-down list of an icon item: its entries draw the icons and names.
-class CIconCombo : public CComboBox {
+class CIconCombo : public COwnerDrawnComboBox {
 public:
     CIconCombo(const CBCGPToolBarImages& icons, const std::vector<std::string>& names);
 
-    void OnDrawItem(LPDRAWITEMSTRUCT drawItem);
-    void OnMeasureItem(LPMEASUREITEMSTRUCT measureItem);
+    void OnDrawItem(LPDRAWITEMSTRUCT drawItem) override;
+    void OnMeasureItem(LPMEASUREITEMSTRUCT measureItem) override;
 
 protected:
-    // WM_DRAWITEM and WM_MEASUREITEM (lParam the record).
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-
     const CBCGPToolBarImages& m_imageListIcons;
     const std::vector<std::string>& m_lstIconNames;
 };

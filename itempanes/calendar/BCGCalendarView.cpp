@@ -187,8 +187,10 @@ void CBCGCalendarView::OnUpdate(CView*, LPARAM, CObject*)
         planner.SetDateInterval(pDoc->GetRangeStart(), pDoc->GetRangeEnd(), TRUE);
     if (!m_nFirstUpdate)
         if (CCalendarOptions* pOptions = GetCalendarOptions())
-            if (pOptions->GetPlannerType() != planner.GetType())
+            if (pOptions->GetPlannerType() != planner.GetType()) {
                 pOptions->SetPlannerType(planner.GetType());
+                PropagateOptions(FALSE);
+            }
 }
 
 // ---- Finding ----------------------------------------------------------------------------------
@@ -589,12 +591,18 @@ void CBCGCalendarView::ApplyOptions(const CCalendarOptions& options, BOOL redraw
 
 void CBCGCalendarView::PropagateOptions(BOOL apply)
 {
+    auto* pFrame = dynamic_cast<CCalendarFrame*>(GetParentFrame());
+    if (pFrame)
+        pFrame->GetPropertyBar().UpdatePropertiesFromOptions();
     if (!apply)
         return;
     const CCalendarOptions* pOptions = GetCalendarOptions();
-    CBCGCalendarDoc* pDoc = GetCalendarDoc();
-    if (pOptions && pDoc)
+    if (!pOptions)
+        return;
+    if (CBCGCalendarDoc* pDoc = GetCalendarDoc())
         pDoc->ApplyOptions(*pOptions);
+    if (pFrame)
+        pFrame->GetCalendarBar().ApplyCalendarOptions(*pOptions);
 }
 
 void CBCGCalendarView::SetTimeStep(int step)

@@ -74,8 +74,8 @@ public:
     virtual CCalendarTaskNode* FindTaskNode(CBCGPAppointment* pApp) const;
 
     void ApplyOptions(const CCalendarOptions& options, BOOL redraw);
-    // Without apply only the frame's property bar would be refreshed; with
-    // it the document's views apply the shared options.
+    // The frame's property bar shows the options anew; with apply the
+    // document's views and the calendar bar apply them too.
     void PropagateOptions(BOOL apply);
     // The day views' time step (0 to 6), into the options too.
     void SetTimeStep(int step);

@@ -38,6 +38,13 @@ int CCalendarBar::OnCreate(LPCREATESTRUCT create)
     return result;
 }
 
+void CCalendarBar::OnDestroy()
+{
+    if (auto* pFrame = dynamic_cast<CCalendarFrame*>(GetDockSite()))
+        pFrame->StoreBarSwitches();
+    CBCGPDockingControlBar::OnDestroy();
+}
+
 void CCalendarBar::OnSize(UINT type, int cx, int cy)
 {
     CBCGPDockingControlBar::OnSize(type, cx, cy);
@@ -71,6 +78,8 @@ void CCalendarBar::ApplyCalendarOptions(const CCalendarOptions& options)
     if (first != m_pCalendar->GetFirstDayOfWeek())
         m_pCalendar->SetFirstDayOfWeek(first);
 }
+
+int CCalendarBar::GetFirstDayOfWeek() const { return m_pCalendar->GetFirstDayOfWeek(); }
 
 void CCalendarBar::ShowDate(const CDate& date)
 {

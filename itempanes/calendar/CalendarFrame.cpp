@@ -23,6 +23,7 @@ constexpr int kCalendarBarHeight = 250;
 constexpr int kToolBarHeight = 28;
 constexpr int kCalendarBarWidth = 160;
 constexpr int kPropertyBarWidth = 150;
+constexpr int kPropertyBarHeight = 200;
 // The view data's switches.
 constexpr int kCalendarBarVisible = 0;
 constexpr int kPropertyBarVisible = 1;
@@ -116,52 +117,79 @@ int CCalendarFrame::OnCreate(LPCREATESTRUCT create)
         return -1;
     if (!m_wndToolBar.LoadToolBar(IDR_CALENDAR_TOOLBAR))
         return -1;
-    CCalendarViewData* pViewData = GetCalendarViewData();
+    const CCalendarViewData* pViewData = GetCalendarViewData();
     if (!pViewData)
         QBX_ASSERT(!"pViewData");
-    const bool showCalendar = !pViewData || pViewData->m_abSwitches[kCalendarBarVisible];
-    const bool showProperties = !pViewData || pViewData->m_abSwitches[kPropertyBarVisible];
-    (void)showProperties;
-    const DWORD barStyle = CBRS_BCGP_RESIZE | CBRS_BCGP_CLOSE | CBRS_BCGP_AUTOHIDE;
-    const BOOL calendarMade = m_wndCalendarBar.Create(
-        "Calendar", this, CSize(kCalendarBarWidth, kCalendarBarHeight), TRUE, ID_VIEW_CALENDAR_BAR,
-        WS_CHILD | kClipSiblings | kClipChildren | (showCalendar ? WS_VISIBLE : 0), CBRS_BCGP_REGULAR_TABS,
-        barStyle);
+    // The calendar bar failing leaves the frame without the property bar.
+    if (CreateDockingBar(m_wndCalendarBar, "Calendar", CSize(kCalendarBarWidth, kCalendarBarHeight),
+                         ID_VIEW_CALENDAR_BAR, CBRS_ALIGN_BOTTOM, pViewData, kCalendarBarVisible, kCalendarBarAutoHide))
+        CreateDockingBar(m_wndPropertyBar, "Properties", CSize(kPropertyBarWidth, kPropertyBarHeight),
+                         ID_VIEW_PROPERTIES_BAR, CBRS_ALIGN_RIGHT, pViewData, kPropertyBarVisible,
+                         kPropertyBarAutoHide);
     m_wndToolBar.SetWindowText("Planner");
     if (!m_wndCaptionBar.Create(WS_CHILD | WS_VISIBLE | kClipSiblings, this, ID_VIEW_CAPTION_BAR))
         return -1;
     m_wndCaptionBar.SetFlatBorder();
     m_wndCaptionBar.SetText("<Put your caption here>", CBCGPCaptionBar::ALIGN_RIGHT);
-    if (calendarMade) {
-        m_wndCalendarBar.DockToFrame(CBRS_ALIGN_BOTTOM);
-        m_wndCalendarBar.SetDockedSize(CSize(kCalendarBarWidth, kCalendarBarHeight));
-        if (!showCalendar)
-            m_wndCalendarBar.ShowWindow(SW_HIDE);
-        else if (pViewData && pViewData->m_abSwitches[kCalendarBarAutoHide])
-            m_wndCalendarBar.SetAutoHideMode(TRUE, CBRS_ALIGN_BOTTOM);
-    }
     RecalcLayout();
     return 0;
 }
 
+bool CCalendarFrame::CreateDockingBar(CBCGPDockingControlBar& bar, const char* title, CSize size, UINT id,
+                                      DWORD alignment, const CCalendarViewData* pViewData, int visibleSwitch,
+                                      int autoHideSwitch)
+{
+    const bool show = !pViewData || pViewData->m_abSwitches[visibleSwitch];
+    const DWORD barStyle = CBRS_BCGP_RESIZE | CBRS_BCGP_CLOSE | CBRS_BCGP_AUTOHIDE;
+    if (!bar.Create(title, this, size, TRUE, id, WS_CHILD | kClipSiblings | kClipChildren | (show ? WS_VISIBLE : 0),
+                    CBRS_BCGP_REGULAR_TABS, barStyle))
+        return false;
+    bar.DockToFrame(alignment);
+    bar.SetDockedSize(size);
+    if (!show)
+        bar.ShowWindow(SW_HIDE);
+    else if (pViewData && pViewData->m_abSwitches[autoHideSwitch])
+        bar.SetAutoHideMode(TRUE, alignment);
+    return true;
+}
+
+void CCalendarFrame::StoreBarSwitches()
+{
+    const auto made = [](const CBCGPDockingControlBar& bar) { return bar.GetSafeHwnd() != nullptr; };
+    if (!m_pCalendarWnd || (!made(m_wndCalendarBar) && !made(m_wndPropertyBar)))
+        return;
+    CCalendarViewData* pViewData = GetCalendarViewData();
+    if (!pViewData) {
+        QBX_ASSERT(!"pViewData");
+        return;
+    }
+    const auto store = [pViewData](const CBCGPDockingControlBar& bar, int visibleSwitch, int autoHideSwitch) {
+        if (!bar.GetSafeHwnd())
+            return;
+        pViewData->m_abSwitches[visibleSwitch] = bar.IsWindowVisible() != FALSE;
+        pViewData->m_abSwitches[autoHideSwitch] = bar.IsAutoHideMode() != FALSE;
+    };
+    store(m_wndCalendarBar, kCalendarBarVisible, kCalendarBarAutoHide);
+    store(m_wndPropertyBar, kPropertyBarVisible, kPropertyBarAutoHide);
+}
+
 void CCalendarFrame::OnDestroy()
 {
-    if (CCalendarViewData* pViewData = m_pCalendarWnd ? GetCalendarViewData() : nullptr) {
-        const bool calendarMade = m_wndCalendarBar.GetSafeHwnd() != nullptr;
-        pViewData->m_abSwitches[kCalendarBarVisible] = calendarMade && m_wndCalendarBar.IsWindowVisible();
-        pViewData->m_abSwitches[kCalendarBarAutoHide] = calendarMade && m_wndCalendarBar.IsAutoHideMode();
-    } else {
+    if (!m_pCalendarWnd)
         QBX_ASSERT(!"pViewData");
-    }
+    StoreBarSwitches();
     if (m_pCalendarWnd) {
         m_pCalendarWnd->ForgetFrame(this);
         m_pCalendarWnd = nullptr;
     }
-    if (m_wndCalendarBar.GetSafeHwnd()) {
-        if (m_wndCalendarBar.IsAutoHideMode())
-            m_wndCalendarBar.SetAutoHideMode(FALSE, CBRS_ALIGN_BOTTOM);
-        m_wndCalendarBar.ShowWindow(SW_HIDE);
-        m_wndCalendarBar.DestroyWindow();
+    for (CBCGPDockingControlBar* bar : {static_cast<CBCGPDockingControlBar*>(&m_wndCalendarBar),
+                                        static_cast<CBCGPDockingControlBar*>(&m_wndPropertyBar)}) {
+        if (!bar->GetSafeHwnd())
+            continue;
+        if (bar->IsAutoHideMode())
+            bar->SetAutoHideMode(FALSE, bar->GetCurrentAlignment());
+        bar->ShowWindow(SW_HIDE);
+        bar->DestroyWindow();
     }
     CFrameWnd::OnDestroy();
 }
@@ -190,6 +218,26 @@ void CCalendarFrame::RecalcLayout()
             rest.bottom -= CBCGPAutoHideToolBar::kThickness;
         else if (m_wndCalendarBar.IsWindowVisible())
             rest.bottom -= m_wndCalendarBar.GetDockedSize().cy + CBCGPSlider::kThickness;
+    }
+    // The property bar, docked after the calendar bar, takes the right edge
+    // of what is left.
+    if (m_wndPropertyBar.GetSafeHwnd() && m_wndPropertyBar.IsDocked()) {
+        m_wndPropertyBar.PlaceDocked();
+        for (CWnd* pPart : {static_cast<CWnd*>(&m_wndPropertyBar), static_cast<CWnd*>(m_wndPropertyBar.GetDefaultSlider()),
+                            static_cast<CWnd*>(m_wndPropertyBar.GetAutoHideToolBar())}) {
+            if (!pPart || !pPart->GetSafeHwnd())
+                continue;
+            CRect place;
+            pPart->GetWindowRect(&place);
+            ScreenToClient(&place);
+            pPart->SetWindowPos(nullptr, place.left, rest.top, place.Width(), std::max(0, rest.Height()),
+                                SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        m_wndPropertyBar.PlaceList();
+        if (m_wndPropertyBar.IsAutoHideMode())
+            rest.right -= CBCGPAutoHideToolBar::kThickness;
+        else if (m_wndPropertyBar.IsWindowVisible())
+            rest.right -= m_wndPropertyBar.GetDockedSize().cx + CBCGPSlider::kThickness;
     }
     if (CWnd* pView = GetDlgItem(AFX_IDW_PANE_FIRST))
         pView->SetWindowPos(nullptr, rest.left, rest.top, rest.Width(), std::max(0, rest.Height()),
@@ -264,13 +312,21 @@ BOOL CCalendarFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO
     auto* ui = static_cast<CCmdUI*>(extra);
     switch (id) {
     case ID_VIEW_CALENDAR_BAR:
+    case ID_VIEW_PROPERTIES_BAR: {
+        const bool calendar = id == ID_VIEW_CALENDAR_BAR;
+        CBCGPDockingControlBar& bar = calendar ? static_cast<CBCGPDockingControlBar&>(m_wndCalendarBar)
+                                               : static_cast<CBCGPDockingControlBar&>(m_wndPropertyBar);
         if (code == CN_UPDATE_COMMAND_UI && ui) {
             ui->Enable(TRUE);
-            ui->SetCheck(m_wndCalendarBar.GetSafeHwnd() && m_wndCalendarBar.IsWindowVisible() ? 1 : 0);
+            ui->SetCheck(bar.GetSafeHwnd() && bar.IsWindowVisible() ? 1 : 0);
         } else if (code == CN_COMMAND && !info) {
-            ToggleBar(m_wndCalendarBar, CBRS_ALIGN_BOTTOM, kCalendarBarVisible, kCalendarBarAutoHide);
+            if (calendar)
+                ToggleBar(bar, CBRS_ALIGN_BOTTOM, kCalendarBarVisible, kCalendarBarAutoHide);
+            else
+                ToggleBar(bar, CBRS_ALIGN_RIGHT, kPropertyBarVisible, kPropertyBarAutoHide);
         }
         return TRUE;
+    }
     case ID_VIEW_CAPTION_BAR:
         if (code == CN_UPDATE_COMMAND_UI && ui) {
             ui->Enable(FALSE);

@@ -7,6 +7,7 @@
 // User-interface thread only.
 #pragma once
 
+#include "itempanes/calendar/CalendarPropertyBar.h"
 #include "platform/ui/bcgp.h"
 #include "platform/ui/dockbars.h"
 #include "platform/ui/framewnd.h"
@@ -48,6 +49,8 @@ public:
     // The first day of the week (-1: the planner's, from the system) and
     // the week numbers of the options; the grid has no gradient caption.
     void ApplyCalendarOptions(const CCalendarOptions& options);
+    // The grid's, 0 Sunday to 6 Saturday.
+    int GetFirstDayOfWeek() const;
     // The run of days from first to last: refused (false) when it is
     // longer than the limit or runs backwards; else the frame's document
     // takes it.
@@ -57,6 +60,8 @@ protected:
     int OnCreate(LPCREATESTRUCT create) override;
     void OnSize(UINT type, int cx, int cy) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    // The frame keeps the bar's state before it goes.
+    void OnDestroy() override;
 
 private:
     std::unique_ptr<CDateWnd> m_pCalendar;
@@ -71,6 +76,7 @@ public:
     void SetCalendarWnd(CCalendarWnd* wnd) { m_pCalendarWnd = wnd; }
     CToolBar& GetToolBar() { return m_wndToolBar; }
     CCalendarBar& GetCalendarBar() { return m_wndCalendarBar; }
+    CCalendarPropertyBar& GetPropertyBar() { return m_wndPropertyBar; }
     CBCGPCaptionBar& GetCaptionBar() { return m_wndCaptionBar; }
 
     // Right-aligned in the caption bar.
@@ -79,6 +85,10 @@ public:
     void SetPlannerDateRange(const COleDateTime& start, const COleDateTime& end);
     // The calendar's view data, made when absent; null without a calendar.
     CCalendarViewData* GetCalendarViewData() const;
+    // Which docking bars show and which are auto-hidden, into the view
+    // data, for those bars whose windows still exist: each bar calls it as
+    // it goes (children go before their parent here), the frame as it goes.
+    void StoreBarSwitches();
     // The first update: the view becomes active, every child gets its
     // initial update, the frame shows; no focus moves into the view.
     void InitialUpdateFrame(CDocument* pDoc, BOOL makeVisible);
@@ -96,9 +106,14 @@ protected:
 private:
     void ToggleBar(CBCGPDockingControlBar& bar, DWORD alignment, int visibleSwitch, int autoHideSwitch);
     void RecalcLayout();
+    // A docking bar made at the edge, shown, hidden or auto-hidden as the
+    // view data say; false when its window could not be made.
+    bool CreateDockingBar(CBCGPDockingControlBar& bar, const char* title, CSize size, UINT id, DWORD alignment,
+                          const CCalendarViewData* pViewData, int visibleSwitch, int autoHideSwitch);
 
     CToolBar m_wndToolBar;
     CCalendarBar m_wndCalendarBar;
+    CCalendarPropertyBar m_wndPropertyBar;
     CBCGPCaptionBar m_wndCaptionBar;
     CCalendarWnd* m_pCalendarWnd = nullptr;
 };

@@ -10,6 +10,7 @@
 #include "itempanes/calendar/BCGCalendarView.h"
 #include "itempanes/calendar/CalendarFrame.h"
 #include "itempanes/calendar/CalendarWnd.h"
+#include "itempanes/tests/calendar_file.h"
 
 #include "corestore/document/DataFileDocument.h"
 #include "corestore/document/QBX.h"
@@ -57,12 +58,10 @@ protected:
 
     void SetUp() override
     {
-        m_QBXOptions.SetText("SavingGroup", "SavingTempAttachmentsLocation", testsupport::MakeTempFolder("att"));
-        m_pFile = std::make_unique<CDataFileDocument>(&m_QBXOptions, CDataFileDocument::Access::Edit,
-                                                      CDataFileDocument::Reports::ToCaller);
-        ASSERT_EQ(m_pFile->Create(testsupport::MakeTempFolder("wnd") + "/windows.qbx"), S_OK);
-        m_pHome = MakeCalendar("Home");
-        m_pWork = MakeCalendar("Work");
+        ASSERT_TRUE(m_File.Create("wnd", "windows.qbx"));
+        m_pHome = m_File.MakeCalendar("Home");
+        m_pWork = m_File.MakeCalendar("Work");
+        ASSERT_TRUE(m_pHome && m_pWork);
         for (int day : {6, 7, 8})
             m_May.push_back(m_pHome->InsertTask(Task(At(5, day, 9), "May " + std::to_string(day)))->GetID());
         m_June = m_pHome->InsertTask(Task(At(6, 3, 9), "June 3"))->GetID();
@@ -78,11 +77,11 @@ protected:
             ASSERT_NE(wnd->GetCalendarView(), nullptr);
             m_Windows.push_back(std::move(wnd));
         }
-        m_pFile->GetDocument().AddReceiver(&m_Removals);
+        m_File.Document().AddReceiver(&m_Removals);
     }
     void TearDown() override
     {
-        m_pFile->GetDocument().RemoveReceiver(&m_Removals);
+        m_File.Document().RemoveReceiver(&m_Removals);
         for (auto& wnd : m_Windows)
             if (wnd->GetSafeHwnd())
                 wnd->DestroyWindow();
@@ -92,13 +91,6 @@ protected:
         SetCalendarOptions(nullptr);
     }
 
-    CCalendarNode* MakeCalendar(const char* caption)
-    {
-        auto* calendar = dynamic_cast<CCalendarNode*>(m_pFile->GetDocument().CreateNode(NT_CALENDAR, true));
-        calendar->SetCaption(caption);
-        m_pFile->GetFileItem()->AddNode(calendar);
-        return calendar;
-    }
     static CTask Task(const COleDateTime& begin, const std::string& note)
     {
         return CTask(begin, begin + COleDateTimeSpan(0, 1, 0, 0), note, BCGP_PLANNER_DEFAULT_COLOR,
@@ -132,8 +124,7 @@ protected:
 
     uiqt::CQtFace m_face;
     ui::CScopedHeadlessPrompt m_prompt;
-    testsupport::CFakeOptions m_QBXOptions;
-    std::unique_ptr<CDataFileDocument> m_pFile;
+    calendartest::CCalendarFile m_File;
     CCalendarNode* m_pHome = nullptr;
     CCalendarNode* m_pWork = nullptr;
     std::vector<CQBXID> m_May;
@@ -153,7 +144,7 @@ TEST_F(CalendarWindows, RemovingATopicTakesExactlyItsTasksOutOfEveryWindowOfItsC
     CCalendarTopicNode* may = TopicOf(m_May[0], CCalendarTopic::CTT_MONTH);
     ASSERT_NE(may, nullptr);
     ASSERT_EQ(TopicOf(m_June, CCalendarTopic::CTT_MONTH) == may, false);
-    ASSERT_TRUE(m_pFile->GetDocument().RemoveNode(may->GetID(), false));
+    ASSERT_TRUE(m_File.Document().RemoveNode(may->GetID(), false));
     EXPECT_EQ(Shown(0), std::multiset<std::string>{"June 3"});
     EXPECT_EQ(Shown(1), std::multiset<std::string>{"June 3"});
     EXPECT_EQ(Shown(2), std::multiset<std::string>{"Work"}) << "another calendar's window";
@@ -185,7 +176,7 @@ TEST_F(CalendarWindows, ATaskInsertedFromElsewhereComesInOnceInEachWindow)
     CCalendarTaskNode* node = m_pHome->GetTaskNode(id);
     ASSERT_NE(node, nullptr);
     {
-        CQBEvent again(&m_pFile->GetDocument(), CQBEvent::ET_NODE_INSERTED, std::make_unique<CQBEvNode>(node), false,
+        CQBEvent again(&m_File.Document(), CQBEvent::ET_NODE_INSERTED, std::make_unique<CQBEvNode>(node), false,
                        true);
     }
     EXPECT_EQ(Shown(0).count("Pasted"), 1u);
@@ -212,7 +203,7 @@ TEST_F(CalendarWindows, AnAlarmDisplayEventSetsOrClearsTheCopysAlarmRange)
     ASSERT_NE(node, nullptr);
     node->GetTask().SetAlarmDate(CDate(2030, 5, 7), CDate(2030, 5, 7));
     auto announce = [&] {
-        CQBEvent refresh(&m_pFile->GetDocument(), CQBEvent::ET_TASK_LIST_REFRESH, std::make_unique<CQBEvNode>(node),
+        CQBEvent refresh(&m_File.Document(), CQBEvent::ET_TASK_LIST_REFRESH, std::make_unique<CQBEvNode>(node),
                          false, true);
     };
     announce();
@@ -230,7 +221,7 @@ TEST_F(CalendarWindows, AnAlarmDisplayEventSetsOrClearsTheCopysAlarmRange)
 
 TEST_F(CalendarWindows, UnpinningStopsOnlyTheAlarmOfTheWindowsOwnCalendar)
 {
-    CCalendarManager& manager = m_pFile->GetDocument().GetCalendarManager();
+    CCalendarManager& manager = m_File.Document().GetCalendarManager();
     ui::CRecordingFrame frame;
     manager.SetQBXFrame(&frame);
     manager.StartAlarm(m_May[0], At(5, 6, 9), AT_ALARM, true, false);

@@ -112,3 +112,16 @@ LRESULT CComboBoxEx::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     default: return CComboBox::WindowProc(message, wParam, lParam);
     }
 }
+
+LRESULT COwnerDrawnComboBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_DRAWITEM) {
+        OnDrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+        return TRUE;
+    }
+    if (message == WM_MEASUREITEM) {
+        OnMeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
+        return TRUE;
+    }
+    return CComboBox::WindowProc(message, wParam, lParam);
+}

@@ -22,6 +22,17 @@ constexpr DWORD CBS_OWNERDRAWVARIABLE = 0x0020;
 constexpr DWORD CBS_HASSTRINGS = 0x0200;
 constexpr DWORD CBS_NOINTEGRALHEIGHT = 0x0400;
 
+// An owner-drawn combo box that draws and measures its entries itself: its
+// WM_DRAWITEM and WM_MEASUREITEM (lParam the record) reach these two.
+class COwnerDrawnComboBox : public CComboBox {
+public:
+    virtual void OnDrawItem(LPDRAWITEMSTRUCT drawItem) = 0;
+    virtual void OnMeasureItem(LPMEASUREITEMSTRUCT measureItem) = 0;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+};
+
 constexpr UINT CBEIF_TEXT = 0x0001;
 constexpr UINT CBEIF_IMAGE = 0x0002;
 constexpr UINT CBEIF_SELECTEDIMAGE = 0x0004;

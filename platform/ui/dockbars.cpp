@@ -775,7 +775,10 @@ void CBCGPDockingControlBar::OnPaint()
     PaintLabel(dc.GetSafeHdc(), client, "", false);
     PaintLabel(dc.GetSafeHdc(), CRect(client.left, client.top, client.right, client.top + CBCGPTabWnd::kTabHeight),
                GetWindowText(), true);
+    OnDrawClientArea(dc);
 }
+
+void CBCGPDockingControlBar::OnDrawClientArea(CDC&) {}
 
 void CBCGPDockingControlBar::OnDestroy()
 {

@@ -288,6 +288,9 @@ protected:
     void OnContextMenu(CWnd* window, CPoint screenPoint) override;
     void OnSize(UINT type, int cx, int cy) override;
     void OnPaint() override;
+    // After the title band, in the same paint: what a bar draws around the
+    // windows it holds.
+    virtual void OnDrawClientArea(CDC& dc);
     void OnDestroy() override;
 
 private:

@@ -1,6 +1,7 @@
 #include "platform/ui/proplist.h"
 
 #include "platform/logbook/logbook.h"
+#include "platform/ui/comboex.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/scrollstep.h"
 #include "platform/ui/sound.h"
@@ -457,8 +458,9 @@ BOOL CBCGPProp::OnEdit(LPPOINT clickPoint)
             const std::vector<std::string>& items = m_pWndCombo->GetItems();
             const auto found = std::find(items.begin(), items.end(), FormatProperty());
             m_pWndCombo->SetCurSel(found == items.end() ? -1 : static_cast<int>(found - items.begin()));
-            // An item that only chooses shows its list in the edit's place.
-            if (!m_bAllowEdit && m_pWndInPlace->IsWindowVisible()) {
+            // An item that only chooses shows its list in the edit's place
+            // (also when its own edit was made hidden).
+            if (!m_bAllowEdit) {
                 m_pWndInPlace->ShowWindow(SW_HIDE);
                 m_pWndCombo->ShowWindow(SW_SHOW);
             }
@@ -485,6 +487,25 @@ CComboBox* CBCGPProp::CreateCombo(CWnd* parent, CRect rect)
 {
     auto* combo = new CComboBox;
     if (!combo->CreateEx(0, WS_CHILD | WS_VSCROLL | CBS_DROPDOWNLIST, std::string(), rect, parent, kInPlaceId)) {
+        delete combo;
+        return nullptr;
+    }
+    return combo;
+}
+
+CWnd* CBCGPProp::CreateHiddenInPlaceEdit(CRect rectEdit, BOOL& defaultFormat)
+{
+    CWnd* edit = CBCGPProp::CreateInPlaceEdit(rectEdit, defaultFormat);
+    if (edit)
+        edit->ShowWindow(SW_HIDE);
+    return edit;
+}
+
+CComboBox* CBCGPProp::CreateOwnerDrawnCombo(CComboBox* combo, CWnd* parent, CRect rect, DWORD extraStyle)
+{
+    rect.bottom = rect.top + 400;
+    if (!combo->CreateEx(0, WS_CHILD | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS | extraStyle,
+                         std::string(), rect, parent, kInPlaceId)) {
         delete combo;
         return nullptr;
     }

@@ -161,6 +161,13 @@ public:
     virtual BOOL TextToVar(const std::string& text);
 
 protected:
+    // For items that only choose from a list of their own drawing: the
+    // in-place edit made and hidden at once (the list shows instead), and
+    // the combo (made with new) created as an owner-drawn drop-down list
+    // 400 pixels deep over the rectangle; null, the combo deleted, when it
+    // cannot be made.
+    CWnd* CreateHiddenInPlaceEdit(CRect rectEdit, BOOL& defaultFormat);
+    static CComboBox* CreateOwnerDrawnCombo(CComboBox* combo, CWnd* parent, CRect rect, DWORD extraStyle = 0);
     // The list's font for the value: bold when the item is modified and the
     // list marks modified items.
     HFONT GetValueFont() const;
