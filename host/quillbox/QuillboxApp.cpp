@@ -17,6 +17,7 @@
 #include "host/quillbox/MainFrame.h"
 #include "host/quillbox/QuillboxResources.h"
 #include "platform/logbook/logbook.h"
+#include "platform/ui/timechange.h"
 #include "platform/ui/window.h"
 #include "plaintools/FileHelpers.h"
 #include "plaintools/ProgramInfo.h"
@@ -121,6 +122,7 @@ BOOL CQuillboxApp::InitInstance()
     if (CDesktopTools* tools = m_pFrame->GetDesktopTools())
         tools->CheckAtStart();
     m_pFolderWatch = std::make_unique<CFolderWatchTimer>();
+    m_pTimeChange = std::make_unique<ui::CTimeChangeBroadcaster>();
     m_pTimers = std::make_unique<CDataFileTimers>(
         [this]() -> CSaveLoadManager* { return m_pFile ? &m_pFile->GetDocument().GetSaveLoadManager() : nullptr; });
     return TRUE;
@@ -262,6 +264,7 @@ int CQuillboxApp::ExitInstance()
 {
     m_pTimers.reset();
     m_pFolderWatch.reset();
+    m_pTimeChange.reset();
     if (m_pFrame && m_pFrame->GetSafeHwnd())
         m_pFrame->DestroyWindow();
     m_pFrame.reset();

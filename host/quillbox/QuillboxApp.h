@@ -18,6 +18,10 @@
 #include <string>
 #include <vector>
 
+namespace ui {
+class CTimeChangeBroadcaster;
+}
+
 namespace quillbox {
 
 class CEndRequest;
@@ -129,6 +133,8 @@ private:
     std::unique_ptr<CEndRequest> m_pEndRequest;
     std::unique_ptr<CDataFileTimers> m_pTimers;   // goes first, before the file
     std::unique_ptr<CFolderWatchTimer> m_pFolderWatch;
+    // The windows hear when the wall clock is set (the calendar redraws).
+    std::unique_ptr<ui::CTimeChangeBroadcaster> m_pTimeChange;
     bool m_bSettingsQueued = false;
     QObject m_settingsGuard;   // the queued save goes with the application
 };

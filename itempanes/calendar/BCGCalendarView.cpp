@@ -18,6 +18,7 @@
 #include "platform/logbook/logbook.h"
 #include "platform/ui/printinfo.h"
 #include "platform/ui/sound.h"
+#include "platform/ui/timechange.h"
 
 #include <algorithm>
 #include <cctype>
@@ -238,6 +239,13 @@ LRESULT CBCGCalendarView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     const bool before = message == BCGP_PLANNER_BEFORE_UPDATE_APPOINTMENT;
     const bool update = message == BCGP_PLANNER_UPDATE_APPOINTMENT;
     const bool remove = message == BCGP_PLANNER_REMOVE_APPOINTMENT;
+    if (message == WM_TIMECHANGE) {
+        // Today has moved: the planner marks another day.
+        CBCGPCalendarCtrl& planner = GetCalendarCtrl();
+        if (planner.GetSafeHwnd())
+            planner.Invalidate();
+        return 0;
+    }
     if (!add && !before && !update && !remove)
         return CBCGPPlannerManagerView::WindowProc(message, wParam, lParam);
     auto* pApp = reinterpret_cast<CBCGPAppointment*>(lParam);

@@ -10,12 +10,12 @@
 #include "corestore/managers/ViewDataManager.h"
 #include "platform/logbook/logbook.h"
 #include "platform/ui/resources.h"
+#include "platform/ui/timechange.h"
 
 #include <map>
 
 namespace {
 
-constexpr UINT kWmTimeChange = 0x001E;
 constexpr DWORD kClipSiblings = 0x04000000;
 constexpr DWORD kClipChildren = 0x02000000;
 // Our date grid needs more room than the toolkit's month calendar (130).
@@ -253,7 +253,7 @@ void CCalendarFrame::OnSize(UINT type, int cx, int cy)
 LRESULT CCalendarFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     const LRESULT result = CFrameWnd::WindowProc(message, wParam, lParam);
-    if (message == kWmTimeChange)
+    if (message == WM_TIMECHANGE)
         if (CView* pView = GetActiveView())
             pView->SendMessage(message, wParam, lParam);
     return result;

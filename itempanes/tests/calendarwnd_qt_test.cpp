@@ -3,9 +3,10 @@
 // exactly its tasks' appointments out of both and carries nothing back; a
 // task item inserted from elsewhere comes in once, and again not at all; a
 // task's alarm display follows it; unpinning stops only the own
-// calendar's alarm. The view's commands: their states per view type, the
-// context menu per place, Delete of a selection holding a locked task, Set
-// Done on an occurrence, and the days the calendar bar hands over.
+// calendar's alarm; setting the clock redraws every planner. The view's
+// commands: their states per view type, the context menu per place, Delete
+// of a selection holding a locked task, Set Done on an occurrence, and the
+// days the calendar bar hands over.
 #include "itempanes/calendar/BCGCalendarDoc.h"
 #include "itempanes/calendar/BCGCalendarView.h"
 #include "itempanes/calendar/CalendarFrame.h"
@@ -25,15 +26,20 @@
 #include "platform/gdi/gdi.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/prompt.h"
+#include "platform/ui/timechange.h"
 #include "platform/uiqt/qtface.h"
 
+#include "tests/support/qtwait.h"
 #include "tests/support/testfolders.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -418,4 +424,25 @@ TEST_F(CalendarWindows, TheCalendarBarHandsARunOfDaysAndRefusesALongerOne)
     EXPECT_FALSE(bar.SelectDays(CDate(2030, 5, 1), CDate(2030, 6, 5))) << "36 days";
     EXPECT_EQ(doc->GetRangeEnd().GetMonth(), 6);
     EXPECT_EQ(doc->GetRangeEnd().GetDay(), 4) << "the refused run changed nothing";
+}
+
+TEST_F(CalendarWindows, SettingTheWallClockRedrawsEveryPlannerThroughItsFrame)
+{
+    ui::CTimeChangeBroadcaster broadcaster;
+    QCoreApplication::processEvents();
+    const auto counts = [this] {
+        std::vector<int> invalidated;
+        for (auto& wnd : m_Windows)
+            invalidated.push_back(wnd->GetCalendarView()->GetCalendarCtrl().GetInvalidateCount());
+        return invalidated;
+    };
+    wintypes::PumpMessages();
+    const std::vector<int> before = counts();
+    // As the system's clock watch tells it, from its own thread; the
+    // notice is handled when the queue is next drained.
+    std::thread([] { wintypes::NotifyWallClockSet(); }).join();
+    wintypes::PumpMessages();
+    const std::vector<int> after = counts();
+    for (std::size_t i = 0; i < m_Windows.size(); ++i)
+        EXPECT_GT(after[i], before[i]) << "window " << i;
 }

@@ -3,6 +3,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/shell.h"
 #include "platform/ui/textmeasure.h"
+#include "platform/ui/timechange.h"
 #include "platform/ui/window.h"
 #include "platform/wintypes/sysmetrics.h"
 
@@ -288,6 +289,18 @@ CWnd* CWnd::FromHandlePermanent(HWND window)
     std::lock_guard<std::mutex> lock(table.mutex);
     auto found = table.windows.find(window);
     return found == table.windows.end() ? nullptr : found->second;
+}
+
+std::vector<CWnd*> ui::WindowsOfThisThread()
+{
+    const DWORD thread = GetCurrentThreadId();
+    std::vector<CWnd*> found;
+    WindowTable& table = GetTable();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    for (const auto& [hwnd, window] : table.windows)
+        if (GetWindowThreadProcessId(hwnd, nullptr) == thread)
+            found.push_back(window);
+    return found;
 }
 
 CWnd* CWnd::GetDesktopWindow()

@@ -1,5 +1,6 @@
 #include "platform/wintypes/clock.h"
 
+#include "platform/wintypes/clockset.h"
 #include "platform/wintypes/messages.h"
 
 #include <chrono>
@@ -57,6 +58,7 @@ void CManualClock::Advance(std::uint64_t ms)
 void CManualClock::SetUtcTicks(std::uint64_t ticks)
 {
     m_nUtc.store(ticks);
+    NotifyWallClockSet();
 }
 
 void CManualClock::Set(std::uint64_t ms)
