@@ -2,6 +2,7 @@
 
 #include "platform/gdi/afxgdi.h"
 #include "platform/gdi/gdi.h"
+#include "platform/ui/bcgpdraw.h"
 #include "platform/wintypes/sysmetrics.h"
 
 int CCalendarCalendarColorComboBox::AddColor(COLORREF color, const std::string& text)
@@ -27,6 +28,12 @@ bool CCalendarCalendarColorComboBox::GetColor(int index, COLORREF& color) const
         return false;
     color = found->second;
     return true;
+}
+
+void CCalendarCalendarColorComboBox::OnMeasureItem(LPMEASUREITEMSTRUCT measureItem)
+{
+    if (measureItem)
+        measureItem->itemHeight = static_cast<UINT>(MeasureItem(globalData.GetTextHeight()));
 }
 
 void CCalendarCalendarColorComboBox::DrawItem(LPDRAWITEMSTRUCT drawItem)

@@ -4,13 +4,14 @@
 // thread only.
 #pragma once
 
+#include "platform/ui/comboex.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/window.h"
 
 #include <map>
 #include <string>
 
-class CCalendarCalendarColorComboBox : public CComboBox {
+class CCalendarCalendarColorComboBox : public COwnerDrawnComboBox {
 public:
     // The entry's index, or the list's negative error.
     int AddColor(COLORREF color, const std::string& text);
@@ -26,6 +27,10 @@ public:
     virtual int MeasureItem(int textHeight) const { return textHeight + 6; }
     // The entries are never sorted against each other.
     virtual int CompareItem(int, int) const { return 0; }
+
+    // The box's own WM_DRAWITEM and WM_MEASUREITEM, as the face sends them.
+    void OnDrawItem(LPDRAWITEMSTRUCT drawItem) override { DrawItem(drawItem); }
+    void OnMeasureItem(LPMEASUREITEMSTRUCT measureItem) override;
 
 private:
     std::map<int, COLORREF> m_colors;

@@ -5,6 +5,7 @@
 // dialog's enabling as a table, and Test running starting a recording
 // program with its arguments as written, shell characters kept literal.
 #include "itempanes/calendar/AppointmentDlg.h"
+#include "itempanes/calendar/CalendarColorComboBox.h"
 #include "itempanes/calendar/ExecTaskOptionsDlg.h"
 #include "itempanes/calendar/GotoDayDialog.h"
 
@@ -20,6 +21,7 @@
 #include "tests/support/testfolders.h"
 
 #include "itempanes/tests/calendar_testing.h"
+#include "itempanes/tests/canvas_dc.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +29,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -161,6 +164,71 @@ TEST_F(CalendarDialogs, CustomStartsFifteenMinutesBeforeAndAMomentAfterTheStartI
     EXPECT_EQ(first, "08:45");
     EXPECT_EQ(pulled, "09:00") << "a moment after the start moves to the start";
     EXPECT_EQ(task.GetWarning().GetTotalSeconds(), 0.0);
+}
+
+// The label and show-as lists draw their entries' colours on the face.
+TEST_F(CalendarDialogs, TheLabelAndShowAsListsShowTheirColourSquares)
+{
+    CTask task = MakeTask(0);
+    task.SetBackgroundColor(0x63DEA5);   // "Personal"
+    task.SetDurationColor(0xFF0000);     // "Busy"
+    CAppointmentDlg dialog(nullptr, task, task.GetStart(), nullptr, FALSE, FALSE, FALSE, nullptr);
+    int personal = 0, busy = 0, personalInBusy = 0;
+    const auto count = [](QComboBox* box, QRgb color) {
+        const QImage image = box->grab().toImage();
+        int found = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                found += (image.pixel(x, y) & 0xFFFFFF) == (color & 0xFFFFFF);
+        return found;
+    };
+    Run(dialog, [&](CDialog& shown) {
+        auto* label = ControlOf<QComboBox>(shown, CAppointmentDlg::kLabelId);
+        auto* showAs = ControlOf<QComboBox>(shown, CAppointmentDlg::kShowAsId);
+        ASSERT_TRUE(label && showAs);
+        ASSERT_EQ(label->currentText(), "Personal");
+        // COLORREF 0xBBGGRR as the picture's red, green, blue.
+        personal = count(label, qRgb(0xA5, 0xDE, 0x63));
+        busy = count(showAs, qRgb(0x00, 0x00, 0xFF));
+        personalInBusy = count(showAs, qRgb(0xA5, 0xDE, 0x63));
+    });
+    EXPECT_GT(personal, 40) << "the square of the label's colour";
+    EXPECT_GT(busy, 40);
+    EXPECT_EQ(personalInBusy, 0);
+}
+
+// An entry without a colour draws a white square, one without a text a
+// bar of its colour across the entry; a colour no entry has is not found.
+TEST(CalendarColorComboBox, EntriesWithoutColourOrTextAndAColourNotThere)
+{
+    ASSERT_TRUE(gdi::EnsureGuiApplication());
+    uiqt::CQtFace face;
+    CWnd host;
+    ASSERT_TRUE(host.CreateEx(0, WS_POPUP, "Colours", CRect(0, 0, 200, 100), nullptr, 0));
+    CCalendarCalendarColorComboBox box;
+    ASSERT_TRUE(box.CreateEx(0, WS_CHILD | WS_VISIBLE | 0x0003 | 0x0010 | 0x0200, "", CRect(0, 0, 120, 200), &host, 5));
+    ASSERT_EQ(box.AddColor(0x0000FF, ""), 0);
+    ASSERT_GE(box.AddString("No colour"), 0);
+    EXPECT_EQ(box.FindColor(0x0000FF), 0);
+    EXPECT_EQ(box.FindColor(0x00FF00), -1);
+    COLORREF color = 0;
+    EXPECT_FALSE(box.GetColor(1, color));
+
+    itempanes_test::CanvasDC canvas(96, 100, 20);
+    const HDC dc = canvas.dc;
+    DRAWITEMSTRUCT item{};
+    item.CtlType = ODT_COMBOBOX;
+    item.hDC = dc;
+    item.rcItem = RECT{0, 0, 100, 20};
+    item.itemAction = ODA_DRAWENTIRE;
+    item.itemID = 0;
+    box.SendMessage(WM_DRAWITEM, 5, reinterpret_cast<LPARAM>(&item));
+    EXPECT_EQ(::GetPixel(dc, 90, 10), 0x0000FFu) << "a bar across the entry";
+    item.itemID = 1;
+    box.SendMessage(WM_DRAWITEM, 5, reinterpret_cast<LPARAM>(&item));
+    EXPECT_EQ(::GetPixel(dc, 10, 10), 0xFFFFFFu) << "inside the white square";
+    EXPECT_EQ(::GetPixel(dc, 90, 10), GetSysColor(COLOR_WINDOW)) << "the text's side";
+    host.DestroyWindow();
 }
 
 TEST_F(CalendarDialogs, ReadOnlyShowsEverythingButSavesAndDeletesNothing)

@@ -8,6 +8,7 @@
 #include "itempanes/calendar/CalendarPropertyBar.h"
 #include "itempanes/calendar/CalendarWnd.h"
 #include "itempanes/tests/calendar_file.h"
+#include "itempanes/tests/canvas_dc.h"
 
 #include "corestore/document/QBX.h"
 #include "corestore/kinds/CalendarNode.h"
@@ -444,32 +445,26 @@ TEST(ColorListProp, TheListDrawsSwatchesAndRefusesAnEntryBeyondIt)
     ASSERT_TRUE(gdi::EnsureGuiApplication());
     const CColorListProp prop("Background color", 0, "Modify background color", 1);
     CColorPropComboBox combo(prop.GetColors());
-    CDC screen;
-    ASSERT_TRUE(screen.CreateCompatibleDC(nullptr));
-    CDC dc;
-    ASSERT_TRUE(dc.CreateCompatibleDC(&screen));
-    CBitmap bitmap;
-    ASSERT_TRUE(bitmap.CreateCompatibleBitmap(&screen, 60, 20));
-    HGDIOBJ old = dc.SelectObject(bitmap.GetSafeHandle());
+    itempanes_test::CanvasDC canvas(96, 60, 20);
+    const HDC dc = canvas.dc;
     DRAWITEMSTRUCT item{};
     item.CtlType = ODT_COMBOBOX;
-    item.hDC = dc.GetSafeHdc();
+    item.hDC = dc;
     item.rcItem = RECT{0, 0, 60, 20};
     item.itemAction = ODA_DRAWENTIRE;
     item.itemID = 3;
     combo.OnDrawItem(&item);
-    EXPECT_EQ(::GetPixel(dc.GetSafeHdc(), 30, 10), kMint);
+    EXPECT_EQ(::GetPixel(dc, 30, 10), kMint);
     item.itemID = 0;
     combo.OnDrawItem(&item);
-    EXPECT_EQ(::GetPixel(dc.GetSafeHdc(), 1, 1), GetSysColor(COLOR_WINDOW));
+    EXPECT_EQ(::GetPixel(dc, 1, 1), GetSysColor(COLOR_WINDOW));
     int ink = 0;
     for (int x = 5; x < 55; ++x)
         for (int y = 2; y < 18; ++y)
-            ink += ::GetPixel(dc.GetSafeHdc(), x, y) != GetSysColor(COLOR_WINDOW);
+            ink += ::GetPixel(dc, x, y) != GetSysColor(COLOR_WINDOW);
     EXPECT_GT(ink, 10) << "the text \"Default\"";
     item.itemID = 13;
     EXPECT_THROW(combo.OnDrawItem(&item), std::invalid_argument);
-    dc.SelectObject(old);
 }
 
 }  // namespace
