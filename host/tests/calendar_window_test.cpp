@@ -5,7 +5,9 @@
 // every field back from the saved file; a recurrence chosen from the
 // dialog is read back as the same series. The calendar bar hidden by its
 // command stays hidden in the next window on the calendar and after a
-// restart (the view data go with the file).
+// restart (the view data go with the file); a view chosen in the property
+// bar is kept in the settings file, the bar's hiding and the calendar bar's
+// showing survive a restart.
 #include "host/common/HostOptions.h"
 #include "host/quillbox/ItemPane.h"
 #include "host/quillbox/MainFrame.h"
@@ -24,9 +26,12 @@
 #include "itempanes/calendar/AppointmentDlg.h"
 #include "itempanes/calendar/BCGCalendarView.h"
 #include "itempanes/calendar/CalendarFrame.h"
+#include "itempanes/calendar/CalendarPropertyBar.h"
 #include "itempanes/calendar/CalendarWnd.h"
 #include "itempanes/calendar/RecurrenceDlg.h"
+#include "plaintools/ProgramFolders.h"
 #include "platform/gdi/gdi.h"
+#include "profilestore/IniFile.h"
 #include "platform/ui/prompt.h"
 #include "platform/uiqt/qtface.h"
 #include "platform/uiqt/qtpeer.h"
@@ -323,6 +328,62 @@ TEST_F(CalendarWindowRoad, TheHiddenCalendarBarStaysHiddenInTheNextWindowAndAfte
     const CCalendarViewData* data = wnd->GetCalendarFrame()->GetCalendarViewData();
     ASSERT_NE(data, nullptr);
     EXPECT_FALSE(data->m_abSwitches[2]) << "not auto-hidden either";
+}
+
+// The property bar as a user works it: the view chosen there is kept in
+// the settings file's "Calendar" section, the bar hidden by its command
+// stays hidden after a restart while the calendar bar stays shown.
+TEST_F(CalendarWindowRoad, APropertyChosenInTheBarAndTheBarsStateOutliveARestart)
+{
+    CCalendarWnd* wnd = OpenCalendar();
+    ASSERT_NE(wnd, nullptr);
+    CCalendarFrame* frame = wnd->GetCalendarFrame();
+    ASSERT_NE(frame, nullptr);
+    CCalendarPropertyBar& bar = frame->GetPropertyBar();
+    ASSERT_TRUE(bar.GetSafeHwnd() && bar.IsWindowVisible());
+    CBCGPProp* view = bar.FindProperty(CCalendarPropertyBar::ePlannerType);
+    ASSERT_NE(view, nullptr);
+    QWidget* list = uiqt::GetWidget(bar.GetPropList());
+    ASSERT_NE(list, nullptr);
+    const CRect row = view->GetRect();
+    QTest::mouseClick(list, Qt::LeftButton, Qt::NoModifier,
+                      QPoint((bar.GetPropList().GetPropertyColumnWidth() + row.right) / 2, (row.top + row.bottom) / 2));
+    QCoreApplication::processEvents();
+    QComboBox* choices = nullptr;
+    for (QComboBox* found : list->findChildren<QComboBox*>())
+        if (found->isVisible())
+            choices = found;
+    ASSERT_NE(choices, nullptr) << "the view's list shows";
+    const int week = choices->findText("Week");
+    ASSERT_GE(week, 0);
+    choices->setCurrentIndex(week);
+    emit choices->activated(week);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(wnd->GetCalendarView()->GetCalendarCtrl().GetType(), 2);
+    frame->SendMessage(WM_COMMAND, MAKEWPARAM(ID_VIEW_PROPERTIES_BAR, 0), 0);
+    EXPECT_FALSE(bar.IsWindowVisible());
+    ASSERT_EQ(m_app.GetDataFile()->Save(), S_OK);
+
+    m_app.ExitInstance();
+    MSG quit;
+    PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+    // Read as a file, not loaded: the settings file holds the choice.
+    CIniFile settings(GetAssertFileDirectory() + GetIniFileName(), false);
+    ASSERT_TRUE(settings.Load(GetAssertFileDirectory() + GetIniFileName()));
+    ASSERT_TRUE(settings.SetSection("Calendar"));
+    int plannerType = -1;
+    settings.Serialize("PlannerType", plannerType, -1);
+    EXPECT_EQ(plannerType, 2) << "kept in the settings file";
+    Start();
+    wnd = OpenCalendar();
+    ASSERT_NE(wnd, nullptr);
+    ASSERT_NE(wnd->GetCalendarFrame(), nullptr);
+    EXPECT_FALSE(wnd->GetCalendarFrame()->GetPropertyBar().IsWindowVisible()) << "after a restart";
+    EXPECT_TRUE(wnd->GetCalendarFrame()->GetCalendarBar().IsWindowVisible()) << "the other bar as it was";
+    EXPECT_EQ(wnd->GetCalendarView()->GetCalendarCtrl().GetType(), 2);
+    EXPECT_EQ(wnd->GetCalendarFrame()->GetPropertyBar().FindProperty(CCalendarPropertyBar::ePlannerType)
+                  ->FormatProperty(),
+              "Week");
 }
 
 TEST_F(CalendarWindowRoad, TheMonthViewShowsTheTaskWithTheBarsAround)
