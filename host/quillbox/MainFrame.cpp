@@ -412,6 +412,8 @@ bool CMainFrame::AskToClose()
     // What the windows show goes into the items first.
     if (m_pPane)
         m_pPane->SaveContent();
+    if (m_pSelectorHost)
+        m_pSelectorHost->StoreCurrentItem();
     if (!m_app.IsDataFileModified()) {
         m_app.SaveViewState();
         return true;

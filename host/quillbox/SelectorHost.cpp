@@ -4,9 +4,11 @@
 #include "corestore/managers/ContextMgr.h"
 #include "corestore/managers/LinkMgr.h"
 #include "corestore/managers/NodeContext.h"
+#include "corestore/managers/QBXContext.h"
 #include "corestore/managers/Undo.h"
 #include "corestore/managers/UndoManager.h"
 #include "corestore/tree/Element.h"
+#include "corestore/tree/NodePath.h"
 #include "corestore/tree/NodeVector.h"
 #include "platform/logbook/logbook.h"
 #include "selector/SelectorItem.h"
@@ -18,9 +20,29 @@ CSelectorHost::CSelectorHost(CSelectorWnd& selector, CQBX& doc) : m_selector(sel
 {
     if (CNode* pRoot = m_doc.GetRootElement())
         SetNodeExpanded(pRoot, true);
+    // The item current when the file was last left, read before the rows
+    // make their first one current (an item gone since leaves that one).
+    CQBXID left;
+    if (const CQBXContext* pContext = m_doc.GetContextManager().FindDefaultContext())
+        left = pContext->GetCurrentNodePath().GetTargetNodeID();
     m_selector.SetDocument(this);
     m_selector.AddEventRecipient(this);
     m_selector.RebuildAll(true);
+    if (!left.IsNull() && m_doc.GetNodeByID(left, true, true))
+        m_selector.MakeCurrent(left, true);
+}
+
+void CSelectorHost::StoreCurrentItem()
+{
+    CNode* pNode = m_selector.GetCurrentNode();
+    if (!pNode || m_doc.IsReadOnlyMode())
+        return;
+    CQBXContext* pContext = m_doc.GetContextManager().GetDefaultContext();
+    const CNodePath path(pNode);
+    if (!pContext || path == pContext->GetCurrentNodePath())
+        return;
+    pContext->SetCurrentNodePath(path);
+    pContext->SetContextDirty(true);
 }
 
 CSelectorHost::~CSelectorHost()

@@ -53,6 +53,11 @@ public:
     void UpdateNodeViews(const CQBXID&) override {}
     CNode* GetEditNode(CNode*, bool) override { return nullptr; }
 
+    // The current item into the default context, which the data file
+    // stores: the next start makes it current again. Only when it moved
+    // (the context is then written with the file).
+    void StoreCurrentItem();
+
     // CSelectorEvents
     void CurrentNodeChanging(const CQBXID&) override {}
     void CurrentNodeChanged(const CQBXID&) override {}

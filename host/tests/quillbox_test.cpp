@@ -220,10 +220,14 @@ TEST_F(Quillbox, TheTitleMarksAFileWithChangesUntilItIsSaved)
         << m_pWindow->windowTitle().toStdString();
 }
 
-// Rows opened in the Selector come back at the next start after Quit,
-// though nothing else changed (no question is asked for them).
-TEST_F(Quillbox, OpenRowsComeBackAfterQuit)
+// Rows opened in the Selector and the current item come back at the next
+// start after Quit, though nothing else changed (no question is asked for
+// them).
+class QuillboxRestart : public Quillbox, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(QuillboxRestart, OpenRowsAndTheCurrentItemComeBack)
 {
+    const bool endRequest = GetParam();
     CElement* garden = AddTopic("Garden");
     CQBX& document = m_app.GetDataFile()->GetDocument();
     auto* roses = dynamic_cast<CElement*>(document.CreateNode(NT_NOTE, true));
@@ -235,8 +239,13 @@ TEST_F(Quillbox, OpenRowsComeBackAfterQuit)
     ASSERT_EQ(hosttest::SelectorRows(*tree), (std::vector<std::string>{"Quillbox.wd3", "  Garden"}));
     ASSERT_TRUE(tree->GetSelector().Expand(1, true));
     ASSERT_EQ(hosttest::SelectorRows(*tree), (std::vector<std::string>{"Quillbox.wd3", "  Garden", "    Roses"}));
+    tree->GetSelector().MakeCurrent(2);
+    ASSERT_EQ(hosttest::CurrentRow(*tree), "    Roses");
     ui::CScopedHeadlessPrompt prompt;
-    Trigger(ID_APP_EXIT);
+    if (endRequest)
+        Frame()->EndOnRequest();
+    else
+        Trigger(ID_APP_EXIT);
     EXPECT_TRUE(prompt.GetRecords().empty()) << "open rows are no change to ask about";
     m_app.ExitInstance();
     MSG quit;
@@ -245,7 +254,13 @@ TEST_F(Quillbox, OpenRowsComeBackAfterQuit)
     m_pWindow = qobject_cast<QMainWindow*>(uiqt::GetWidget(*Frame()));
     EXPECT_EQ(hosttest::SelectorRows(*Frame()->GetItemTree()),
               (std::vector<std::string>{"Quillbox.wd3", "  Garden", "    Roses"}));
+    EXPECT_EQ(hosttest::CurrentRow(*Frame()->GetItemTree()), "    Roses");
 }
+
+INSTANTIATE_TEST_SUITE_P(Ends, QuillboxRestart, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "AfterTheDesktopsEndRequest" : "AfterQuit";
+                         });
 
 // The item pane prepares its editors while the frame is made: they are the
 // frame's children, also when the program runs again in the same process
