@@ -918,6 +918,43 @@ TEST_F(Quillbox, ACopiedOleItemOffersItsEmbeddedObject)
     EXPECT_EQ(output, "6B29FC40-CA47-1067-B31D-00DD010662DA drawing bytes\n");
 }
 
+// Copied in the Selector, a note leaves for other programs as text with
+// LF line ends and as rich text that LibreOffice reads to the same lines.
+TEST_F(Quillbox, ACopiedNoteLeavesAsTextWithLineFeedsAndAsRichText)
+{
+    CQBX& document = m_app.GetDataFile()->GetDocument();
+    auto* roses = dynamic_cast<CNoteNode*>(document.CreateNode(NT_NOTE, true));
+    ASSERT_NE(roses, nullptr);
+    roses->SetCaption("Roses");
+    roses->SetText("Prune in March\nFeed in May");
+    m_app.GetDataFile()->GetFileItem()->AddNode(roses);
+    CSelectorWidget* tree = Frame()->GetItemTree();
+    CSelectorWnd& selector = tree->GetSelector();
+    selector.MakeCurrent(selector.GetItemIndexByNodeID(roses->GetID()));
+    QGuiApplication::clipboard()->clear();
+    QKeyEvent copy(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
+    QApplication::sendEvent(tree, &copy);
+    const QMimeData* offered = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(offered, nullptr);
+    const std::string formats = offered->formats().join(' ').toStdString();
+    const std::string text = offered->text().toStdString();
+    EXPECT_NE(text.find("Prune in March\nFeed in May"), std::string::npos) << text;
+    EXPECT_EQ(text.find('\r'), std::string::npos) << "LF line ends: " << text;
+    const QByteArray rtf = offered->data("text/rtf");
+    ASSERT_FALSE(rtf.isEmpty()) << formats;
+    const std::string folder = testsupport::MakeTempFolder("richcopy");
+    testsupport::WriteFile(folder + "/copied.rtf", std::string(rtf.constData(), static_cast<std::size_t>(rtf.size())));
+    std::string output;
+    ASSERT_EQ(testsupport::RunProcess({"/usr/bin/timeout", "300", "/usr/bin/soffice", "--headless", "--convert-to",
+                                       "txt:Text (encoded):UTF8", "--outdir", folder, folder + "/copied.rtf"},
+                                      &output),
+              0)
+        << output;
+    const std::string converted = testsupport::ReadFile(folder + "/copied.txt");
+    EXPECT_NE(converted.find("Prune in March"), std::string::npos) << converted;
+    EXPECT_NE(converted.find("Feed in May"), std::string::npos) << converted;
+}
+
 // The same object dropped on a topic: the drop's data goes with the drop,
 // the item keeps its own copy of what was offered.
 TEST_F(Quillbox, AnObjectAnotherProgramDropsOnATopicBecomesItsOleItem)

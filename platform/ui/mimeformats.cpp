@@ -20,6 +20,8 @@ namespace {
 constexpr char kTextMime[] = "text/plain;charset=utf-8";
 constexpr char kUriListMime[] = "text/uri-list";
 constexpr char kBmpMime[] = "image/bmp";
+constexpr char kRtfMime[] = "text/rtf";
+constexpr char kHtmlMime[] = "text/html";
 
 std::uint32_t Le32(const std::string& bytes, std::size_t at)
 {
@@ -95,6 +97,57 @@ std::string RegisteredName(CLIPFORMAT format)
     char name[256];
     int length = GetClipboardFormatNameA(format, name, sizeof(name));
     return length > 0 ? std::string(name, static_cast<std::size_t>(length)) : std::string();
+}
+
+// Text leaves with the desktop's line ends: CR LF, and a lone CR, become LF.
+std::string WithLineFeeds(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r') {
+            out.push_back(text[i]);
+            continue;
+        }
+        out.push_back('\n');
+        if (i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+    }
+    return out;
+}
+
+// A decimal offset of a CF_HTML header ("StartHTML:0000000105"); -1 when
+// the key is missing or its value does not read.
+long long HtmlOffset(const std::string& header, const char* key)
+{
+    const std::size_t at = header.find(key);
+    if (at == std::string::npos)
+        return -1;
+    long long value = 0;
+    std::size_t i = at + std::strlen(key);
+    if (i >= header.size() || !std::isdigit(static_cast<unsigned char>(header[i])))
+        return -1;
+    for (; i < header.size() && std::isdigit(static_cast<unsigned char>(header[i])); ++i) {
+        value = value * 10 + (header[i] - '0');
+        if (value > (1LL << 40))
+            return -1;
+    }
+    return value;
+}
+
+// The document a CF_HTML block ("HTML Format": a header of offsets, then
+// the HTML) holds: from StartHTML to EndHTML, else its fragment; empty when
+// the offsets do not lie inside the block.
+std::string HtmlOfClipboardHtml(const std::string& block)
+{
+    const std::string header = block.substr(0, block.find('<'));
+    const auto size = static_cast<long long>(block.size());
+    for (const auto& [from, to] : {std::pair{"StartHTML:", "EndHTML:"}, std::pair{"StartFragment:", "EndFragment:"}}) {
+        const long long start = HtmlOffset(header, from), end = HtmlOffset(header, to);
+        if (start >= static_cast<long long>(header.size()) && start <= end && end <= size)
+            return block.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
+    }
+    return std::string();
 }
 
 // The text up to its zero.
@@ -267,7 +320,7 @@ MimeEntries MimeFromFormats(const FormatBlocks& blocks)
                         AppendUtf8(utf8, c);
                 }
             }
-            mime.emplace_back(kTextMime, utf8);
+            mime.emplace_back(kTextMime, WithLineFeeds(utf8));
             text = true;
         } else if (format == CF_HDROP) {
             mime.emplace_back(kUriListMime, UriListOfPaths(PathsOfDrop(bytes)));
@@ -278,6 +331,15 @@ MimeEntries MimeFromFormats(const FormatBlocks& blocks)
             std::string type = MimeTypeOfFormat(static_cast<CLIPFORMAT>(format));
             if (!type.empty())
                 mime.emplace_back(type, bytes);
+            // Rich text and HTML go also as the types word processors and
+            // browsers take.
+            const std::string name = RegisteredName(static_cast<CLIPFORMAT>(format));
+            if (name == "Rich Text Format") {
+                mime.emplace_back(kRtfMime, UpToZero(bytes));
+            } else if (name == "HTML Format") {
+                if (std::string html = HtmlOfClipboardHtml(UpToZero(bytes)); !html.empty())
+                    mime.emplace_back(kHtmlMime, std::move(html));
+            }
         }
     }
     return mime;

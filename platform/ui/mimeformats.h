@@ -1,6 +1,7 @@
 // Clipboard formats as the desktop's MIME data and back, for the clipboard
 // and drag and drop of the desktop face: text as "text/plain;charset=utf-8"
-// (CF_TEXT, CF_UNICODETEXT), file lists as "text/uri-list" (CF_HDROP),
+// (CF_TEXT, CF_UNICODETEXT; it leaves with LF line ends), rich text also as
+// "text/rtf" and HTML (its CF_HTML document) also as "text/html", file lists as "text/uri-list" (CF_HDROP),
 // pictures (CF_DIB) as "image/bmp" (only a block or file that reads as
 // one), the file managers' copied or cut files under the registered format
 // of that name as "x-special/gnome-copied-files" (only a list that reads),

@@ -82,6 +82,51 @@ TEST(MimeFormats, OurFormatsGoOutAsMimeAndComeBackTheSame)
     EXPECT_EQ(ui::MimeFromFormats(back).at(2).second, mime[2].second);   // the same files
 }
 
+// What other programs read of ours: text with LF line ends, rich text also
+// as text/rtf, and the document of a CF_HTML block also as text/html (one
+// whose offsets do not lie in the block goes out under our type only).
+struct OutsideRow {
+    const char* name;
+    const char* format;   // a registered format's name; null for CF_TEXT
+    std::string bytes;
+    const char* type;     // the outside type expected, or null for none
+    std::string expected;
+};
+
+class OutsideTypes : public ::testing::TestWithParam<OutsideRow> {};
+
+TEST_P(OutsideTypes, GoOutAsOtherProgramsReadThem)
+{
+    const OutsideRow& row = GetParam();
+    const UINT format = row.format ? RegisterClipboardFormatA(row.format) : CF_TEXT;
+    const ui::MimeEntries mime = ui::MimeFromFormats({{format, row.bytes}});
+    std::vector<std::string> outside;
+    for (const auto& [type, bytes] : mime) {
+        if (type.rfind("text/", 0) == 0)
+            outside.push_back(type);
+        if (row.type && type == row.type) {
+            EXPECT_EQ(bytes, row.expected);
+        }
+    }
+    EXPECT_EQ(outside, row.type ? std::vector<std::string>{row.type} : std::vector<std::string>{});
+}
+
+const std::string kHtmlBlock = "Version:0.9\r\nStartHTML:0000000105\r\nEndHTML:0000000143\r\n"
+                               "StartFragment:0000000117\r\nEndFragment:0000000129\r\n"
+                               "<html><body><b>Roses</b></body></html>";
+
+const OutsideRow kOutsideRows[] = {
+    {"TextWithCrLf", nullptr, std::string("Roses\r\nTulips\r\n\0", 16), "text/plain;charset=utf-8", "Roses\nTulips\n"},
+    {"TextWithALoneCr", nullptr, "a\rb\r\n\r\nc", "text/plain;charset=utf-8", "a\nb\n\nc"},
+    {"RichText", "Rich Text Format", std::string("{\\rtf1 Roses\\par}\0", 18), "text/rtf", "{\\rtf1 Roses\\par}"},
+    {"HtmlDocument", "HTML Format", kHtmlBlock, "text/html", "<html><body><b>Roses</b></body></html>"},
+    {"HtmlOffsetsBeyondTheBlock", "HTML Format",
+     "Version:0.9\r\nStartHTML:0000000055\r\nEndHTML:0000099999\r\n<p>x</p>", nullptr, ""},
+    {"HtmlWithoutOffsets", "HTML Format", "<p>x</p>", nullptr, ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, OutsideTypes, ::testing::ValuesIn(kOutsideRows), RowName<OutsideRow>);
+
 TEST(MimeFormats, AnotherProgramsDataIsTakenOnlyWhereItReads)
 {
     const std::size_t before = ui::FormatsFromMime({}).size();
