@@ -33,7 +33,13 @@ QString QtFilter(const std::pair<std::string, std::string>& filter)
 {
     QString patterns = ToQString(filter.second);
     patterns.replace(';', ' ');
-    return ToQString(filter.first) + QStringLiteral(" (") + patterns.simplified() + QStringLiteral(")");
+    patterns = patterns.simplified();
+    const QString description = ToQString(filter.first).trimmed();
+    // Windows' descriptions often name their patterns already, as Qt reads
+    // them ("Data files (*.wd3)"): not twice.
+    if (description.endsWith(QStringLiteral("(") + patterns + QStringLiteral(")")))
+        return description;
+    return description + QStringLiteral(" (") + patterns + QStringLiteral(")");
 }
 
 // A folder the file system has: '\' as '/'; a drive or network path, which

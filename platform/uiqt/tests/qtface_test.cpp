@@ -808,16 +808,19 @@ TEST_F(QtFace, FileDialogIsQtsOwnAndGivesThePathTypedWithTheDefaultExtension)
     ui::FileDialogRequest request;
     request.save = true;
     request.title = "Save as";
-    request.filters = {{"Data files", "*.wd3"}, {"All files", "*.*"}};
+    // A description that names its patterns already shows them once.
+    request.filters = {{"Data files (*.wd3)", "*.wd3"}, {"All files", "*.*"}};
     request.defaultExtension = "wd3";
     request.initialFolder = folder;
     request.fileName = "proposed";
     bool native = true;
     QString proposed;
+    QStringList filters;
     QTimer::singleShot(0, [&] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         native = !dialog->testOption(QFileDialog::DontUseNativeDialog);
+        filters = dialog->nameFilters();
         auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
         ASSERT_NE(name, nullptr);
         proposed = name->text();
@@ -828,6 +831,7 @@ TEST_F(QtFace, FileDialogIsQtsOwnAndGivesThePathTypedWithTheDefaultExtension)
     ASSERT_TRUE(answer.has_value());
     EXPECT_FALSE(native);
     EXPECT_EQ(proposed, "proposed");
+    EXPECT_EQ(filters, (QStringList{"Data files (*.wd3)", "All files (*.*)"}));
     EXPECT_EQ(answer->paths, std::vector<std::string>{folder + "/Notizen über.wd3"});
     EXPECT_EQ(answer->filterIndex, 1);
 }
