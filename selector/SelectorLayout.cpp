@@ -559,7 +559,10 @@ void CSelectorItem::DoSecondaryText(const CElement& elem, CSelectorWnd& wnd, lon
     case NT_LOCAL_MAIL:
         text = type == NT_LOCAL_MAIL ? FileSystem::ExtractFileName(elem.GetFilePath())
                                      : FileSystem::ExtractFile(elem.GetFilePath());
-        if (!wnd.IsOpenInSelector(elem))
+        // The name of an open file is drawn as a caption is (in grey it read
+        // as a disabled row); a closed file's is in the closed file's colour,
+        // as its caption.
+        if (wnd.IsOpenInSelector(elem))
             color = -1;
         break;
     case NT_NOTE:

@@ -398,6 +398,37 @@ TEST_F(SelectorLookTest, SecondaryTextsOfTheKinds)
     EXPECT_EQ(labels(m_pRoses), (std::vector<std::string>{}));
 }
 
+// The data file's row, which shows its file name: in the row's colour
+// while the file is open, in the closed file's colour when it is closed.
+TEST_F(SelectorLookTest, AnOpenFilesNameIsDrawnAsCaptionsAreAndAClosedOnesInItsOwnColour)
+{
+    auto* file = dynamic_cast<CFileNode*>(m_pRoot);
+    ASSERT_NE(file, nullptr);
+    file->SetFilePath("/home/u/notes.wd3");
+    const long grey = static_cast<long>(selectorcolors::GetSchemeColor(selectorcolors::kClosedFile));
+    // The colour the name's label is drawn in: a colour command's, or -1
+    // for the row's own.
+    auto colourOfName = [&]() {
+        long colour = -1;
+        for (const CDrawCmd& cmd : RowOf(m_pRoot).GetDrawCmdArray()) {
+            if (cmd.cmdCode == CDrawCmd::DCC_COLOR)
+                colour = cmd.GetValue();
+            else if (cmd.cmdCode == CDrawCmd::DCC_DEFAULT_COLOR)
+                colour = -1;
+            else if (cmd.cmdCode == CDrawCmd::DCC_LABEL && cmd.GetText().find("notes") != std::string::npos)
+                return colour;
+        }
+        ADD_FAILURE() << "no label with the file's name";
+        return -2L;
+    };
+    file->SetOpen(true);
+    m_wnd.RebuildAll(false);
+    EXPECT_NE(colourOfName(), grey);
+    file->SetOpen(false);
+    m_wnd.RebuildAll(false);
+    EXPECT_EQ(colourOfName(), grey);
+}
+
 TEST_F(SelectorLookTest, ACollapsedRowHasNoColumnInformation)
 {
     CSelectorItem& beds = RowOf(m_pBeds);
