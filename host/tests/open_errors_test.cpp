@@ -257,9 +257,15 @@ TEST_P(RecoverOffer, ADamagedFileIsOfferedToBeRecoveredIntoANewFile)
         << records[0].text;
     if (row.answer == IDYES) {
         EXPECT_EQ(m_pApp->GetDataFilePath(), target);
-        // Without a backup nothing tells their places: they lie below a
-        // topic of their own.
-        EXPECT_EQ(Shown(), (Rows{std::filesystem::path(target).filename().string(), "  Recovered Data"}));
+        // The items the tree's records read before the damage keep their
+        // places, the others lie below a topic of their own (how many
+        // depends on where the flipped byte falls in the zipped tree).
+        const Rows shown = Shown();
+        ASSERT_GE(shown.size(), 2u);
+        EXPECT_EQ(shown[0], std::filesystem::path(target).filename().string());
+        for (std::size_t i = 1; i < shown.size(); ++i)
+            EXPECT_TRUE(shown[i] == "  Roses" || shown[i] == "  Tulips" || shown[i] == "  Recovered Data")
+                << testing::PrintToString(shown);
         m_pApp->ExitInstance();
         m_pApp.reset();
         EXPECT_EQ(RunProgram({QBX_PROGRAM, "check", target}).rfind("0:", 0), 0u);
