@@ -48,6 +48,7 @@ void CEmailWnd::FillPopupMenu(CMenu& menu, const SMenuState& s)
     for (UINT id : kDeletedAlways)
         Delete(menu, id);
     DeleteSubmenu(&menu, 40484);
+    DeleteSubmenu(&menu, 40411);
 
     if (!s.onLink && s.hasSelection) {
         for (UINT id : kLinkCommands)

@@ -125,6 +125,17 @@ CNoteTxWnd::CNoteTxWnd()
         MapCommand(id, [this] { Paste(); });
         MapUpdate(id, [](CCmdUI* cmdUI) { cmdUI->Enable(TRUE); });
     }
+    // Copy and cut carry the note's embedded files by their full paths.
+    MapCommand(ID_EDIT_COPY, [this] {
+        if (m_pEditor)
+            m_pEditor->CopySel(GetElement());
+    });
+    MapUpdate(ID_EDIT_COPY, [this](CCmdUI* cmdUI) { cmdUI->Enable(m_pEditor && m_pEditor->MenuEnable(ID_TER_COPY)); });
+    MapCommand(ID_EDIT_CUT, [this] {
+        if (m_pEditor)
+            m_pEditor->CutSel(GetElement());
+    });
+    MapUpdate(ID_EDIT_CUT, [this](CCmdUI* cmdUI) { cmdUI->Enable(m_pEditor && m_pEditor->MenuEnable(ID_TER_CUT)); });
     MapFontCommands();
     MapLinkCommands();
     MapPropertyCommands();

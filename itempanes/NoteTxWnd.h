@@ -45,6 +45,27 @@ public:
         bool hyperlinkIsEmail = false;
     };
     static UINT GetMenuFlags(const CaretSituation& situation);
+    // What stands at the caret now (a hyperlink written as plain text is
+    // selected by the asking).
+    CaretSituation GetCaretSituation();
+    // The host's editor menu (its first submenu), edited by the flags: a new
+    // menu the caller destroys; null when the host has none.
+    static constexpr UINT IDR_EDITOR_MENU = 636;
+    static HMENU GetDefaultContextMenu(UINT flags);
+    // The note's context menu: the editor menu by the caret's situation and
+    // the note's state (read-only, in the recycle bin, in a file manager),
+    // the to-do levels filled in. FALSE without a frame, a note or the
+    // host's menu.
+    BOOL CreatePopupMenu(CMenu& menu) override;
+    int GetMenuRibbonFloatyCmds(std::vector<UINT>& commands) override;
+    // The menu a request at a point of the editor window (lParam of the
+    // editor's request) shows: the caret moved to the character there
+    // (unless it stands in the selection), the editor's own commands, a
+    // separator, the note's menu. False when there is none.
+    bool BuildContextMenu(CMenu& menu, LPARAM point);
+    // The editor's process notification (WM_TER_PROCESS): the context menu
+    // shown for code 8; the page display follows for every code.
+    LRESULT OnTerProcesses(WPARAM code, LPARAM lParam);
     // The commands that stay in the note's context menu out of the given
     // ones, by the flags and the note's state.
     static std::vector<UINT> FilterMenuCommands(const std::vector<UINT>& commands, UINT flags, bool readOnly,
@@ -134,6 +155,8 @@ public:
     // objects of the note (saved once), anything else is the editor's text
     // paste. A read-only note pastes nothing; the last clipboard file is
     // cleared in every case. True when something went in.
+    static constexpr UINT ID_EDIT_COPY = 57634;
+    static constexpr UINT ID_EDIT_CUT = 57635;
     static constexpr UINT ID_EDIT_PASTE = 57637;
     static constexpr UINT ID_EDIT_PASTE_PLAIN = 42958;
     bool Paste();
@@ -338,6 +361,13 @@ public:
     void OnUpdateViewAsThumbnail(CCmdUI* cmdUI);
     // A check box form field in place of the selection or at the caret.
     void InsertCheckBox();
+    // The object at the caret opened by the desktop (the note is then
+    // dirty), or its file copied where the user says (replacing a file
+    // there; the user is told when the copy fails).
+    static constexpr UINT ID_OPEN_ATTACHMENT = 40481;
+    static constexpr UINT ID_SAVE_ATTACHMENT_AS = 40482;
+    void OnOpenAttachment();
+    void OnSaveAttachmentAs();
 
     // --- Links (NoteTxWndLinks.cpp) -------------------------------------------------
     static constexpr UINT ID_CONVERT_TO_HYPERLINK = 40478;
@@ -369,6 +399,7 @@ protected:
     void OnDestroy() override;
     void OnSetFocus(CWnd* oldFocus) override;
     void OnContextMenu(CWnd*, CPoint) override {}
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
 private:
     // Raises a count for its lifetime, also when what it guards fails.
@@ -392,6 +423,7 @@ private:
     void ApplyViewState();
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void InsertChosenFiles(bool pictures);
+    void ShowContextMenu(LPARAM point);
     // Whether the note's text may be encrypted (or decrypted) now.
     bool CanCrypt(bool encrypt) const;
     // The rules by which the note opens read-only.

@@ -3,8 +3,12 @@
 #include "itempanes/NoteTxWnd.h"
 
 #include "corestore/kinds/NoteNode.h"
+#include "plaintools/FileSystem.h"
+#include "platform/fsutil/fsutil.h"
 #include "platform/ter/ter.h"
 #include "platform/ui/cmdtarget.h"
+#include "platform/ui/filedialog.h"
+#include "platform/ui/prompt.h"
 #include "wintools/TextHelpers.h"
 
 namespace {
@@ -21,6 +25,38 @@ void CNoteTxWnd::MapPictureCommands()
     MapCommand(ID_VIEW_AS_THUMBNAIL, [this] { OnViewAsThumbnail(); });
     MapUpdate(ID_VIEW_AS_THUMBNAIL, [this](CCmdUI* cmdUI) { OnUpdateViewAsThumbnail(cmdUI); });
     MapCommand(ID_INSERT_CHECK_BOX, [this] { InsertCheckBox(); });
+    MapCommand(ID_OPEN_ATTACHMENT, [this] { OnOpenAttachment(); });
+    MapCommand(ID_SAVE_ATTACHMENT_AS, [this] { OnSaveAttachmentAs(); });
+}
+
+void CNoteTxWnd::OnOpenAttachment()
+{
+    long line = 0;
+    int column = 0;
+    const int font = CaretObject(line, column);
+    CElement* element = GetElement();
+    if (font > 0 && element && m_pEditor->OpenAttachment(font, GetNode(), nullptr))
+        element->SetDirty(true, true, true);
+}
+
+void CNoteTxWnd::OnSaveAttachmentAs()
+{
+    long line = 0;
+    int column = 0;
+    const int font = CaretObject(line, column);
+    if (font <= 0 || !GetNoteNode() || !GetQBX())
+        return;
+    // A bare name is the note's attachment folder's.
+    const std::string path = m_pEditor->GetAttachmentFullFilename(font);
+    if (path.empty())
+        return;
+    const std::string extension = FileSystem::ExtractExtension(path);
+    CFileDialog dialog(FALSE, extension.c_str(), FileSystem::ExtractFile(path).c_str(),
+                       OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "All Files (*.*)|*.*||", nullptr);
+    if (dialog.DoModal() != IDOK)
+        return;
+    if (fsutil::CopyFile(path, dialog.GetPathName()) != 0)
+        AfxMessageBox("Cannot copy file!", MB_OK | MB_ICONSTOP);
 }
 
 void CNoteTxWnd::InsertCheckBox()

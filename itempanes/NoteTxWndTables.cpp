@@ -57,5 +57,7 @@ LRESULT CNoteTxWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return OnInsertTableSize(wParam, lParam);
     if (message != 0 && message == WM_QBX_GOTO_PAGE)
         return OnGotoPage(wParam, lParam);
+    if (message == CQBTer::WM_TER_PROCESS)
+        return OnTerProcesses(wParam, lParam);
     return CElementWnd::WindowProc(message, wParam, lParam);
 }

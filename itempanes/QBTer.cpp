@@ -41,6 +41,8 @@ bool g_bCommandMapBuilt = false;
 CQBTer::CQBTer()
 {
     CreateCommandMap();
+    MapCommandRange(ID_TER_POPUP_FIRST, ID_TER_POPUP_LAST, [this](UINT id) { OnTerPopupCommand(id); });
+    MapUpdateRange(ID_TER_POPUP_FIRST, ID_TER_POPUP_LAST, [](CCmdUI* cmdUI) { cmdUI->Enable(TRUE); });
 }
 
 BOOL CQBTer::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
@@ -119,6 +121,33 @@ bool CQBTer::IsCommandChecked(UINT id) const
 {
     UINT command = GetTerCommand(id);
     return command != 0 && MenuSelect(command);
+}
+
+HMENU CQBTer::GetPopupMenu(long) const
+{
+    return GetTerWindow() ? TerCreatePopupMenu(GetTerWindow()) : nullptr;
+}
+
+void CQBTer::RequestContextMenu(POINT client)
+{
+    if (CWnd* owner = GetParent())
+        owner->SendMessage(WM_TER_PROCESS, kProcessContextMenu,
+                           MAKELPARAM(static_cast<WORD>(static_cast<short>(client.x)),
+                                      static_cast<WORD>(static_cast<short>(client.y))));
+}
+
+BOOL CQBTer::OnTerPopupCommand(UINT id)
+{
+    TerMenu(id);
+    return TRUE;
+}
+
+int CQBTer::GetMenuRibbonFloatyCmds(std::vector<UINT>& commands) const
+{
+    static constexpr UINT kFloaty[] = {40187, 40188, 40189, 40191, 40183, 40190, 40196,
+                                       57634, 57637, 57643, 57644, 40344, 40345, 40346};
+    commands.insert(commands.end(), std::begin(kFloaty), std::end(kFloaty));
+    return static_cast<int>(std::size(kFloaty));
 }
 
 void CQBTer::SetQBX(CQBX* qbx)
@@ -383,6 +412,20 @@ LRESULT CQBTer::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         LRESULT result = CTer::WindowProc(message, wParam, lParam);
         ClearFilterHighlights(true);
         return result;
+    }
+    case WM_CONTEXTMENU: {
+        // From the keyboard: under the caret.
+        POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        int lineHeight = 0;
+        if (at.x == -1 && at.y == -1) {
+            if (!GetCaretPoint(at, lineHeight))
+                at = POINT{0, 0};
+            at.y += lineHeight;
+        } else {
+            ScreenToClient(&at);
+        }
+        RequestContextMenu(at);
+        return 0;
     }
     default: break;
     }

@@ -53,10 +53,12 @@ public:
 class CQBTer : public CTer {
 public:
     enum InputFormat : int { FreeText = 0, NumberField = 1, CurrencyField = 2 };
-    // The editor tells its parent of its focus with this message, the code
-    // in wParam.
+    // The editor tells its parent of its focus and of a request for a
+    // context menu with this message, the code in wParam; for the menu the
+    // point in the editor window's pixels in lParam (x in the low, y in the
+    // high word, signed).
     static constexpr UINT WM_TER_PROCESS = 0xAAC;
-    enum ProcessCode : int { kProcessGotFocus = 12, kProcessLostFocus = 13 };
+    enum ProcessCode : int { kProcessContextMenu = 8, kProcessGotFocus = 12, kProcessLostFocus = 13 };
 
     CQBTer();
     ~CQBTer() override;
@@ -77,6 +79,21 @@ public:
     // Check mark and enabled state of a mapped command; others untouched.
     void OnUpdateTerCommand(CCmdUI* cmdUI);
     bool IsCommandChecked(UINT id) const;
+    // The editor's own context menu for the caret's place (its commands
+    // 1500 to 1511, ter.h's ID_TER_POPUP_*); a new menu the caller destroys,
+    // null without an editor. The point is the request's; the caller puts
+    // the caret there first.
+    HMENU GetPopupMenu(long point) const;
+    // Asks the owner for the context menu at a point of this window
+    // (pixels): WM_TER_PROCESS with kProcessContextMenu. WM_CONTEXTMENU comes
+    // here too, its screen point taken through the window layer.
+    void RequestContextMenu(POINT client);
+    // Runs one of those commands as it stands; always TRUE.
+    BOOL OnTerPopupCommand(UINT id);
+    // The commands the menu, the ribbon and the floating bar offer for the
+    // text (font boxes and sizes, bold, italic, underline, copy, paste, undo,
+    // redo, the alignments; not cut); their number.
+    int GetMenuRibbonFloatyCmds(std::vector<UINT>& commands) const;
 
     // Pages (as the editor cuts them by the sections' margins) and the ruler.
     // The number of pages; 0 when the editor gives none.

@@ -4,7 +4,9 @@
 
 #include "corestore/texts/TXAttachment.h"
 #include "platform/ter/ter.h"
+#include "platform/ter/tereditor.h"
 
+#include <QContextMenuEvent>
 #include <QStringList>
 
 #include <algorithm>
@@ -98,6 +100,24 @@ bool CQBTerView::RunCommand(UINT id)
     }
     viewport()->update();
     return bRan;
+}
+
+void CQBTerView::contextMenuEvent(QContextMenuEvent* event)
+{
+    CQBTer* ter = GetQBTer();
+    if (!ter || !ter->GetSafeHwnd()) {
+        CTerView::contextMenuEvent(event);
+        return;
+    }
+    event->accept();
+    // The point in this widget, which is the wrapper's window: from the
+    // keyboard below the caret.
+    QPoint at = mapFromGlobal(event->globalPos());
+    if (event->reason() == QContextMenuEvent::Keyboard && GetEditor()) {
+        const QRect caret = PositionRect(GetEditor()->GetCaret());
+        at = viewport()->mapTo(this, caret.bottomLeft());
+    }
+    ter->RequestContextMenu(POINT{at.x(), at.y()});
 }
 
 bool CQBTerView::RunTerCommand(UINT command)

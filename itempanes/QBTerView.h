@@ -48,6 +48,10 @@ public:
 
 protected:
     bool RunTerCommand(UINT command) override;
+    // A right click or the menu key asks the wrapper for the context menu
+    // (WM_CONTEXTMENU at the screen point; from the keyboard -1, -1), which
+    // its owner builds.
+    void contextMenuEvent(QContextMenuEvent* event) override;
     HWND GetInputWindow() const override;
     bool InsertDroppedFiles(const QStringList& paths) override;
 

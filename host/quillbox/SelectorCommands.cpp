@@ -181,8 +181,9 @@ void RegisterSelectorMenus(HMODULE module)
                          {{"Plain &Text", CEmailWnd::ID_TEXT_MODE_2},
                           {"&RTF", CEmailWnd::ID_RTF_MODE},
                           {"", 0, MF_SEPARATOR}});
-    // The editor's context menu: the e-mail window starts from its first
-    // submenu and takes out what does not apply.
+    // The editor's context menu: the note and e-mail windows start from its
+    // first submenu and take out what does not apply (the to-do submenu's
+    // one item is the place the levels go).
     RegisterMenuTemplate(module, MAKEINTRESOURCE(CEmailWnd::IDR_EDITOR_MENU),
                          {{"Editor",
                            0,
@@ -205,6 +206,12 @@ void RegisterSelectorMenus(HMODULE module)
                             {"View as &Image", 40460},
                             {"View as Thum&bnail", 40461},
                             {"", 0, MF_SEPARATOR},
+                            {"Text Colo&r", 42779},
+                            {"Text Hi&ghlight", 42780},
+                            {"Note Backgro&und", 40009},
+                            {"Remove &Formatting...", 40115},
+                            {"", 0, MF_SEPARATOR},
+                            {"To-Do &Level", 0, MF_POPUP, {{"To-Do Levels", 40411}}},
                             {"Check &Mark", 40054},
                             {"Hot &Spot", 40212},
                             {"Tic&kler...", 40002},

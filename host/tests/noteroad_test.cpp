@@ -41,10 +41,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QDockWidget>
 #include <QKeyEvent>
 #include <QMainWindow>
+#include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -1048,3 +1052,121 @@ TEST_F(NoteRoadAgain, DISABLED_TheUnpinnedNoteIsBackInTheWorkspace)
     EXPECT_EQ(EngineText(*session.EditorView(note)), kFirstLine);
     session.Quit();
 }
+
+namespace {
+
+// Where a character of the note is shown in its view's viewport.
+QPoint CharacterPoint(CQBTerView& view, std::size_t pos)
+{
+    const QRect here = view.PositionRect(pos);
+    const QRect next = view.PositionRect(pos + 1);
+    return QPoint((here.left() + next.left()) / 2, here.center().y());
+}
+
+// A right click at the point, as the user does it; once the menu shows, its
+// entries are read and the one of the text picked (the menu is closed when
+// it has none). The entries' texts, empty when no menu showed.
+QStringList RightClickAndPick(CQBTerView& view, QPoint at, const QString& entry)
+{
+    QStringList texts;
+    QTimer poll;
+    poll.setInterval(10);
+    const QPoint clicked = view.viewport()->mapToGlobal(at);
+    QObject::connect(&poll, &QTimer::timeout, [&texts, &poll, &entry, clicked] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        poll.stop();
+        // It opens at the pointer (a tall menu may be moved up to fit).
+        EXPECT_EQ(menu->pos().x(), clicked.x());
+        QAction* chosen = nullptr;
+        for (QAction* action : menu->actions()) {
+            texts << action->text();
+            if (action->text() == entry)
+                chosen = action;
+        }
+        if (!chosen) {
+            menu->close();
+            return;
+        }
+        menu->setActiveAction(chosen);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    poll.start();
+    QTest::mouseClick(view.viewport(), Qt::RightButton, {}, at);
+    // The window system sends the menu request with the click; QTest's
+    // click on a widget does not, so the test sends it as the system would.
+    if (texts.isEmpty()) {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, view.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(view.viewport(), &event);
+    }
+    poll.stop();
+    // The entry picked comes as a command the window's queue holds.
+    QCoreApplication::processEvents();
+    return texts;
+}
+
+std::string SelectedText(CQBTerView& view)
+{
+    ter::CEditor* editor = view.GetEditor();
+    std::size_t from = 0, to = 0;
+    if (editor)
+        editor->GetSelection(from, to);
+    return editor ? editor->GetDocument().GetPlainText(from, to) : std::string();
+}
+
+// The note's context menu as a user meets it: a right click in the text
+// shows the editor's own commands in front of the note's menu, and what is
+// picked acts on the text, on the clipboard or on the item.
+TEST(NoteRoadMenu, ARightClickInANoteShowsItsMenuAndThePickedEntriesAct)
+{
+    ASSERT_TRUE(gdi::EnsureGuiApplication());
+    ASSERT_EQ(MakeTwoNotes().size(), 2u);
+    uiqt::CQtFace face;
+    ui::CScopedHeadlessPrompt prompt;
+    CSession session;
+    ASSERT_TRUE(session.IsStarted());
+    session.Pick(1);
+    CNode* note = session.Current();
+    QPointer<CQBTerView> view = session.EditorView(note);
+    ASSERT_NE(view, nullptr);
+    session.Type(*view, {"alpha beta", "gamma"});
+
+    // On "beta": the editor's entries first, then the note's.
+    const QStringList texts = RightClickAndPick(*view, CharacterPoint(*view, 7), "Select Para&graph");
+    ASSERT_FALSE(texts.isEmpty()) << "no menu showed";
+    EXPECT_EQ(texts.front(), "&Undo");
+    for (const char* text : {"&Redo", "Cu&t", "&Copy", "&Paste", "Check &Mark", "To-Do &Level"})
+        EXPECT_TRUE(texts.contains(text)) << text << " in " << texts.join('|').toStdString();
+    EXPECT_FALSE(texts.contains("&Accept Change")) << "no tracked change here";
+    EXPECT_LT(texts.indexOf("Select Para&graph"), texts.indexOf("Cu&t"));
+    ASSERT_TRUE(view);
+    EXPECT_EQ(SelectedText(*view), "alpha beta");
+
+    // Inside the selection it stays, and Copy takes it.
+    QApplication::clipboard()->clear();
+    RightClickAndPick(*view, CharacterPoint(*view, 2), "&Copy");
+    ASSERT_TRUE(view);
+    EXPECT_EQ(SelectedText(*view), "alpha beta");
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "alpha beta");
+
+    // Outside it the caret moves to the character clicked; Undo takes the
+    // last of the typing back.
+    const std::string typed = EngineText(*view);
+    RightClickAndPick(*view, CharacterPoint(*view, 12), "&Undo");
+    ASSERT_TRUE(view);
+    EXPECT_EQ(SelectedText(*view), "");
+    const std::string undone = EngineText(*view);
+    EXPECT_NE(undone, typed);
+    EXPECT_EQ(typed.rfind(undone, 0), 0u) << typed << " / " << undone;
+
+    // An entry of the item goes to the item.
+    auto* element = dynamic_cast<CElement*>(note);
+    ASSERT_NE(element, nullptr);
+    EXPECT_FALSE(element->IsCheckMark());
+    RightClickAndPick(*view, CharacterPoint(*view, 1), "Check &Mark");
+    EXPECT_TRUE(element->IsCheckMark());
+    session.Quit();
+}
+
+}  // namespace

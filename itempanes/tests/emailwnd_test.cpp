@@ -1010,6 +1010,13 @@ TEST_F(EmailContent, TheMenuStartsFromTheEditorMenuAndReadsTheCaretAndTheItem)
                          {{"Editor", 0, MF_POPUP,
                            {{"Cut", 57635}, {"Paste", 57637}, {"Make link", 40478}, {"Edit link", 40479},
                             {"Add", 40488}, {"Open", 40481}}}});
+    // Searched first, before another test's menu of the same number.
+    const HINSTANCE previous = AfxGetResourceHandle();
+    AfxSetResourceHandle(module);
+    struct Restore {
+        HINSTANCE module;
+        ~Restore() { AfxSetResourceHandle(module); }
+    } restore{previous};
     CEmailNode* email = AddEmail(NT_EMAIL_11, State::Received);
     email->SetEMLFilePath(m_sRoot + "/message.eml");
     ASSERT_TRUE(Make(m_Wnd, email));

@@ -30,6 +30,8 @@ class ITextMeasurer;
 
 struct HDC__;
 using HDC = HDC__*;
+struct HMENU__;
+using HMENU = HMENU__*;
 
 // Notifications to the parent window.
 constexpr UINT TER_MODIFIED = 0xAA5;
@@ -82,6 +84,20 @@ constexpr UINT ID_TER_REJECT_ALL = 820;
 // The border marks on or off: in page view a view marks the corners of each
 // page's text area (checked while on; off at first).
 constexpr UINT ID_TER_BORDER_MARGINS = 800;
+// The editor's own context menu (TerCreatePopupMenu) takes its commands from
+// 1500 to 1511: undo and redo; accept or reject the change at the caret or
+// the selection's changes (as ID_TER_ACCEPT_CHANGE and ID_TER_REJECT_CHANGE,
+// but only where the caret or the selection touches one); select the
+// caret's paragraph; select the caret's table row. The ids after them are
+// kept for the menu and do nothing yet.
+constexpr UINT ID_TER_POPUP_FIRST = 1500;
+constexpr UINT ID_TER_POPUP_UNDO = 1500;
+constexpr UINT ID_TER_POPUP_REDO = 1501;
+constexpr UINT ID_TER_POPUP_ACCEPT = 1502;
+constexpr UINT ID_TER_POPUP_REJECT = 1503;
+constexpr UINT ID_TER_POPUP_SELECT_PARAGRAPH = 1504;
+constexpr UINT ID_TER_POPUP_SELECT_ROW = 1505;
+constexpr UINT ID_TER_POPUP_LAST = 1511;
 
 // A colour that follows the viewer's own (text, background).
 constexpr COLORREF TER_COLOR_AUTO = 0xFFFFFFFF;
@@ -236,8 +252,19 @@ struct STerViewHooks {
     std::function<int()> pageLines;
     std::function<bool(UINT command)> runCommand;
     std::function<void()> afterKey;
+    // The position of the character under a point of the view (pixels of
+    // the editor's window); -1 where no text is shown.
+    std::function<long(int x, int y)> positionAt;
+    // The screen point of a point of the view.
+    std::function<POINT(POINT client)> toScreen;
 };
 BOOL TerSetViewHooks(HWND window, STerViewHooks hooks);
+// The position of the character under a point of the editor's window, as
+// its view tells it; -1 without a view or where no text is.
+long TerPosFromPoint(HWND window, int x, int y);
+// A point of the editor's window on the screen, as its view tells it;
+// FALSE (the point unchanged) without a view.
+BOOL TerClientToScreen(HWND window, POINT* point);
 // The number of pages (at least 1; 0 for a bad window).
 int TerGetPageCount(HWND window);
 // The page the caret is on, from 0; -1 for a bad window.
@@ -433,6 +460,12 @@ int TerGetPictType(HWND window, int objectId);
 // 0 when the command can run now; 1 when it cannot; -1 for one the editor
 // does not know.
 int TerCommandState(HWND window, UINT command);
+// The editor's own context menu for the caret's place (ID_TER_POPUP_*):
+// undo and redo (greyed when there is nothing to undo or redo), the change
+// at the caret accepted or rejected while the caret or the selection
+// touches one, the paragraph and, in a table, the row selected. A new menu
+// the caller destroys; null for a bad window.
+HMENU TerCreatePopupMenu(HWND window);
 // 1 when a command shows checked now (the alignments: every paragraph of
 // the selection so aligned), 0 when not, -1 for one without a checked state.
 int TerCommandChecked(HWND window, UINT command);

@@ -2,6 +2,7 @@
 
 #include "platform/logbook/logbook.h"
 #include "platform/ui/keyboard.h"
+#include "platform/ui/menu.h"
 #include "platform/wintypes/codepage.h"
 #include "platform/ter/tereditor.h"
 #include "platform/ter/terhtml.h"
@@ -259,6 +260,17 @@ std::string SelectionRtf(CTerWindow& w)
     return ter::WriteRtf(w.editor.GetDocument().Slice(from, to));
 }
 
+// Whether a tracked change holds the caret, or touches the selection.
+bool TouchesRevision(const CEditor& e)
+{
+    std::size_t from, to;
+    e.GetSelection(from, to);
+    for (const ter::SRevision& revision : e.GetDocument().GetRevisions())
+        if (from == to ? revision.nFrom <= from && from < revision.nTo : revision.nFrom < to && from < revision.nTo)
+            return true;
+    return false;
+}
+
 LRESULT RunCommand(CTerWindow& w, UINT command)
 {
     if (TerCommandState(w.hWnd, command) != 0)
@@ -315,8 +327,17 @@ LRESULT RunCommand(CTerWindow& w, UINT command)
             return e.InsertRtf(e.GetCaret(), data);
         return e.TypeText(data);
     }
-    case ID_TER_UNDO: return e.Undo();
-    case ID_TER_REDO: return e.Redo();
+    case ID_TER_UNDO:
+    case ID_TER_POPUP_UNDO: return e.Undo();
+    case ID_TER_REDO:
+    case ID_TER_POPUP_REDO: return e.Redo();
+    case ID_TER_POPUP_SELECT_PARAGRAPH: {
+        const std::size_t para = doc.Locate(e.GetCaret()).nPara;
+        const std::size_t start = doc.GetParaStart(para);
+        e.Select(start, start + doc.m_vParas[para].GetLength());
+        return 1;
+    }
+    case ID_TER_POPUP_SELECT_ROW: return TerSelectTableRow(w.hWnd, TRUE);
     case ID_TER_SHOW_HIDDEN: w.bShowHidden = !w.bShowHidden; return 1;
     case ID_TER_FITTED_VIEW: w.bPageView = !w.bPageView; return 1;
     case ID_TER_REPAGINATE: w.bPagesValid = false; return 1;
@@ -328,10 +349,14 @@ LRESULT RunCommand(CTerWindow& w, UINT command)
     case ID_TER_ACCEPT_CHANGE:
     case ID_TER_REJECT_CHANGE:
     case ID_TER_ACCEPT_ALL:
-    case ID_TER_REJECT_ALL: {
+    case ID_TER_REJECT_ALL:
+    case ID_TER_POPUP_ACCEPT:
+    case ID_TER_POPUP_REJECT: {
         std::size_t from, to;
         e.GetSelection(from, to);
-        return e.ResolveRevisions(from, to, command == ID_TER_ACCEPT_CHANGE || command == ID_TER_ACCEPT_ALL,
+        return e.ResolveRevisions(from, to,
+                                  command == ID_TER_ACCEPT_CHANGE || command == ID_TER_ACCEPT_ALL ||
+                                      command == ID_TER_POPUP_ACCEPT,
                                   command == ID_TER_ACCEPT_ALL || command == ID_TER_REJECT_ALL);
     }
     case ID_TER_CHAR_BOXED: {
@@ -1592,8 +1617,14 @@ int TerCommandState(HWND window, UINT command)
     case ID_TER_CUT: return e.HasSelection() && bWritable && g_pClipboard.load() ? 0 : 1;
     case ID_TER_PASTE:
     case ID_TER_PASTE_TEXT: return bWritable && g_pClipboard.load() ? 0 : 1;
-    case ID_TER_UNDO: return e.CanUndo() && bWritable ? 0 : 1;
-    case ID_TER_REDO: return e.CanRedo() && bWritable ? 0 : 1;
+    case ID_TER_UNDO:
+    case ID_TER_POPUP_UNDO: return e.CanUndo() && bWritable ? 0 : 1;
+    case ID_TER_REDO:
+    case ID_TER_POPUP_REDO: return e.CanRedo() && bWritable ? 0 : 1;
+    case ID_TER_POPUP_ACCEPT:
+    case ID_TER_POPUP_REJECT: return bWritable && TouchesRevision(e) ? 0 : 1;
+    case ID_TER_POPUP_SELECT_PARAGRAPH: return 0;
+    case ID_TER_POPUP_SELECT_ROW: return TerGetTableCell(window) >= 0 ? 0 : 1;
     case ID_TER_SHOW_HIDDEN:
     case ID_TER_BORDER_MARGINS:
     case ID_TER_RULER:
@@ -1608,8 +1639,48 @@ int TerCommandState(HWND window, UINT command)
     case ID_TER_REJECT_CHANGE:
     case ID_TER_ACCEPT_ALL:
     case ID_TER_REJECT_ALL: return bWritable && !e.GetDocument().GetRevisions().empty() ? 0 : 1;
-    default: return -1;
+    default: return command >= ID_TER_POPUP_FIRST && command <= ID_TER_POPUP_LAST ? 1 : -1;
     }
+}
+
+HMENU TerCreatePopupMenu(HWND window)
+{
+    CTerWindow* w = Find(window);
+    if (!w)
+        return nullptr;
+    HMENU menu = CreatePopupMenu();
+    auto add = [window, menu](UINT command, const char* text) {
+        AppendMenuA(menu, MF_STRING | (TerCommandState(window, command) == 0 ? MF_ENABLED : MF_GRAYED), command, text);
+    };
+    add(ID_TER_POPUP_UNDO, "&Undo");
+    add(ID_TER_POPUP_REDO, "&Redo");
+    AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+    if (TerCommandState(window, ID_TER_POPUP_ACCEPT) == 0) {
+        add(ID_TER_POPUP_ACCEPT, "&Accept Change");
+        add(ID_TER_POPUP_REJECT, "Re&ject Change");
+    }
+    add(ID_TER_POPUP_SELECT_PARAGRAPH, "Select Para&graph");
+    if (TerCommandState(window, ID_TER_POPUP_SELECT_ROW) == 0)
+        add(ID_TER_POPUP_SELECT_ROW, "Select Table Ro&w");
+    return menu;
+}
+
+BOOL TerClientToScreen(HWND window, POINT* point)
+{
+    CTerWindow* w = Find(window);
+    if (!w || !point || !w->hooks.toScreen)
+        return FALSE;
+    *point = w->hooks.toScreen(*point);
+    return TRUE;
+}
+
+long TerPosFromPoint(HWND window, int x, int y)
+{
+    CTerWindow* w = Find(window);
+    if (!w || !w->hooks.positionAt)
+        return -1;
+    const long pos = w->hooks.positionAt(x, y);
+    return pos >= 0 && static_cast<std::size_t>(pos) <= w->editor.GetDocument().GetLength() ? pos : -1;
 }
 
 int TerCommandChecked(HWND window, UINT command)

@@ -832,6 +832,25 @@ void CTerView::SetTerWindow(HWND terWindow)
         viewport()->update();
         TellScreenReader();
     };
+    hooks.positionAt = [this](int x, int y) -> long {
+        const QPoint at = viewport()->mapFrom(this, QPoint(x, y));
+        if (!viewport()->rect().contains(at))
+            return -1;
+        // The nearest caret place, then the character whose box holds the
+        // point: the one before that place when the place lies right of it.
+        std::size_t pos = PositionAt(at);
+        if (pos > 0) {
+            const QRect here = PositionRect(pos);
+            const QRect before = PositionRect(pos - 1);
+            if (here.left() > at.x() && here.top() == before.top())
+                --pos;
+        }
+        return static_cast<long>(pos);
+    };
+    hooks.toScreen = [this](POINT client) {
+        const QPoint screen = mapToGlobal(QPoint(client.x, client.y));
+        return POINT{screen.x(), screen.y()};
+    };
     TerSetViewHooks(terWindow, std::move(hooks));
     Reload();
 }

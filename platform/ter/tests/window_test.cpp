@@ -5,6 +5,7 @@
 #include "platform/ter/terrtf.h"
 #include "platform/ter/tests/testimages.h"
 #include "platform/ui/clipboard.h"
+#include "platform/ui/menu.h"
 #include "tests/support/assertions.h"
 #include "tests/support/testfolders.h"
 
@@ -797,4 +798,126 @@ TEST_F(TerWindow, TheRulerCommandTogglesItsCheckedState)
     TerSetReadOnly(m_hTer, TRUE);
     ASSERT_NE(SendMessage(m_hTer, WM_COMMAND, ID_TER_RULER, 0), 0) << "a read-only text shows its ruler too";
     EXPECT_FALSE(TerIsRulerShown(m_hTer));
+}
+
+// The editor's own context menu: what it offers at the caret's place, each
+// item with its state.
+struct PopupRow {
+    const char* name;
+    const char* rtf;
+    long from, to;    // the selection (the caret alone when equal)
+    bool readOnly;
+    bool typed;       // a step of undo before the menu is made
+    const char* items;
+};
+
+class TerPopupMenu : public TerWindow, public ::testing::WithParamInterface<PopupRow> {};
+
+// The menu as "id" for an item, "(id)" for a greyed one, "-" for a separator.
+std::string Describe(HMENU menu)
+{
+    std::string out;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        if (!out.empty())
+            out += ' ';
+        const UINT state = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
+        if (state & MF_SEPARATOR) {
+            out += '-';
+            continue;
+        }
+        const std::string id = std::to_string(GetMenuItemID(menu, i));
+        out += (state & MF_GRAYED) ? "(" + id + ")" : id;
+    }
+    return out;
+}
+
+constexpr char kChangesRtf[] = "{\\rtf1{\\*\\revtbl {Unknown;}{Grace;}}a {\\revised\\revauth1 b} c "
+                               "{\\deleted\\revauthdel1 d} e}";
+
+TEST_P(TerPopupMenu, OffersWhatAppliesAtTheCaretsPlace)
+{
+    const PopupRow& row = GetParam();
+    Load(row.rtf);
+    if (row.typed) {
+        TerSetCaretPos(m_hTer, 0);
+        ASSERT_TRUE(TerInsertText(m_hTer, "x", FALSE));
+    }
+    TerGetEditor(m_hTer)->Select(static_cast<std::size_t>(row.from), static_cast<std::size_t>(row.to));
+    TerSetReadOnly(m_hTer, row.readOnly ? TRUE : FALSE);
+    HMENU menu = TerCreatePopupMenu(m_hTer);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(Describe(menu), row.items);
+    DestroyMenu(menu);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, TerPopupMenu,
+    ::testing::Values(
+        PopupRow{"plainText", "{\\rtf1 one two}", 2, 2, false, false, "(1500) (1501) - 1504"},
+        PopupRow{"afterAnEdit", "{\\rtf1 one two}", 2, 2, false, true, "1500 (1501) - 1504"},
+        // Positions: a0 b2 c4 d6 e8; b inserted, d deleted.
+        PopupRow{"onAnInsertion", kChangesRtf, 2, 2, false, false, "(1500) (1501) - 1502 1503 1504"},
+        PopupRow{"onADeletion", kChangesRtf, 6, 6, false, false, "(1500) (1501) - 1502 1503 1504"},
+        PopupRow{"besideAChange", kChangesRtf, 4, 4, false, false, "(1500) (1501) - 1504"},
+        PopupRow{"aSelectionOverAChange", kChangesRtf, 0, 3, false, false, "(1500) (1501) - 1502 1503 1504"},
+        PopupRow{"aSelectionBesideChanges", kChangesRtf, 3, 6, false, false, "(1500) (1501) - 1504"},
+        PopupRow{"readOnlyOnAChange", kChangesRtf, 2, 2, true, true, "(1500) (1501) - 1504"},
+        PopupRow{"inATable", "{\\rtf1 one\\par\\trowd\\cellx1000\\cellx2000\\intbl a\\cell b\\cell\\row two}", 4, 4,
+                 false, false, "(1500) (1501) - 1504 1505"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TerWindow, ThePopupCommandsActAtTheCaret)
+{
+    Load(kChangesRtf);
+    ter::CEditor& editor = *TerGetEditor(m_hTer);
+    // Accept the inserted b, reject the deleted d: neither is a change then.
+    TerSetCaretPos(m_hTer, 2);
+    EXPECT_NE(SendMessage(m_hTer, WM_COMMAND, ID_TER_POPUP_ACCEPT, 0), 0);
+    TerSetCaretPos(m_hTer, 6);
+    EXPECT_NE(SendMessage(m_hTer, WM_COMMAND, ID_TER_POPUP_REJECT, 0), 0);
+    EXPECT_TRUE(editor.GetDocument().GetRevisions().empty());
+    EXPECT_EQ(editor.GetDocument().GetPlainText(), "a b c d e");
+    // With no change left there is nothing to accept; undo and redo walk the
+    // two steps.
+    EXPECT_EQ(SendMessage(m_hTer, WM_COMMAND, ID_TER_POPUP_ACCEPT, 0), 0);
+    EXPECT_NE(SendMessage(m_hTer, WM_COMMAND, ID_TER_POPUP_UNDO, 0), 0);
+    EXPECT_EQ(editor.GetDocument().GetRevisions().size(), 1u);
+    EXPECT_NE(SendMessage(m_hTer, WM_COMMAND, ID_TER_POPUP_REDO, 0), 0);
+    EXPECT_TRUE(editor.GetDocument().GetRevisions().empty());
+
+    // The caret's paragraph without its end; the table row; an id of the
+    // range with no work of its own does nothing.
+    Load("{\\rtf1 one\\par two three\\par\\trowd\\cellx1000\\cellx2000\\intbl a\\cell b\\cell\\row}");
+    TerSetCaretPos(m_hTer, 6);
+    EXPECT_NE(SendMessage(m_hTer, WM_COMMAND, ID_TER_POPUP_SELECT_PARAGRAPH, 0), 0);
+    std::size_t from = 0, to = 0;
+    editor.GetSelection(from, to);
+    EXPECT_EQ(editor.GetDocument().GetPlainText(from, to), "two three");
+    EXPECT_EQ(SendMessage(m_hTer, WM_COMMAND, ID_TER_POPUP_SELECT_ROW, 0), 0) << "not in a table";
+    TerSetCaretPos(m_hTer, 15);
+    EXPECT_NE(SendMessage(m_hTer, WM_COMMAND, ID_TER_POPUP_SELECT_ROW, 0), 0);
+    editor.GetSelection(from, to);
+    EXPECT_EQ(from, 14u);
+    EXPECT_EQ(TerCommandState(m_hTer, ID_TER_POPUP_LAST), 1);
+    EXPECT_EQ(SendMessage(m_hTer, WM_COMMAND, ID_TER_POPUP_LAST, 0), 0);
+    EXPECT_FALSE(TerGetEditor(m_hTer)->IsModified());
+}
+
+TEST_F(TerWindow, APointIsAPositionAndOnTheScreenOnlyThroughAView)
+{
+    Load("{\\rtf1 one}");
+    EXPECT_EQ(TerPosFromPoint(m_hTer, 5, 5), -1);
+    POINT point{3, 4};
+    EXPECT_FALSE(TerClientToScreen(m_hTer, &point));
+    EXPECT_EQ(point.x, 3);
+    STerViewHooks hooks;
+    hooks.positionAt = [](int x, int) -> long { return x; };
+    hooks.toScreen = [](POINT client) { return POINT{client.x + 100, client.y + 200}; };
+    ASSERT_TRUE(TerSetViewHooks(m_hTer, hooks));
+    EXPECT_EQ(TerPosFromPoint(m_hTer, 2, 0), 2);
+    ASSERT_TRUE(TerClientToScreen(m_hTer, &point));
+    EXPECT_EQ(point.x, 103);
+    EXPECT_EQ(point.y, 204);
+    EXPECT_EQ(TerPosFromPoint(m_hTer, 99, 0), -1) << "past the text";
+    EXPECT_EQ(TerPosFromPoint(nullptr, 2, 0), -1);
 }
