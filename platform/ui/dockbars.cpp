@@ -129,6 +129,11 @@ BOOL CBCGPTabWnd::SetActiveTab(int index)
     m_nActive = index;
     for (int i = 0; i < GetTabsNum(); ++i)
         m_tabs[static_cast<size_t>(i)]->ShowWindow(i == index ? SW_SHOW : SW_HIDE);
+    // The tabbed bar is titled by the tab it shows.
+    if (CWnd* owner = GetParent(); owner && dynamic_cast<CBCGPTabbedControlBar*>(owner))
+        owner->SetWindowText(m_tabs[static_cast<size_t>(index)]->GetWindowText());
+    if (GetSafeHwnd())
+        Invalidate(FALSE);
     return TRUE;
 }
 
@@ -826,8 +831,6 @@ BOOL CBCGPTabbedControlBar::AddTab(CBCGPDockingControlBar* bar)
     if (bar->m_pSlider && bar->m_pSlider->GetSafeHwnd())
         bar->m_pSlider->ShowWindow(SW_HIDE);
     m_pTabWnd->AddTab(bar);
-    if (GetWindowText().empty())
-        SetWindowText(bar->GetWindowText());
     return TRUE;
 }
 

@@ -266,6 +266,11 @@ TEST_F(DockBars, TabbedBarsAndMiniFramesAreMadeFromOurClasses)
     EXPECT_EQ(tabbed->GetUnderlinedWindow()->GetTabWnd(tabbed->GetUnderlinedWindow()->GetActiveTab()), &second);
     EXPECT_EQ(m_bar.GetParentTabbedBar(), tabbed);
     EXPECT_FALSE(m_bar.IsWindowVisible()) << "only the active tab shows";
+    // The tabbed bar's title is the shown tab's.
+    EXPECT_EQ(tabbed->GetWindowText(), "Second");
+    ASSERT_TRUE(tabbed->GetUnderlinedWindow()->SetActiveTab(0));
+    EXPECT_EQ(tabbed->GetWindowText(), "Pinned note");
+    ASSERT_TRUE(tabbed->GetUnderlinedWindow()->SetActiveTab(1));
 
     second.SetMiniFrameRTC(RUNTIME_CLASS(CQBXMiniFrame));
     ASSERT_TRUE(second.FloatControlBar(CRect(300, 300, 500, 450)));
@@ -273,6 +278,7 @@ TEST_F(DockBars, TabbedBarsAndMiniFramesAreMadeFromOurClasses)
     EXPECT_TRUE(second.GetParentMiniFrame()->IsKindOf(RUNTIME_CLASS(CQBXMiniFrame)));
     EXPECT_EQ(second.GetParent(), second.GetParentMiniFrame());
     EXPECT_EQ(tabbed->GetUnderlinedWindow()->GetTabsNum(), 1);
+    EXPECT_EQ(tabbed->GetWindowText(), "Pinned note") << "the tab left shows";
     ASSERT_TRUE(plain.FloatControlBar(CRect(300, 300, 500, 450)));
     EXPECT_TRUE(plain.GetParentMiniFrame()->IsKindOf(RUNTIME_CLASS(CBCGPMiniFrameWnd)));
     EXPECT_FALSE(plain.GetParentMiniFrame()->IsKindOf(RUNTIME_CLASS(CQBXMiniFrame)));

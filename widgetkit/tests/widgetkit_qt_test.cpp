@@ -1365,6 +1365,16 @@ TEST_F(WidgetKitQt, ABarDroppedOntoAnotherBecomesItsTabAndAFloatingBarDocksAgain
     QDir().mkpath(QBX_SCREENSHOT_DIR);
     main->grab().save(QStringLiteral(QBX_SCREENSHOT_DIR "/pinned_bars_dropped_into_tabs.png"));
 
+    // The tabbed bar's title is the shown tab's: the second, then the first
+    // once its tab is clicked.
+    EXPECT_EQ(tabbedShell->windowTitle(), QStringLiteral("Second note"));
+    QTest::mouseClick(tabRow, Qt::LeftButton, {}, QPoint(tabRow->width() / 4, tabRow->height() - CBCGPTabWnd::kTabHeight / 2));
+    EXPECT_TRUE(testsupport::RunQtUntil([&] { return tabbedShell->windowTitle() == QStringLiteral("First note"); }))
+        << tabbedShell->windowTitle().toStdString();
+    EXPECT_TRUE(uiqt::GetWidget(first)->isVisible());
+    QTest::mouseClick(tabRow, Qt::LeftButton, {}, QPoint(tabRow->width() * 3 / 4, tabRow->height() - CBCGPTabWnd::kTabHeight / 2));
+    EXPECT_TRUE(testsupport::RunQtUntil([&] { return tabbedShell->windowTitle() == QStringLiteral("Second note"); }));
+
     // The tabbed bar's menu (a right click on its title) leaves out "Hide"
     // for a pinned tab; a bar of its own keeps it.
     const QStringList tabMenu = pinned::MenuOfTitle(tabbedShell);
