@@ -193,7 +193,7 @@ public:
     bool EditHTMLHyperlink();
     // ---- find, search highlights and attachments (EmailWndContent.cpp) ----
     // The next hit in the body; a hit starts edit mode. An HTML body finds
-    // nothing here.
+    // in the browser, and before its document is loaded, once it is.
     bool Find(CSearchFind& request) override;
     // Outside edit mode, every hit of each of the active filter's keys is
     // highlighted in the shown text (never stored); with scroll the caret

@@ -49,7 +49,13 @@ namespace {
 
 bool CEmailWnd::Find(CSearchFind& request)
 {
-    if (!GetNode() || IsHTML() || !m_pEditor)
+    if (!GetNode())
+        return false;
+    if (IsHTML()) {
+        const CSearchSubKey& term = request.GetSearchSubKey();
+        return m_pHTML && m_pHTML->Find(term.m_sKey, term.m_bCaseSensitive);
+    }
+    if (!m_pEditor)
         return false;
     const bool found = m_pEditor->Find(request, request.m_nMode != CSearchFind::ModeReplaceAll);
     if (found)

@@ -96,6 +96,24 @@ void CIECtrlEx::AfterLoad()
     if (document)
         document->Flush();
     FixUpDocument(true);
+    if (m_bFindPending) {
+        m_bFindPending = false;
+        Find(m_csFindText, m_bFindMatchCase);
+    }
+}
+
+bool CIECtrlEx::Find(const std::string& text, bool matchCase)
+{
+    browser::IBrowserDocument* document = GetDHtmlDocument();
+    if (!document)
+        return false;
+    if (!m_bLoaded) {
+        m_bFindPending = true;
+        m_csFindText = text;
+        m_bFindMatchCase = matchCase;
+        return true;
+    }
+    return document->FindText(text, matchCase);
 }
 
 void CIECtrlEx::ShowSearchKeys(const std::vector<std::string>& keys, bool scroll)

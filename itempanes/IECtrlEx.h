@@ -83,6 +83,9 @@ public:
     // now or, before it is loaded, once it is; with scroll the first hit is
     // brought into view. The marks are never stored.
     void ShowSearchKeys(const std::vector<std::string>& keys, bool scroll);
+    // The next hit of the text selected and shown; before the body is
+    // loaded the find waits for it (true).
+    bool Find(const std::string& text, bool matchCase);
 
     // The host's menu goes to the e-mail window: S_OK, the browser shows
     // none.
@@ -112,6 +115,8 @@ private:
     void LoadBody();
     void AfterLoad();
 
+    std::string m_csFindText;
+    bool m_bFindMatchCase = false;
     std::vector<std::string> m_SearchKeys;
     bool m_bScrollToKey = false;
     bool m_bNavigated = false;

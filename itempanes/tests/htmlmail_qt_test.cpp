@@ -9,6 +9,8 @@
 #include "itempanes/tests/window_fixture.h"
 
 #include "corestore/mail/EMailNode.h"
+#include "corestore/search/SearchFind.h"
+#include "corestore/search/SearchKey.h"
 #include "corestore/managers/ContextMgr.h"
 #include "corestore/managers/FilterMgr.h"
 #include "corestore/managers/QBXContext.h"
@@ -549,6 +551,38 @@ TEST_F(HTMLMailQt, TheMessagesOwnPictureIsSavedWhereTheUserSaysAndNoOtherFileIsR
     EXPECT_EQ(files.GetRecords().size(), 1u) << "no dialog";
     EXPECT_FALSE(testsupport::FileExists(m_Outside + "/stolen.png"));
     EXPECT_EQ(Prompts(), std::vector<std::string>{"Cannot download file!"});
+}
+
+TEST_F(HTMLMailQt, FindSelectsTheHitAndAskedEarlyWaitsForTheBody)
+{
+    CEmailNode* email = AddEmail(NT_EMAIL_10, true);
+    email->GetData().SetHTMLData("<html><body><p>Hello world, and <b>world</b> again</p></body></html>", true);
+    CEmailWnd wnd;
+    ASSERT_TRUE(Make(wnd, email, RECT {0, 0, 640, 480}));
+    wnd.ShowWindow(SW_SHOW);
+    const auto find = [&](const char* text, bool matchCase) {
+        CSearchSubKey term;
+        term.CreateTextSubKey(text, false, false, true, false);
+        term.m_bCaseSensitive = matchCase;
+        CSearchFind request(term);
+        request.m_nMode = CSearchFind::ModeFind;
+        return wnd.Find(request);
+    };
+    ASSERT_FALSE(wnd.GetHTMLCtrl()->m_bLoaded) << "asked before the body is in";
+    EXPECT_TRUE(find("world", false));
+    ASSERT_TRUE(WaitLoaded(wnd));
+    browser::IBrowserDocument* document = wnd.GetHTMLCtrl()->GetDHtmlDocument();
+    EXPECT_TRUE(testsupport::RunQtUntil([&] { return document->GetSelectionText() == "world"; }))
+        << document->GetSelectionText();
+
+    EXPECT_FALSE(find("planet", false));
+    EXPECT_EQ(document->GetSelectionText(), "world") << "a miss keeps the selection";
+    EXPECT_FALSE(find("WORLD", true));
+    EXPECT_TRUE(find("WORLD", false));
+    EXPECT_EQ(document->GetSelectionText(), "world");
+    std::string saved;
+    email->GetData().GetHTMLData(saved);
+    EXPECT_EQ(saved, "<html><body><p>Hello world, and <b>world</b> again</p></body></html>") << "finding changes nothing";
 }
 
 TEST_F(HTMLMailQt, RtfToHtmlAndBackKeepsTheItemEachSwitchOneUndoStep)

@@ -124,6 +124,7 @@ public:
     bool PrintToPdf(const std::string&, int, int, bool) override { return false; }
     HRESULT HighlightText(const std::vector<std::string>&, bool) override { return E_NOTIMPL; }
     int GetHighlightCount() const override { return 0; }
+    bool FindText(const std::string&, bool) override { return false; }
     std::string GetSelectedPicture() const override { return {}; }
 
     IBrowserEvents* m_pEvents = nullptr;

@@ -251,6 +251,11 @@ public:
     virtual HRESULT HighlightText(const std::vector<std::string>& keys, bool scroll) = 0;
     // The number of marks the document shows.
     virtual int GetHighlightCount() const = 0;
+    // The next hit of the text after the selection (compared in letter
+    // case only when asked) becomes the selection and is shown; false, the
+    // selection as it was, when the document holds none. Waits (running
+    // the event loop) for the engine's answer.
+    virtual bool FindText(const std::string& text, bool matchCase) = 0;
     // The document as it is shown, laid out on sheets of that size (tenths
     // of a millimetre), into a PDF file at the path (replaced); waits
     // (running the event loop) until the file is written. False when it

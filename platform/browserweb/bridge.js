@@ -7,6 +7,7 @@
     var commands = QBX_COMMANDS;
     var catchLinks = QBX_CATCH_LINKS;
     var dirty = false;
+    var kept = null;
     var channel = null;
 
     function supported(name) {
@@ -185,6 +186,19 @@
             return state();
         },
         highlight: function (keys, scroll) { highlight(keys, scroll); return state(); },
+        // The selection kept across a find that may take it away.
+        keepSelection: function () {
+            var selection = window.getSelection();
+            kept = selection.rangeCount > 0 ? selection.getRangeAt(0).cloneRange() : null;
+            return state();
+        },
+        restoreSelection: function () {
+            var selection = window.getSelection();
+            selection.removeAllRanges();
+            if (kept)
+                selection.addRange(kept);
+            return state();
+        },
         setDesignMode: function (on) { document.designMode = on ? 'on' : 'off'; return state(); },
         setDirty: function (on) { dirty = on; return state(); },
         setImage: function (index, src) {

@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QWebChannel>
 #include <QWebEngineDownloadRequest>
+#include <QWebEngineFindTextResult>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -25,6 +26,7 @@
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -128,6 +130,20 @@ QString BridgeSource(bool catchLinks)
     source.replace(QStringLiteral("QBX_COMMANDS"), Commands());
     source.replace(QStringLiteral("QBX_CATCH_LINKS"), catchLinks ? QStringLiteral("true") : QStringLiteral("false"));
     return QString::fromUtf8(channel.readAll()) + QLatin1Char('\n') + source;
+}
+
+// Runs the event loop until done() holds or the time is up; done()'s last
+// answer.
+bool RunEventsUntil(const std::function<bool()>& done, int milliseconds)
+{
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    timer.start(milliseconds);
+    while (!done() && timer.isActive())
+        loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    return done();
 }
 
 QString JsString(const std::string& text)
@@ -355,14 +371,7 @@ public:
     }
     bool Flush(int milliseconds) override
     {
-        QEventLoop loop;
-        QTimer timer;
-        timer.setSingleShot(true);
-        QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-        timer.start(milliseconds);
-        while ((m_nPending > 0 || m_bBusy) && timer.isActive())
-            loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-        return m_nPending == 0 && !m_bBusy;
+        return RunEventsUntil([this] { return m_nPending == 0 && !m_bBusy; }, milliseconds);
     }
 
     HRESULT HighlightText(const std::vector<std::string>& keys, bool scroll) override
@@ -377,6 +386,28 @@ public:
     }
     int GetHighlightCount() const override { return m_State.highlights; }
 
+    bool FindText(const std::string& text, bool matchCase) override
+    {
+        if (!m_bReady || text.empty())
+            return false;
+        Call(QStringLiteral("qbx.keepSelection()"));
+        Flush(5000);
+        std::optional<int> matches;
+        QPointer<QWebEnginePage> page(m_pPage);
+        m_pPage->findText(QString::fromStdString(text),
+                          matchCase ? QWebEnginePage::FindCaseSensitively : QWebEnginePage::FindFlags(),
+                          [&matches](const QWebEngineFindTextResult& result) { matches = result.numberOfMatches(); });
+        RunEventsUntil([&matches] { return matches.has_value(); }, 10000);
+        if (!page || !matches)
+            return false;
+        // Ending the find keeps its hit as the document's selection; a miss
+        // gives the selection back.
+        m_pPage->findText(QString());
+        Call(*matches > 0 ? QStringLiteral("qbx.state()") : QStringLiteral("qbx.restoreSelection()"));
+        Flush(5000);
+        return *matches > 0;
+    }
+
     bool PrintToPdf(const std::string& path, int width, int length, bool landscape) override
     {
         if (!m_bReady || width <= 0 || length <= 0)
@@ -390,13 +421,7 @@ public:
                          [&written](const QString&, bool success) { written = success; });
         m_pPage->printToPdf(QString::fromStdString(path), layout);
         // A long page takes its time; the engine always answers.
-        QEventLoop loop;
-        QTimer timer;
-        timer.setSingleShot(true);
-        QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-        timer.start(120000);
-        while (!written && timer.isActive())
-            loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+        RunEventsUntil([&written] { return written.has_value(); }, 120000);
         return written.value_or(false);
     }
 
