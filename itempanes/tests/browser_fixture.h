@@ -1,7 +1,7 @@
 // What the item windows' tests with the real browser component share: the
 // engine prepared before the application object, the Qt face with the
-// module's documents, the pixels a browser host shows, and python3's
-// html.parser's view of HTML.
+// module's documents, the pixels a browser host shows, screenshots, and
+// python3's html.parser's view of HTML.
 #pragma once
 
 #include "itempanes/IECtrl.h"
@@ -15,6 +15,8 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QDir>
+#include <QGuiApplication>
 #include <QImage>
 #include <QWidget>
 
@@ -60,6 +62,18 @@ inline int CountViewPixels(CIECtrl& host, QColor color)
     QWidget* widget = uiqt::GetWidget(host);
     return browsertest::CountPixels(
         widget ? widget->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly) : nullptr, color);
+}
+
+// What the window shows, for people to look at:
+// build/screenshots/NAME-PLATFORM.png.
+inline void SaveScreenshot(CWnd& wnd, const std::string& name)
+{
+    QWidget* widget = uiqt::GetWidget(wnd);
+    ASSERT_NE(widget, nullptr);
+    QDir().mkpath(QStringLiteral(QBX_SCREENSHOT_DIR));
+    const QString path = QStringLiteral(QBX_SCREENSHOT_DIR "/") + QString::fromStdString(name) + QLatin1Char('-') +
+                         QGuiApplication::platformName() + QStringLiteral(".png");
+    EXPECT_TRUE(widget->grab().save(path)) << path.toStdString();
 }
 
 // The python3 parser's view of HTML: "<tag" for each start tag and the

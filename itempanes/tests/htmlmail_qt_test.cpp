@@ -123,6 +123,7 @@ TEST_F(HTMLMailQt, AReceivedMailFetchesNothingUntilItsPicturesAreAllowed)
     ASSERT_TRUE(Open(wnd, email));
     ASSERT_TRUE(wnd.GetHTMLCtrl()->m_bBlockExternalImages);
     EXPECT_TRUE(testsupport::RunQtUntil([&] { return Pixels(wnd, kRed) >= 60 * 40; }));
+    SaveScreenshot(wnd, "html-mail");
     browser::IBrowserDocument* document = wnd.GetHTMLCtrl()->GetDHtmlDocument();
     EXPECT_EQ(Pixels(wnd, kBlue), 0);
     EXPECT_EQ(Pixels(wnd, kGreen), 0);

@@ -56,6 +56,10 @@ TEST_F(WebPageQt, AnOfflineCopyShowsWithoutTheServerAndTheCommandAgainLoadsTheLi
     ASSERT_NE(wnd.GetBrowser(), nullptr) << wnd.GetFallbackReason();
     // The page's own script runs in the live page.
     ASSERT_TRUE(WaitShown(wnd, "live words ran")) << Text(wnd);
+    // The page's picture is on the screen too.
+    EXPECT_TRUE(testsupport::RunQtUntil(
+        [&] { return CountViewPixels(*wnd.GetBrowser(), QColor(0, 0, 255)) > 100; }));
+    SaveScreenshot(wnd, "web-page");
     EXPECT_FALSE(wnd.IsOffline());
     EXPECT_EQ(server.Count("GET /page.html"), 1u) << server.GetLog();
 
