@@ -273,6 +273,11 @@ public:
     void OnEditPaste(UINT id);
     // Selects the whole body.
     void OnSelectAll();
+    // Files dropped on the body's editor (sent before the editor takes
+    // them: one path a line) become the message's file attachments at the
+    // drop's place; the body is saved and its pictures' places checked. A
+    // read-only message takes none. Always taken (1).
+    LRESULT OnBeforeDrop(const char* list);
     // The address of the link at the caret (the link holding an HTML
     // body's selection) onto the clipboard as text; a web address written
     // in the text is selected and copied.

@@ -549,6 +549,22 @@ void CEmailWnd::InsertDroppedFiles(const std::vector<std::string>& paths)
     PostMessage(WM_COMMAND, ID_CHECK_IMAGE_POSITIONS, 0);
 }
 
+LRESULT CEmailWnd::OnBeforeDrop(const char* list)
+{
+    if (IsReadOnly())
+        return 1;
+    std::vector<std::string> paths;
+    for (const char* line = list; *line;) {
+        const char* end = std::strchr(line, '\n');
+        const std::size_t length = end ? static_cast<std::size_t>(end - line) : std::strlen(line);
+        if (length)
+            paths.emplace_back(line, length);
+        line += length + (end ? 1 : 0);
+    }
+    InsertDroppedFiles(paths);
+    return 1;
+}
+
 void CEmailWnd::OnSelectAll()
 {
     RequireNode();

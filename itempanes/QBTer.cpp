@@ -401,6 +401,10 @@ LRESULT CQBTer::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case TER_MODIFIED: return OnEditorModified(wParam, lParam);
     case TER_GET_ATTACHMENT_FILENAME: return OnGetAttachmentFullFilename(wParam, lParam);
     case TER_HYPERLINK_CLICKED: return OnHyperlinkClick(wParam, lParam);
+    case kBeforeDrop:
+    case kAfterDrop:
+        // The window the text belongs to decides what a drop becomes.
+        return GetParent() ? GetParent()->SendMessage(message, wParam, lParam) : 0;
     case WM_SETFOCUS:
         m_bActivateByMouse = false;
         if (m_nSavedCaretPos != -1 && GetTerWindow()) {

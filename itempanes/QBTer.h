@@ -60,6 +60,12 @@ public:
     static constexpr UINT WM_TER_PROCESS = 0xAAC;
     enum ProcessCode : int { kProcessContextMenu = 8, kProcessGotFocus = 12, kProcessLostFocus = 13 };
 
+    // The view's drop notifications (wParam the editor window, lParam the
+    // dropped paths, one a line), passed on to the owner window: a non-zero
+    // answer before the drop means the owner took the files.
+    static constexpr UINT kBeforeDrop = 0xAB3;
+    static constexpr UINT kAfterDrop = 0xAB1;
+
     CQBTer();
     ~CQBTer() override;
 

@@ -808,6 +808,36 @@ TEST_F(EmailContent, PastedFilesBecomeTheMessagesAttachments)
     CloseClipboard();
 }
 
+TEST_F(EmailContent, FilesDroppedOnTheBodyBecomeAttachmentsAndAReadOnlyMessageTakesNone)
+{
+    CEmailNode* email = AddEmail(NT_EMAIL_11, State::New);
+    ASSERT_TRUE(Make(m_Wnd, email));
+    HWND ter = m_Wnd.GetEditorWnd()->GetTerWindow();
+    // The editor's view asks the editor's own window, which asks the
+    // e-mail window.
+    HWND parent = TerGetParentWindow(ter);
+    ASSERT_EQ(parent, m_Wnd.GetEditorWnd()->GetSafeHwnd());
+    const std::string list = Source("a.txt", "A") + "\n" + Source("b.txt", "B");
+    EXPECT_EQ(::SendMessage(parent, CQBTer::kBeforeDrop, reinterpret_cast<WPARAM>(ter),
+                            reinterpret_cast<LPARAM>(list.c_str())),
+              1);
+    EXPECT_EQ(email->GetAttachments().Count(), 2);
+    EXPECT_EQ(testsupport::ListFolder(Folder()), (std::set<std::string>{"a.txt", "b.txt"}));
+    EXPECT_TRUE(email->IsDirty()) << "the body was saved";
+    MSG check{};
+    ASSERT_TRUE(PeekMessage(&check, m_Wnd.GetSafeHwnd(), WM_COMMAND, WM_COMMAND, PM_REMOVE));
+    EXPECT_EQ(check.wParam, CEmailWnd::ID_CHECK_IMAGE_POSITIONS);
+
+    CEmailNode* locked = AddEmail(NT_EMAIL_11, State::New);
+    locked->SetReadOnly(true);
+    CEmailWnd other;
+    ASSERT_TRUE(Make(other, locked));
+    EXPECT_EQ(other.SendMessage(CQBTer::kBeforeDrop, 0, reinterpret_cast<LPARAM>(list.c_str())), 1)
+        << "taken, so the editor puts nothing in either";
+    EXPECT_EQ(locked->GetAttachments().Count(), 0);
+    other.DestroyWindow();
+}
+
 TEST_F(EmailContent, SelectAllTakesTheWholeBody)
 {
     CEmailNode* email = AddEmail(NT_EMAIL_11, State::New);
