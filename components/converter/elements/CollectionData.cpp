@@ -16,6 +16,7 @@
 #include "components/converter/elements/LinkData.h"
 #include "components/converter/elements/OleData.h"
 #include "components/converter/elements/RecycleBinData.h"
+#include "components/converter/elements/ReportData.h"
 #include "components/converter/elements/SyncData.h"
 #include "components/converter/elements/PalmData.h"
 #include "components/converter/elements/ShortcutData.h"
@@ -463,6 +464,8 @@ CElementData* CreateElement(BYTE code)
         return new CColumnData;
     case ET_FORM:
         return new CFormData;
+    case ET_REPORT:
+        return new CReportData;
     case ET_DATABASE:
         return new CDatabaseData;
     case ET_ODBC_DATABASE:

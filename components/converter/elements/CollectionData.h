@@ -39,6 +39,7 @@ enum EElementType {
     ET_FORM = 5,
     ET_DATABASE = 8,
     ET_WEB_PAGE = 18,
+    ET_REPORT = 19,
     ET_IMAGE = 22,
     ET_OLE = 23,
     ET_FILE_LINK = 24,
