@@ -151,7 +151,9 @@ void CFolderLinkWnd::OnEventEnd(const CQBEvent* event)
 
 BOOL CFolderLinkWnd::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info)
 {
-    if (m_List.GetSafeHwnd() && m_List.OnCmdMsg(id, code, extra, info))
+    // Only while the list has the focus: otherwise copy and paste stay the
+    // Selector's and the item's.
+    if (m_List.GetSafeHwnd() && GetFocus() == &m_List && m_List.OnCmdMsg(id, code, extra, info))
         return TRUE;
     return CElementWnd::OnCmdMsg(id, code, extra, info);
 }

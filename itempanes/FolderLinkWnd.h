@@ -34,7 +34,8 @@ public:
     void LoadContent() override;
     void OnEventEnd(const CQBEvent* event) override;
 
-    // The list's own commands (copy, cut, paste) come first.
+    // The list's own commands (copy, cut, paste) come first while it has
+    // the focus.
     BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override;
 
 protected:

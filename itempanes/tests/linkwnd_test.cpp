@@ -532,6 +532,26 @@ TEST_F(FolderWndTest, DeleteMovesToTheTrashAndShiftDeleteDeletesForGoodEachAfter
     EXPECT_EQ(Names(wnd.GetList()), (std::vector<std::string>{"alpha", "Beta", "b.txt"}));
 }
 
+TEST_F(FolderWndTest, TheListTakesCopyAndPasteOnlyWhileItHasTheFocus)
+{
+    CFolderLinkNode* link = AddFolder(NT_FOLDER_LINK, m_sFolder);
+    CFolderLinkWnd wnd;
+    ASSERT_TRUE(MakeSelecting(wnd, link));
+    Pump();
+    Focus(wnd, "b.txt");
+    auto taken = [&wnd](UINT id) {
+        AFX_CMDHANDLERINFO info;
+        return wnd.OnCmdMsg(id, CN_COMMAND, nullptr, &info) != FALSE && info.pTarget == &wnd.GetList();
+    };
+    wnd.SetFocus();
+    for (UINT id : {CQBXShellList::ID_EDIT_COPY, CQBXShellList::ID_EDIT_CUT, CQBXShellList::ID_EDIT_PASTE})
+        EXPECT_FALSE(taken(id)) << id;
+    wnd.GetList().SetFocus();
+    for (UINT id : {CQBXShellList::ID_EDIT_COPY, CQBXShellList::ID_EDIT_CUT, CQBXShellList::ID_EDIT_PASTE,
+                    CQBXShellList::ID_PASTE_OTHER})
+        EXPECT_TRUE(taken(id)) << id;
+}
+
 TEST_F(FolderWndTest, ARefreshOfTheItemKeepsTheFocusedEntryInView)
 {
     for (int i = 0; i < 60; ++i)
