@@ -356,7 +356,9 @@ FormatBlocks FormatsFromMime(const MimeEntries& mime)
         if (!text && IsType(type, "text/plain")) {
             // Another program's text: whatever it holds, it goes on as UTF-8.
             std::string utf8 = IsValidUtf8(bytes) ? bytes : Utf16ToUtf8(Utf8ToUtf16(bytes));
-            utf8 = UpToZero(utf8);
+            // With the line ends text leaves with, so that it goes out again
+            // as it came.
+            utf8 = WithLineFeeds(UpToZero(utf8));
             std::u16string wide = Utf8ToUtf16(utf8);
             std::string wideBytes;
             for (char16_t unit : wide) {
