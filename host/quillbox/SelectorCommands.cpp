@@ -15,6 +15,11 @@
 namespace quillbox {
 namespace {
 
+// The calendar view's commands (its header holds the planner's, which
+// clash with this file's).
+constexpr UINT kNewAppointment = 43069;
+constexpr UINT kNewRecurringAppointment = 43070;
+
 std::vector<CElement*> SelectedElements(const CSelectorWnd& selector)
 {
     std::vector<CElement*> items;
@@ -236,6 +241,12 @@ void RegisterSelectorMenus(HMODULE module)
     // A web page's first menu: its address in the user's browser.
     RegisterMenuTemplate(module, MAKEINTRESOURCE(621),
                          {{"Open in &External Browser", ID_OPEN_IN_EXTERNAL_BROWSER}, {"", 0, MF_SEPARATOR}});
+    // A calendar's second menu: new appointments, which its window (the
+    // current item's) makes.
+    RegisterMenuTemplate(module, MAKEINTRESOURCE(42952),
+                         {{"", 0, MF_SEPARATOR},
+                          {"New &Appointment", kNewAppointment},
+                          {"New Recurring A&ppointment", kNewRecurringAppointment}});
     // A data file's second menu.
     RegisterMenuTemplate(module, MAKEINTRESOURCE(605), {{"", 0, MF_SEPARATOR}, {"&Close", ID_FILE_CLOSE}});
 }

@@ -30,6 +30,8 @@
 #include "itempanes/calendar/CalendarWnd.h"
 #include "itempanes/calendar/RecurrenceDlg.h"
 #include "plaintools/ProgramFolders.h"
+#include "selector/SelectorWidget.h"
+#include "selector/SelectorWnd.h"
 #include "platform/gdi/gdi.h"
 #include "profilestore/IniFile.h"
 #include "platform/ui/prompt.h"
@@ -289,6 +291,62 @@ TEST_F(CalendarWindowRoad, ARecurrenceChosenInTheDialogsIsReadBackByAFreshProces
     EXPECT_NE(output.find("series 2 2030-05-01 2030-05-03 2030-05-08 2030-05-10 2030-05-15 2030-05-17 at 09:00\n"),
               std::string::npos)
         << output;
+}
+
+// The Selector's menu on a calendar's row ends with the new appointment
+// commands; the calendar's window takes them (its dialog opens, the task
+// saved there is the calendar's), and not while the calendar is read-only.
+TEST_F(CalendarWindowRoad, TheSelectorsCalendarMenuMakesANewAppointmentThere)
+{
+    CCalendarWnd* wnd = OpenCalendar();
+    ASSERT_NE(wnd, nullptr);
+    CSelectorWnd& selector = Frame()->GetItemTree()->GetSelector();
+    selector.SetMenuLocation(selector.GetItemIndexByNodeID(Calendar()->GetID()), 0);
+    CMenu menu;
+    ASSERT_TRUE(selector.CreatePopupMenu(menu));
+    std::vector<UINT> ids;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i)
+        ids.push_back(GetMenuItemID(menu, i));
+    menu.DestroyMenu();
+    ASSERT_GE(ids.size(), 3u);
+    EXPECT_EQ(std::vector<UINT>(ids.end() - 2, ids.end()),
+              (std::vector<UINT>{calendarcmd::kNewAppointment, calendarcmd::kNewRecurring}));
+    const auto enabled = [this](UINT id) {
+        CCmdUI ui;
+        ui.Reset(id);
+        ui.DoUpdate(Frame(), TRUE);
+        return ui.GetState().enabled;
+    };
+    EXPECT_TRUE(enabled(calendarcmd::kNewAppointment));
+
+    bool shown = false;
+    m_prompt.QueueDialogScript([&](CDialog& dialog) {
+        shown = dynamic_cast<CAppointmentDlg*>(&dialog) != nullptr;
+        auto* subject = ControlOf<QLineEdit>(dialog, CAppointmentDlg::kSubjectId);
+        auto* save = ControlOf<QPushButton>(dialog, IDOK);
+        if (!shown || !subject || !save)
+            return IDCANCEL;
+        if (QWidget* face = uiqt::GetWidget(dialog))
+            face->show();
+        subject->setFocus();
+        QTest::keyClicks(subject, "Picnic");
+        QTest::mouseClick(save, Qt::LeftButton);
+        return IDOK;
+    });
+    PostMessage(Frame()->GetSafeHwnd(), WM_COMMAND, calendarcmd::kNewAppointment, 0);
+    ASSERT_TRUE(testsupport::RunQtUntil([&] { return shown; }));
+    QCoreApplication::processEvents();
+    const CBCGPAppointmentStorage& storage = wnd->GetCalendarView()->GetCalendarCtrl().GetStorage();
+    const CTask* made = nullptr;
+    for (std::size_t i = 0; i < storage.GetCount(); ++i)
+        if (storage.GetAt(i)->GetDescription() == "Picnic")
+            made = dynamic_cast<const CTask*>(storage.GetAt(i));
+    ASSERT_NE(made, nullptr) << "the planner shows it";
+    EXPECT_NE(Calendar()->GetTaskNode(made->GetID()), nullptr) << "a task of this calendar";
+
+    Calendar()->SetReadOnly(true);
+    EXPECT_FALSE(enabled(calendarcmd::kNewAppointment));
+    EXPECT_FALSE(enabled(calendarcmd::kNewRecurring));
 }
 
 TEST_F(CalendarWindowRoad, TheHiddenCalendarBarStaysHiddenInTheNextWindowAndAfterARestart)
