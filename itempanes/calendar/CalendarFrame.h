@@ -51,6 +51,18 @@ public:
     void ApplyCalendarOptions(const CCalendarOptions& options);
     // The grid's, 0 Sunday to 6 Saturday.
     int GetFirstDayOfWeek() const;
+    // Whether the grid shows a column of week numbers, and the number
+    // beside a row (0 to 5).
+    bool ShowsWeekNumbers() const;
+    int GetShownWeekNumber(int row) const;
+    // The run of days chosen in the grid: a click, a Shift+click or a drag
+    // from the first day, Shift with the arrow keys, or a week number.
+    void GetChosenDays(CDate& first, CDate& last) const;
+    // Where the grid shows things, in its own client coordinates: the
+    // first day it shows, a day's cell, and the width of a column.
+    CDate GetFirstShownDay() const;
+    CRect GetDayRect(const CDate& date) const;
+    int GetColumnWidth() const;
     // The run of days from first to last: refused (false) when it is
     // longer than the limit or runs backwards; else the frame's document
     // takes it.

@@ -28,13 +28,19 @@
 #include "platform/ui/prompt.h"
 #include "platform/ui/timechange.h"
 #include "platform/uiqt/qtface.h"
+#include "platform/uiqt/qtpeer.h"
 
 #include "tests/support/qtwait.h"
 #include "tests/support/testfolders.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QTest>
+#include <QWidget>
 
 #include <memory>
 #include <set>
@@ -58,6 +64,14 @@ public:
     int count = 0;
 };
 
+// The windows' container: a click into a window activates it there.
+class CContainer : public CWnd, public IElementContainer {
+public:
+    POINT GetScrollOrigin() const override { return POINT{0, 0}; }
+    void ActivateWindow(CElementWnd*) override {}
+    void EnsureVisible(CElementWnd*) override {}
+};
+
 class CalendarWindows : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { ASSERT_TRUE(gdi::EnsureGuiApplication()); }
@@ -78,6 +92,7 @@ protected:
         for (CCalendarNode* calendar : {m_pHome, m_pHome, m_pWork}) {
             auto wnd = std::make_unique<CCalendarWnd>();
             wnd->SetNode(calendar);
+            wnd->SetContainer(&m_Host);
             ASSERT_TRUE(wnd->Create(WS_CHILD | WS_VISIBLE, 0, CRect(0, 0, 880, 600), &m_Host,
                                     static_cast<UINT>(100 + m_Windows.size())));
             ASSERT_NE(wnd->GetCalendarView(), nullptr);
@@ -136,7 +151,7 @@ protected:
     std::vector<CQBXID> m_May;
     CQBXID m_June, m_Work;
     CCalendarOptions m_Options;
-    CWnd m_Host;
+    CContainer m_Host;
     std::vector<std::unique_ptr<CCalendarWnd>> m_Windows;
     CRemovals m_Removals;
 };
@@ -424,6 +439,223 @@ TEST_F(CalendarWindows, TheCalendarBarHandsARunOfDaysAndRefusesALongerOne)
     EXPECT_FALSE(bar.SelectDays(CDate(2030, 5, 1), CDate(2030, 6, 5))) << "36 days";
     EXPECT_EQ(doc->GetRangeEnd().GetMonth(), 6);
     EXPECT_EQ(doc->GetRangeEnd().GetDay(), 4) << "the refused run changed nothing";
+}
+
+// The calendar bar's grid as a user meets it: clicks, Shift with a click
+// or the arrows, a week number, and a run that would grow past the limit.
+class CalendarBarGrid : public CalendarWindows {
+protected:
+    void SetUp() override
+    {
+        CalendarWindows::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_Host.ShowWindow(SW_SHOW);
+        Bar().ShowDate(CDate(2030, 5, 15));
+        m_pWidget = uiqt::GetWidget(Bar().GetCalendarWindow());
+        ASSERT_NE(m_pWidget, nullptr);
+        QApplication::processEvents();
+        ASSERT_GT(Bar().GetDayRect(CDate(2030, 5, 15)).Height(), 4) << "the grid is laid out";
+    }
+    CCalendarBar& Bar() { return m_Windows[0]->GetCalendarFrame()->GetCalendarBar(); }
+    CBCGCalendarDoc& Doc() { return *m_Windows[0]->GetCalendarView()->GetCalendarDoc(); }
+    QPoint CentreOf(const CDate& date)
+    {
+        const CRect cell = Bar().GetDayRect(date);
+        return QPoint((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+    }
+    void Click(const QPoint& at, Qt::KeyboardModifiers keys = Qt::NoModifier)
+    {
+        QTest::mouseClick(m_pWidget, Qt::LeftButton, keys, at);
+        QApplication::processEvents();
+        wintypes::PumpMessages();
+    }
+    void Click(const CDate& date, Qt::KeyboardModifiers keys = Qt::NoModifier) { Click(CentreOf(date), keys); }
+    std::string Chosen()
+    {
+        CDate first, last;
+        Bar().GetChosenDays(first, last);
+        return Day(first) + ".." + Day(last);
+    }
+    std::string Handed() { return Day(CDate(Doc().GetRangeStart())) + ".." + Day(CDate(Doc().GetRangeEnd())); }
+    static std::string Day(const CDate& date)
+    {
+        return std::to_string(date.GetMonth()) + "/" + std::to_string(date.GetDay());
+    }
+    // A pixel inside the cell, clear of its day number (drawn at the top right).
+    QRgb FillOf(const QImage& picture, const CDate& date)
+    {
+        const CRect cell = Bar().GetDayRect(date);
+        return picture.pixel(cell.left + 2, cell.bottom - 2);
+    }
+
+    QWidget* m_pWidget = nullptr;
+};
+
+TEST_F(CalendarBarGrid, ClicksShiftAndArrowsChooseTheRunTheDocumentShows)
+{
+    struct Step {
+        const char* what;
+        CDate date;
+        Qt::KeyboardModifiers keys;
+        const char* run;
+    };
+    const Step steps[] = {
+        {"a click", CDate(2030, 5, 6), Qt::NoModifier, "5/6..5/6"},
+        {"Shift+click later", CDate(2030, 5, 10), Qt::ShiftModifier, "5/6..5/10"},
+        {"Shift+click before the anchor", CDate(2030, 5, 2), Qt::ShiftModifier, "5/2..5/6"},
+        {"a plain click starts anew", CDate(2030, 5, 20), Qt::NoModifier, "5/20..5/20"},
+    };
+    for (const Step& step : steps) {
+        Click(step.date, step.keys);
+        EXPECT_EQ(Chosen(), step.run) << step.what;
+        EXPECT_EQ(Handed(), step.run) << step.what;
+    }
+    QTest::keyClick(m_pWidget, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(m_pWidget, Qt::Key_Down, Qt::ShiftModifier);
+    wintypes::PumpMessages();
+    EXPECT_EQ(Chosen(), "5/20..5/28") << "Shift with the arrows";
+    EXPECT_EQ(Handed(), "5/20..5/28");
+    QTest::keyClick(m_pWidget, Qt::Key_Left);
+    wintypes::PumpMessages();
+    EXPECT_EQ(Chosen(), "5/27..5/27") << "an arrow alone";
+
+    // The run is drawn as the selection, the days beside it are not.
+    Click(CDate(2030, 5, 6));
+    Click(CDate(2030, 5, 10), Qt::ShiftModifier);
+    const QImage picture = m_pWidget->grab().toImage();
+    EXPECT_EQ(FillOf(picture, CDate(2030, 5, 8)), FillOf(picture, CDate(2030, 5, 6)));
+    EXPECT_EQ(FillOf(picture, CDate(2030, 5, 10)), FillOf(picture, CDate(2030, 5, 6)));
+    EXPECT_NE(FillOf(picture, CDate(2030, 5, 11)), FillOf(picture, CDate(2030, 5, 6)));
+    EXPECT_NE(FillOf(picture, CDate(2030, 5, 5)), FillOf(picture, CDate(2030, 5, 6)));
+
+    // The planner following the run leaves it chosen.
+    Bar().ShowDate(CDate(2030, 5, 7));
+    EXPECT_EQ(Chosen(), "5/6..5/10");
+    Bar().ShowDate(CDate(2030, 5, 22));
+    EXPECT_EQ(Chosen(), "5/22..5/22") << "a date outside the run replaces it";
+}
+
+TEST_F(CalendarBarGrid, ARunStopsAtTheLimitAndAWeekNumberChoosesItsRow)
+{
+    // Forward with the mouse: the run ends 35 days after its first day,
+    // and the grid turns to the month of that end.
+    Click(CDate(2030, 5, 1));
+    Click(CDate(2030, 5, 1) + 39, Qt::ShiftModifier);
+    EXPECT_EQ(Chosen(), "5/1..6/4") << "35 days at most";
+    EXPECT_EQ(Handed(), "5/1..6/4");
+    // Backwards with the keys, a week at a time, from the last of May (in
+    // the first row of June's grid).
+    Click(CDate(2030, 5, 31));
+    EXPECT_EQ(Chosen(), "5/31..5/31");
+    for (int week = 0; week < 6; ++week)
+        QTest::keyClick(m_pWidget, Qt::Key_Up, Qt::ShiftModifier);
+    wintypes::PumpMessages();
+    EXPECT_EQ(Chosen(), "4/27..5/31") << "and backwards";
+    EXPECT_EQ(Handed(), "4/27..5/31");
+
+    const CDate first = Bar().GetFirstShownDay();
+    // Week numbers on (the default): a column at the left; its third row
+    // chooses that row's seven days.
+    ASSERT_TRUE(Bar().ShowsWeekNumbers());
+    const CRect cell = Bar().GetDayRect(first + 14);
+    const int column = Bar().GetColumnWidth();
+    ASSERT_GT(cell.left, column / 2) << "room for the column";
+    Click(QPoint(cell.left - column / 2, (cell.top + cell.bottom) / 2));
+    EXPECT_EQ(Chosen(), Day(first + 14) + ".." + Day(first + 20));
+    EXPECT_EQ(Handed(), Chosen());
+
+    // Off: the grid takes the whole width again and the column is gone.
+    m_Options.SetWeekNumbers(0);
+    Bar().ApplyCalendarOptions(m_Options);
+    QApplication::processEvents();
+    EXPECT_FALSE(Bar().ShowsWeekNumbers());
+    EXPECT_LT(Bar().GetDayRect(first + 14).left, cell.left);
+}
+
+TEST_F(CalendarBarGrid, WeekNumbersFollowTheFirstDayOfTheWeek)
+{
+    // ISO weeks for a Monday start, the week holding 1 January first for
+    // any other start; the number stands beside the row holding the date.
+    struct Row {
+        CDate date;
+        int firstDay;
+        int week;
+    };
+    const Row rows[] = {
+        {CDate(2026, 1, 1), 1, 1},    // a Thursday: ISO week 1
+        {CDate(2027, 1, 1), 1, 53},   // a Friday: the last week of 2026
+        {CDate(2021, 1, 3), 1, 53},   // a Sunday, still ISO week 53 of 2020
+        {CDate(2030, 12, 30), 1, 1},  // a Monday of ISO week 1 of 2031
+        {CDate(2026, 1, 3), 0, 1},    // Saturday: the week holding 1 January
+        {CDate(2026, 1, 4), 0, 2},
+        {CDate(2022, 12, 31), 0, 53},
+    };
+    for (const Row& row : rows) {
+        m_Options.SetFirstDayOfWeek(row.firstDay);
+        Bar().ApplyCalendarOptions(m_Options);
+        Bar().ShowDate(row.date);
+        const long row0 = (row.date - Bar().GetFirstShownDay()) / 7;
+        EXPECT_EQ(Bar().GetShownWeekNumber(static_cast<int>(row0)), row.week)
+            << Day(row.date) << "/" << row.date.GetYear() << " first day " << row.firstDay;
+    }
+}
+
+// Dragging a docking bar's slider resizes the bar, and the planner and
+// the other bar make room: nothing overlaps, nothing is left bare.
+TEST_F(CalendarWindows, DraggingASliderResizesItsBarAndTheRestMakesRoom)
+{
+    m_Host.ShowWindow(SW_SHOW);
+    QApplication::processEvents();
+    CCalendarFrame& frame = *m_Windows[0]->GetCalendarFrame();
+    CWnd* view = frame.GetDlgItem(AFX_IDW_PANE_FIRST);
+    ASSERT_NE(view, nullptr);
+    const auto placeOf = [&frame](CWnd& window) {
+        CRect place;
+        window.GetWindowRect(&place);
+        frame.ScreenToClient(&place);
+        return place;
+    };
+    struct Drag {
+        const char* bar;
+        CBCGPDockingControlBar* docked;
+        QPoint by;
+    };
+    const Drag drags[] = {{"property bar", &frame.GetPropertyBar(), QPoint(-40, 0)},
+                          {"calendar bar", &frame.GetCalendarBar(), QPoint(0, -30)}};
+    for (const Drag& drag : drags) {
+        CBCGPSlider* slider = drag.docked->GetDefaultSlider();
+        ASSERT_NE(slider, nullptr) << drag.bar;
+        QWidget* handle = uiqt::GetWidget(*slider);
+        ASSERT_NE(handle, nullptr) << drag.bar;
+        const CRect bar = placeOf(*drag.docked);
+        const CRect planner = placeOf(*view);
+        const CRect properties = placeOf(frame.GetPropertyBar());
+        const QPoint from(handle->width() / 2, handle->height() / 2);
+        // The handle moves with the bar's edge: the hand's points are kept
+        // on the screen.
+        const QPoint start = handle->mapToGlobal(from);
+        const QPoint end = start + drag.by;
+        const auto send = [handle](QEvent::Type type, const QPoint& screen, Qt::MouseButton button,
+                                   Qt::MouseButtons held) {
+            QMouseEvent event(type, handle->mapFromGlobal(screen), screen, button, held, Qt::NoModifier);
+            QApplication::sendEvent(handle, &event);
+        };
+        send(QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseMove, end, Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, end, Qt::LeftButton, Qt::NoButton);
+        QApplication::processEvents();
+        wintypes::PumpMessages();
+        const CRect barAfter = placeOf(*drag.docked);
+        const CRect plannerAfter = placeOf(*view);
+        EXPECT_EQ(barAfter.Width() - bar.Width(), -drag.by.x()) << drag.bar;
+        EXPECT_EQ(barAfter.Height() - bar.Height(), -drag.by.y()) << drag.bar;
+        EXPECT_EQ(plannerAfter.right - planner.right, drag.by.x()) << drag.bar << ": the planner makes room";
+        EXPECT_EQ(plannerAfter.bottom - planner.bottom, drag.by.y()) << drag.bar;
+        EXPECT_LE(plannerAfter.right, placeOf(frame.GetPropertyBar()).left) << drag.bar;
+        EXPECT_LE(placeOf(frame.GetPropertyBar()).bottom, placeOf(frame.GetCalendarBar()).top) << drag.bar;
+        EXPECT_EQ(placeOf(frame.GetPropertyBar()).top, properties.top) << drag.bar << ": below the caption still";
+    }
 }
 
 TEST_F(CalendarWindows, SettingTheWallClockRedrawsEveryPlannerThroughItsFrame)

@@ -282,7 +282,16 @@ void CBCGPSlider::OnMouseMove(UINT flags, CPoint point)
     const int across = std::max(kMinBarSize, std::min(m_nStartSize + moved, room));
     CSize size = m_bar.GetDockedSize();
     (side ? size.cx : size.cy) = across;
+    if (size == m_bar.GetDockedSize())
+        return;
     m_bar.SetDockedSize(size);
+    // The dock site lays its bars and its view out again around the new
+    // size, as a resize of its own would.
+    if (CWnd* site = m_bar.GetDockSite(); site && site->GetSafeHwnd()) {
+        CRect client;
+        site->GetClientRect(&client);
+        site->SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.Width(), client.Height()));
+    }
 }
 
 void CBCGPSlider::OnLButtonUp(UINT flags, CPoint point)
