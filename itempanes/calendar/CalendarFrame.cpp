@@ -9,10 +9,12 @@
 #include "corestore/managers/CalendarOptions.h"
 #include "corestore/managers/ViewDataManager.h"
 #include "platform/logbook/logbook.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/timechange.h"
 
 #include <map>
+#include <string>
 
 namespace {
 
@@ -32,12 +34,77 @@ constexpr int kPropertyBarAutoHide = 3;
 
 HMODULE Module() { return RegisterModule("itempanes"); }
 
+// The tool bar's pictures, drawn here: '.' is clear; the letters name the
+// colours of kPalette.
+constexpr const char* kPalette[] = {". c None", "# c #303030", "w c #FFFFFF", "r c #C83C32", "b c #2F5FB4",
+                                    "l c #B4CDF0", "g c #3C9A3C", "s c #A0A0A0"};
+
+struct SToolPicture {
+    UINT id;
+    const char* rows[16];
+};
+
+#define QBX_CAL_TOP "................", ".##############.", ".#rrrrrrrrrrrr#.", ".#rrrrrrrrrrrr#.", ".##############."
+#define QBX_CAL_BOTTOM ".##############.", "................"
+
+const SToolPicture kToolPictures[] = {
+    {32875,  // New: a page with a plus
+     {QBX_CAL_TOP, ".#wwwwwwwwwwww#.", ".#wwwwwggwwwww#.", ".#wwwwwggwwwww#.", ".#wwggggggggww#.",
+      ".#wwggggggggww#.", ".#wwwwwggwwwww#.", ".#wwwwwggwwwww#.", ".#wwwwwwwwwwww#.", ".#wwwwwwwwwwww#.",
+      QBX_CAL_BOTTOM}},
+    {32870,  // Delete: a cross
+     {"................", ".rr..........rr.", ".rrr........rrr.", "..rrr......rrr..", "...rrr....rrr...",
+      "....rrr..rrr....", ".....rrrrrr.....", "......rrrr......", "......rrrr......", ".....rrrrrr.....",
+      "....rrr..rrr....", "...rrr....rrr...", "..rrr......rrr..", ".rrr........rrr.", ".rr..........rr.",
+      "................"}},
+    {43078,  // Today: one day marked
+     {QBX_CAL_TOP, ".#wwwwwwwwwwww#.", ".#wswswswswsww#.", ".#wwwwwwwwwwww#.", ".#wswbbbbbswww#.",
+      ".#wwwbbbbbwwww#.", ".#wswbbbbbswww#.", ".#wwwwwwwwwwww#.", ".#wswswswswsww#.", ".#wwwwwwwwwwww#.",
+      QBX_CAL_BOTTOM}},
+    {43079,  // Day: 1
+     {QBX_CAL_TOP, ".#wwwwwwwwwwww#.", ".#wwwwwbbwwwww#.", ".#wwwwbbbwwwww#.", ".#wwwwwbbwwwww#.",
+      ".#wwwwwbbwwwww#.", ".#wwwwwbbwwwww#.", ".#wwwwwbbwwwww#.", ".#wwwwbbbbwwww#.", ".#wwwwwwwwwwww#.",
+      QBX_CAL_BOTTOM}},
+    {43080,  // Work week: 5
+     {QBX_CAL_TOP, ".#wwwwwwwwwwww#.", ".#wwwbbbbbbwww#.", ".#wwwbbwwwwwww#.", ".#wwwbbbbbwwww#.",
+      ".#wwwwwwwbbwww#.", ".#wwwwwwwbbwww#.", ".#wwwbbwwbbwww#.", ".#wwwwbbbbwwww#.", ".#wwwwwwwwwwww#.",
+      QBX_CAL_BOTTOM}},
+    {43081,  // Week: 7
+     {QBX_CAL_TOP, ".#wwwwwwwwwwww#.", ".#wwwbbbbbbwww#.", ".#wwwwwwwbbwww#.", ".#wwwwwwbbwwww#.",
+      ".#wwwwwbbwwwww#.", ".#wwwwwbbwwwww#.", ".#wwwwbbwwwwww#.", ".#wwwwbbwwwwww#.", ".#wwwwwwwwwwww#.",
+      QBX_CAL_BOTTOM}},
+    {43082,  // Month: the grid of days
+     {QBX_CAL_TOP, ".#wwswwswwswww#.", ".#wwswwswwswww#.", ".#ssssssssssss#.", ".#wwswwswwswww#.",
+      ".#wwswwswwswww#.", ".#ssssssssssss#.", ".#wwswwswwswww#.", ".#wwswwswwswww#.", ".#wwswwswwswww#.",
+      QBX_CAL_BOTTOM}},
+};
+
+#undef QBX_CAL_TOP
+#undef QBX_CAL_BOTTOM
+
+// A picture as the text of an XPM file, which the picture loader reads.
+std::string PictureFile(const SToolPicture& picture)
+{
+    std::string file = "/* XPM */\nstatic const char* picture[] = {\n\"16 16 " +
+                       std::to_string(std::size(kPalette)) + " 1\",\n";
+    for (const char* colour : kPalette)
+        file += std::string("\"") + colour + "\",\n";
+    for (const char* row : picture.rows)
+        file += std::string("\"") + row + "\",\n";
+    file += "};\n";
+    return file;
+}
+
 void RegisterFrameResources()
 {
     static const bool registered = [] {
         ToolBarTemplate planner;
         planner.commands = {32875, 32870, 0, 43078, 0, 43079, 43080, 43081, 43082};
         RegisterToolBarTemplate(Module(), MAKEINTRESOURCE(IDR_CALENDAR_TOOLBAR), planner);
+        for (const SToolPicture& picture : kToolPictures) {
+            const std::string file = PictureFile(picture);
+            RegisterIcon(Module(), MAKEINTRESOURCE(picture.id), file.data(), file.size());
+        }
         RegisterMenuTemplate(Module(), MAKEINTRESOURCE(IDR_CALENDAR_BAR_MENU),
                              {MenuTemplate("Calendar", 0, MF_POPUP,
                                            {MenuTemplate("Ca&lendar Bar", ID_VIEW_CALENDAR_BAR),
@@ -257,6 +324,29 @@ LRESULT CCalendarFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (CView* pView = GetActiveView())
             pView->SendMessage(message, wParam, lParam);
     return result;
+}
+
+void CCalendarToolBar::OnContextMenu(CWnd*, CPoint screenPoint)
+{
+    if (screenPoint.x == -1 && screenPoint.y == -1) {
+        CRect place;
+        GetWindowRect(&place);
+        screenPoint = place.TopLeft();
+    }
+    if (auto* pFrame = dynamic_cast<CCalendarFrame*>(GetParent()))
+        pFrame->ShowToolBarMenu(screenPoint);
+}
+
+void CCalendarFrame::ShowToolBarMenu(CPoint screenPoint)
+{
+    CMenu menu;
+    HMENU loaded = LoadMenu(Module(), MAKEINTRESOURCE(IDR_CALENDAR_BAR_MENU));
+    if (!loaded)
+        return;
+    menu.Attach(loaded);
+    if (HMENU popup = menu.GetSubMenu(0))
+        ::TrackPopupMenu(popup, TPM_LEFTALIGN | TPM_RIGHTBUTTON, screenPoint.x, screenPoint.y, 0, GetSafeHwnd(),
+                         nullptr);
 }
 
 void CCalendarFrame::SetCaptionText(const std::string& text)

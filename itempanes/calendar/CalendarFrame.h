@@ -79,6 +79,12 @@ private:
     std::unique_ptr<CDateWnd> m_pCalendar;
 };
 
+// The tool bar "Planner": a right click on it opens the frame's bar menu.
+class CCalendarToolBar : public CToolBar {
+protected:
+    void OnContextMenu(CWnd* window, CPoint screenPoint) override;
+};
+
 class CCalendarFrame : public CFrameWnd {
 public:
     CCalendarFrame();
@@ -105,6 +111,10 @@ public:
     // initial update, the frame shows; no focus moves into the view.
     void InitialUpdateFrame(CDocument* pDoc, BOOL makeVisible);
 
+    // The menu of the bars (the calendar and the property bar, checked
+    // while shown) at the screen point; its choice comes back as a command.
+    void ShowToolBarMenu(CPoint screenPoint);
+
     // The status and tip texts of the frame's commands.
     void GetMessageString(UINT id, std::string& text) const override;
     BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override;
@@ -123,7 +133,7 @@ private:
     bool CreateDockingBar(CBCGPDockingControlBar& bar, const char* title, CSize size, UINT id, DWORD alignment,
                           const CCalendarViewData* pViewData, int visibleSwitch, int autoHideSwitch);
 
-    CToolBar m_wndToolBar;
+    CCalendarToolBar m_wndToolBar;
     CCalendarBar m_wndCalendarBar;
     CCalendarPropertyBar m_wndPropertyBar;
     CBCGPCaptionBar m_wndCaptionBar;

@@ -37,8 +37,12 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QContextMenuEvent>
 #include <QImage>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QTimer>
+#include <QToolBar>
 #include <QTest>
 #include <QWidget>
 
@@ -656,6 +660,72 @@ TEST_F(CalendarWindows, DraggingASliderResizesItsBarAndTheRestMakesRoom)
         EXPECT_LE(placeOf(frame.GetPropertyBar()).bottom, placeOf(frame.GetCalendarBar()).top) << drag.bar;
         EXPECT_EQ(placeOf(frame.GetPropertyBar()).top, properties.top) << drag.bar << ": below the caption still";
     }
+}
+
+// Each button of the tool bar has a picture of its own, its name as tip.
+TEST_F(CalendarWindows, TheToolBarShowsAPictureOfItsOwnForEachButton)
+{
+    auto* toolbar = qobject_cast<QToolBar*>(uiqt::GetWidget(m_Windows[0]->GetCalendarFrame()->GetToolBar()));
+    ASSERT_NE(toolbar, nullptr);
+    EXPECT_EQ(toolbar->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    std::vector<std::string> tips;
+    std::vector<QImage> pictures;
+    for (QAction* action : toolbar->actions()) {
+        if (action->isSeparator())
+            continue;
+        tips.push_back(action->toolTip().toStdString());
+        ASSERT_FALSE(action->icon().isNull()) << tips.back();
+        pictures.push_back(action->icon().pixmap(16, 16).toImage());
+    }
+    EXPECT_EQ(tips, (std::vector<std::string>{"New", "Delete", "Today", "Day", "Work Week", "Week", "Month"}));
+    for (std::size_t i = 0; i < pictures.size(); ++i)
+        for (std::size_t j = i + 1; j < pictures.size(); ++j)
+            EXPECT_NE(pictures[i], pictures[j]) << tips[i] << " and " << tips[j];
+}
+
+// A bar closed by its box comes back from the tool bar's menu, which
+// shows which bars are on.
+TEST_F(CalendarWindows, TheToolBarsMenuBringsAHiddenBarBack)
+{
+    m_Host.ShowWindow(SW_SHOW);
+    QApplication::processEvents();
+    CCalendarFrame& frame = *m_Windows[0]->GetCalendarFrame();
+    ASSERT_TRUE(frame.GetPropertyBar().IsWindowVisible());
+    frame.SendMessage(WM_COMMAND, ID_VIEW_CALENDAR_BAR, 0);
+    ASSERT_FALSE(frame.GetCalendarBar().IsWindowVisible());
+    QWidget* toolbar = uiqt::GetWidget(frame.GetToolBar());
+    ASSERT_NE(toolbar, nullptr);
+
+    std::vector<std::string> entries;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        poll.stop();
+        QAction* chosen = nullptr;
+        for (QAction* action : menu->actions()) {
+            entries.push_back(action->text().toStdString() + (action->isChecked() ? " [x]" : " [ ]"));
+            if (action->text() == "Ca&lendar Bar")
+                chosen = action;
+        }
+        if (!chosen) {
+            menu->close();
+            return;
+        }
+        menu->setActiveAction(chosen);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    poll.start();
+    const QPoint at(5, 5);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, toolbar->mapToGlobal(at));
+    QApplication::sendEvent(toolbar, &event);
+    poll.stop();
+    QCoreApplication::processEvents();
+    wintypes::PumpMessages();
+    EXPECT_EQ(entries, (std::vector<std::string>{"Ca&lendar Bar [ ]", "&Properties Bar [x]"}));
+    EXPECT_TRUE(frame.GetCalendarBar().IsWindowVisible()) << "the bar is back";
 }
 
 TEST_F(CalendarWindows, SettingTheWallClockRedrawsEveryPlannerThroughItsFrame)

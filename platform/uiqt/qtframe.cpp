@@ -324,6 +324,14 @@ public:
     {
         widget->setMovable(false);
         widget->setFloatable(false);
+        // A right click on the bar or a button is the bar's WM_CONTEXTMENU.
+        widget->setContextMenuPolicy(Qt::CustomContextMenu);
+        QObject::connect(widget, &QWidget::customContextMenuRequested, widget, [this](const QPoint& at) {
+            if (!m_pBar)
+                return;
+            const QPoint screen = m_pBar->mapToGlobal(at);
+            Send(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(GetHandle()), MakePointParam(screen.x(), screen.y()));
+        });
         m_idle.setInterval(kIdleUpdateMs);
         QObject::connect(&m_idle, &QTimer::timeout, widget, [this] { UpdateStates(); });
         m_idle.start();

@@ -101,7 +101,16 @@ UINT CQtRealiser::TrackPopupMenu(HMENU model, int x, int y, HWND owner)
         auto* action = new QAction(MenuText(text), &menu);
         action->setData(id);
         if (frame) {
-            if (const CommandState* state = frame->GetCommandState(id))
+            // A command the frame shows nowhere else is asked now, along
+            // the frame's route; one nobody answers stays enabled.
+            const CommandState* state = frame->GetCommandState(id);
+            CCmdUI asked;
+            if (!state && id != 0) {
+                asked.Reset(id);
+                if (asked.DoUpdate(frame, FALSE))
+                    state = &asked.GetState();
+            }
+            if (state)
                 ApplyCommandState(action, *state);
         }
         return action;
