@@ -91,8 +91,12 @@ protected:
         CDateWnd::SetDimensionsFor(client);
         if (!m_bWeekNumbers)
             return;
-        m_nCellWidth = std::max(4, static_cast<int>(client.Width()) / 8);
-        m_nGridLeft = client.Width() - 7 * m_nCellWidth - (client.Width() - 8 * m_nCellWidth) / 2;
+        // Room for two digits and a margin, never more than a day's column.
+        const int width = static_cast<int>(client.Width());
+        const int numbers = std::min(width / 8, 4 * m_nAveCharWidth + 6);
+        m_nCellWidth = std::max(4, (width - numbers) / 7);
+        m_nWeekColumn = std::min(numbers, width - 7 * m_nCellWidth);
+        m_nGridLeft = width - 7 * m_nCellWidth - (width - 7 * m_nCellWidth - m_nWeekColumn) / 2;
     }
 
     bool DrawingSelection() override
@@ -133,7 +137,7 @@ protected:
             CDateWnd::OnLButtonDown(flags, point);
             return;
         }
-        if (m_bWeekNumbers && point.x < m_nGridLeft && point.x >= m_nGridLeft - m_nCellWidth) {
+        if (m_bWeekNumbers && point.x < m_nGridLeft && point.x >= m_nGridLeft - m_nWeekColumn) {
             const CDate first = Map2Date(CPoint(m_nGridLeft, point.y));
             if (first.IsNull())
                 return;
@@ -175,7 +179,7 @@ private:
         dc->SetBkMode(TRANSPARENT);
         dc->SetTextAlign(TA_CENTER);
         dc->SetTextColor(GetGrayColor());
-        const int x = m_nGridLeft - m_nCellWidth / 2;
+        const int x = m_nGridLeft - m_nWeekColumn / 2;
         for (int row = 0; row < 6; ++row) {
             if (m_bWeeklyView && row != m_nWeekRow)
                 continue;
@@ -190,6 +194,7 @@ private:
     bool m_bExtending = false;
     bool m_bRunShown = false;
     bool m_bWeekNumbers = true;
+    int m_nWeekColumn = 0;
 };
 
 }  // namespace
@@ -267,7 +272,10 @@ CDate CCalendarBar::GetFirstShownDay() const { return m_pCalendar->GetFirstCell(
 
 CRect CCalendarBar::GetDayRect(const CDate& date) const { return m_pCalendar->Map2Rect(date); }
 
-int CCalendarBar::GetColumnWidth() const { return m_pCalendar->GetCellWidth(); }
+int CCalendarBar::GetWeekNumberWidth() const
+{
+    return ShowsWeekNumbers() ? m_pCalendar->GetGridLeft() : 0;
+}
 
 int CCalendarBar::GetShownWeekNumber(int row) const
 {

@@ -59,10 +59,11 @@ public:
     // from the first day, Shift with the arrow keys, or a week number.
     void GetChosenDays(CDate& first, CDate& last) const;
     // Where the grid shows things, in its own client coordinates: the
-    // first day it shows, a day's cell, and the width of a column.
+    // first day it shows, a day's cell, and the room left of the days
+    // (the week numbers'; 0 without them).
     CDate GetFirstShownDay() const;
     CRect GetDayRect(const CDate& date) const;
-    int GetColumnWidth() const;
+    int GetWeekNumberWidth() const;
     // The run of days from first to last: refused (false) when it is
     // longer than the limit or runs backwards; else the frame's document
     // takes it.

@@ -563,9 +563,8 @@ TEST_F(CalendarBarGrid, ARunStopsAtTheLimitAndAWeekNumberChoosesItsRow)
     // chooses that row's seven days.
     ASSERT_TRUE(Bar().ShowsWeekNumbers());
     const CRect cell = Bar().GetDayRect(first + 14);
-    const int column = Bar().GetColumnWidth();
-    ASSERT_GT(cell.left, column / 2) << "room for the column";
-    Click(QPoint(cell.left - column / 2, (cell.top + cell.bottom) / 2));
+    ASSERT_GT(Bar().GetWeekNumberWidth(), 6) << "room for the column";
+    Click(QPoint(cell.left - 3, (cell.top + cell.bottom) / 2));
     EXPECT_EQ(Chosen(), Day(first + 14) + ".." + Day(first + 20));
     EXPECT_EQ(Handed(), Chosen());
 
@@ -575,6 +574,8 @@ TEST_F(CalendarBarGrid, ARunStopsAtTheLimitAndAWeekNumberChoosesItsRow)
     QApplication::processEvents();
     EXPECT_FALSE(Bar().ShowsWeekNumbers());
     EXPECT_LT(Bar().GetDayRect(first + 14).left, cell.left);
+    Click(QPoint(cell.left - 3, (cell.top + cell.bottom) / 2));
+    EXPECT_EQ(Chosen(), Day(first + 14) + ".." + Day(first + 14)) << "the first day's column, no week";
 }
 
 TEST_F(CalendarBarGrid, WeekNumbersFollowTheFirstDayOfTheWeek)
