@@ -684,6 +684,40 @@ TEST_F(CalendarWindows, TheToolBarShowsAPictureOfItsOwnForEachButton)
             EXPECT_NE(pictures[i], pictures[j]) << tips[i] << " and " << tips[j];
 }
 
+// A right click on the widget's point; once the menu shows, its entries
+// are read (with their check marks) and the one of the text picked.
+std::vector<std::string> RightClickAndPick(QWidget& widget, QPoint at, const std::string& entry)
+{
+    std::vector<std::string> entries;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        poll.stop();
+        QAction* chosen = nullptr;
+        for (QAction* action : menu->actions()) {
+            entries.push_back(action->text().toStdString() + (action->isChecked() ? " [x]" : " [ ]"));
+            if (action->text().toStdString() == entry)
+                chosen = action;
+        }
+        if (!chosen) {
+            menu->close();
+            return;
+        }
+        menu->setActiveAction(chosen);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    poll.start();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, widget.mapToGlobal(at));
+    QApplication::sendEvent(&widget, &event);
+    poll.stop();
+    QCoreApplication::processEvents();
+    wintypes::PumpMessages();
+    return entries;
+}
+
 // A bar closed by its box comes back from the tool bar's menu, which
 // shows which bars are on.
 TEST_F(CalendarWindows, TheToolBarsMenuBringsAHiddenBarBack)
@@ -696,37 +730,41 @@ TEST_F(CalendarWindows, TheToolBarsMenuBringsAHiddenBarBack)
     ASSERT_FALSE(frame.GetCalendarBar().IsWindowVisible());
     QWidget* toolbar = uiqt::GetWidget(frame.GetToolBar());
     ASSERT_NE(toolbar, nullptr);
-
-    std::vector<std::string> entries;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        poll.stop();
-        QAction* chosen = nullptr;
-        for (QAction* action : menu->actions()) {
-            entries.push_back(action->text().toStdString() + (action->isChecked() ? " [x]" : " [ ]"));
-            if (action->text() == "Ca&lendar Bar")
-                chosen = action;
-        }
-        if (!chosen) {
-            menu->close();
-            return;
-        }
-        menu->setActiveAction(chosen);
-        QTest::keyClick(menu, Qt::Key_Return);
-    });
-    poll.start();
-    const QPoint at(5, 5);
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, toolbar->mapToGlobal(at));
-    QApplication::sendEvent(toolbar, &event);
-    poll.stop();
-    QCoreApplication::processEvents();
-    wintypes::PumpMessages();
-    EXPECT_EQ(entries, (std::vector<std::string>{"Ca&lendar Bar [ ]", "&Properties Bar [x]"}));
+    EXPECT_EQ(RightClickAndPick(*toolbar, QPoint(5, 5), "Ca&lendar Bar"),
+              (std::vector<std::string>{"Ca&lendar Bar [ ]", "&Properties Bar [x]"}));
     EXPECT_TRUE(frame.GetCalendarBar().IsWindowVisible()) << "the bar is back";
+}
+
+// The property bar's own menu (on its title) hides it or folds it to the
+// edge: the planner takes the room it leaves.
+TEST_F(CalendarWindows, APropertyBarHiddenOrFoldedByItsMenuLeavesItsRoomToThePlanner)
+{
+    m_Host.ShowWindow(SW_SHOW);
+    QApplication::processEvents();
+    CCalendarFrame& frame = *m_Windows[0]->GetCalendarFrame();
+    CWnd* view = frame.GetDlgItem(AFX_IDW_PANE_FIRST);
+    ASSERT_NE(view, nullptr);
+    const auto rightOf = [&frame](CWnd& window) {
+        CRect place;
+        window.GetWindowRect(&place);
+        frame.ScreenToClient(&place);
+        return place.right;
+    };
+    CRect client;
+    frame.GetClientRect(&client);
+    CCalendarPropertyBar& bar = frame.GetPropertyBar();
+    QWidget* title = uiqt::GetWidget(bar);
+    ASSERT_NE(title, nullptr);
+    ASSERT_LT(rightOf(*view), client.right - 100);
+    RightClickAndPick(*title, QPoint(20, 5), "&Auto Hide");
+    EXPECT_TRUE(bar.IsAutoHideMode());
+    EXPECT_EQ(rightOf(*view), client.right - CBCGPAutoHideToolBar::kThickness) << "beside the bar's strip";
+    bar.SetAutoHideMode(FALSE, CBRS_ALIGN_RIGHT);
+    frame.SendMessage(WM_SIZE, 0, MAKELPARAM(client.Width(), client.Height()));
+    ASSERT_LT(rightOf(*view), client.right - 100);
+    RightClickAndPick(*title, QPoint(20, 5), "&Hide");
+    EXPECT_FALSE(bar.IsWindowVisible());
+    EXPECT_EQ(rightOf(*view), client.right) << "the whole width";
 }
 
 TEST_F(CalendarWindows, SettingTheWallClockRedrawsEveryPlannerThroughItsFrame)

@@ -248,6 +248,22 @@ const CRuntimeClass* CBCGPDockingControlBar::GetMiniFrameRTC() const
     return m_pMiniFrameRTC ? m_pMiniFrameRTC : RUNTIME_CLASS(CBCGPMiniFrameWnd);
 }
 
+namespace {
+
+// The bar's dock site lays its bars and its view out again around the
+// bar's new size or state, as a resize of its own would.
+void LayOutDockSiteAgain(CBCGPDockingControlBar& bar)
+{
+    CWnd* site = bar.GetDockSite();
+    if (!site || !site->GetSafeHwnd())
+        return;
+    CRect client;
+    site->GetClientRect(&client);
+    site->SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.Width(), client.Height()));
+}
+
+}  // namespace
+
 void CBCGPSlider::OnLButtonDown(UINT, CPoint point)
 {
     if (!(m_bar.GetControlBarStyle() & CBRS_BCGP_RESIZE) || !m_bar.IsDocked() || m_bar.IsAutoHideMode())
@@ -285,13 +301,7 @@ void CBCGPSlider::OnMouseMove(UINT flags, CPoint point)
     if (size == m_bar.GetDockedSize())
         return;
     m_bar.SetDockedSize(size);
-    // The dock site lays its bars and its view out again around the new
-    // size, as a resize of its own would.
-    if (CWnd* site = m_bar.GetDockSite(); site && site->GetSafeHwnd()) {
-        CRect client;
-        site->GetClientRect(&client);
-        site->SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.Width(), client.Height()));
-    }
+    LayOutDockSiteAgain(m_bar);
 }
 
 void CBCGPSlider::OnLButtonUp(UINT flags, CPoint point)
@@ -683,8 +693,8 @@ BOOL CBCGPDockingControlBar::ShowControlBarMenu(CPoint screenPoint)
         return FALSE;
     const UINT command =
         static_cast<UINT>(menu.TrackPopupMenu(TPM_RETURNCMD | TPM_RIGHTBUTTON, screenPoint.x, screenPoint.y, owner));
-    if (command)
-        owner->RunControlBarCommand(command);
+    if (command && owner->RunControlBarCommand(command))
+        LayOutDockSiteAgain(*owner);
     return TRUE;
 }
 
