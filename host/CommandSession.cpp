@@ -4,6 +4,7 @@
 #include "corestore/kinds/FileNode.h"
 #include "corestore/managers/ElementPropertyManager.h"
 #include "foundation/QBXException.h"
+#include "host/common/DesktopHoldByte.h"
 #include "host/common/KindChange.h"
 #include "host/common/LocalTime.h"
 
@@ -33,6 +34,12 @@ bool Exists(const std::string& path)
 {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0;
+}
+
+void RefuseWhileOpenInDesktop(const std::string& path)
+{
+    if (const std::string refusal = DesktopHoldRefusal(path); !refusal.empty())
+        Fail(refusal);
 }
 
 std::string ResolveDataFile(const std::string& given, DefaultFile mode)

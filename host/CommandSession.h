@@ -27,6 +27,11 @@ namespace qbxhost {
 // Whether anything stands at the path.
 bool Exists(const std::string& path);
 
+// Raises when the desktop program has the data file open: it changes the
+// file there, and a change made here would meet its own. Reading stays
+// allowed.
+void RefuseWhileOpenInDesktop(const std::string& path);
+
 // Whether a command may rewrite an older or damaged file whole.
 enum class Rewriting { Refused, Allowed };
 
@@ -35,7 +40,7 @@ enum class Rewriting { Refused, Allowed };
 class CSession {
 public:
     CSession(const std::string& path, CDataFileDocument::Access access)
-        : m_Path(path), m_File(&m_Options, access, CDataFileDocument::Reports::ToCaller)
+        : m_Path(path), m_Access(access), m_File(&m_Options, access, CDataFileDocument::Reports::ToCaller)
     {
     }
 
@@ -81,6 +86,8 @@ public:
 private:
     void Open(Rewriting rewriting)
     {
+        if (m_Access == CDataFileDocument::Access::Write)
+            RefuseWhileOpenInDesktop(m_Path);
         if (m_File.Open(m_Path, rewriting == Rewriting::Allowed ? CDataFileDocument::Questions::DontAsk
                                                                 : CDataFileDocument::Questions::Refuse))
             return;
@@ -120,6 +127,7 @@ public:
 
 private:
     std::string m_Path;
+    CDataFileDocument::Access m_Access;
     CHostOptions m_Options;
     CDataFileDocument m_File;
 };

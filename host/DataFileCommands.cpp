@@ -305,6 +305,7 @@ public:
         const std::string path = ResolveDataFile(m_File, DefaultFile::Use);
         if (!Exists(path))
             Fail("No file at " + path);
+        RefuseWhileOpenInDesktop(path);
         if (m_bLegacy)
             std::fprintf(stderr, "%s\n", CQBXEncryptedStorage::kLegacyWarning);
         std::string password;
@@ -381,6 +382,7 @@ public:
     {
         const std::string path = ResolveDataFile(m_File, DefaultFile::Use);
         const std::string from = std::filesystem::absolute(m_From).lexically_normal().string();
+        RefuseWhileOpenInDesktop(path);
         if (const std::string why = RevertDataFile(path, from, m_bKeep); !why.empty())
             Fail(why);
         std::printf("%s reverted from %s%s\n", EscapeControls(path).c_str(), EscapeControls(from).c_str(),

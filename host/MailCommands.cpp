@@ -14,6 +14,7 @@
 #include "corestore/mail/EMailNode.h"
 #include "corestore/mail/QBXMailAccount.h"
 #include "foundation/QBXException.h"
+#include "host/common/DesktopHoldByte.h"
 #include "host/common/HostOptions.h"
 #include "host/common/MailHost.h"
 #include "plaintools/ProgramFolders.h"
@@ -63,6 +64,8 @@ struct CMailFile {
     CMailFile(const std::string& path, CQBXMailAccountCollection& accounts)
         : file(&options, CDataFileDocument::Access::Write, CDataFileDocument::Reports::ToCaller)
     {
+        if (const std::string refusal = DesktopHoldRefusal(path); !refusal.empty())
+            Fail(refusal);
         if (!file.Open(path, CDataFileDocument::Questions::Refuse))
             Fail(file.GetFailureText());
         if (file.GetFileItem()->IsFileReadOnly())

@@ -7,6 +7,7 @@
 // User-interface thread only.
 #pragma once
 
+#include "host/common/DesktopHoldByte.h"
 #include "platform/fsutil/filesystem.h"
 
 #include <cstdint>
@@ -15,8 +16,8 @@
 
 namespace quillbox {
 
-// The byte beside the one fsutil's temporaries hold.
-inline constexpr std::uint64_t kDesktopHoldByte = 0x7FFFFF81;
+// qbx's commands that change a file look at the same byte.
+inline constexpr std::uint64_t kDesktopHoldByte = qbxhost::kDesktopHoldByte;
 
 class CDesktopHold {
 public:

@@ -418,4 +418,53 @@ TEST_F(SecondQuillbox, AFileHeldElsewhereOpensReadOnlyTakesNoEditAndIsNotWritten
     EXPECT_FALSE(m_pApp->GetDataFile()->GetDocument().IsReadOnlyMode());
 }
 
+// While quillbox has the file open, qbx reads it but changes nothing in it:
+// every command that writes is refused at once and says why; once quillbox
+// closed the file, qbx changes it again.
+TEST_F(SecondQuillbox, QbxChangesNothingWhileQuillboxHasTheFileOpen)
+{
+    const std::string added = RunProgram({QBX_PROGRAM, "add", m_path, "--kind", "topic", "--caption", "Other"});
+    ASSERT_EQ(added.rfind("0:{", 0), 0u) << added;
+    const std::string topic = added.substr(2, 38);
+    const std::string backup = testsupport::MakeTempFolder("held") + "/other.wd3";
+    ASSERT_EQ(MakeDataFile(backup).rfind("0:", 0), 0u);
+    const std::string tree = RunProgram({QBX_PROGRAM, "tree", m_path});
+    ASSERT_EQ(tree.rfind("0:File {", 0), 0u) << tree;
+    const std::string root = tree.substr(7, 38);
+    ui::CScopedHeadlessPrompt prompt;
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_NE(m_pApp->GetDataFile(), nullptr);
+    const std::string before = Contents(m_path);
+    const std::string refusal = "qbx: The data file " + m_path + " is open in Quillbox: close it there to change it here";
+    const std::vector<std::vector<std::string>> writers {
+        {"add", m_path, "--kind", "topic", "--caption", "Late"},
+        {"rm", m_path, topic},
+        {"mv", m_path, topic, root},
+        {"remind", m_path, topic, "2031-05-01 09:00"},
+        {"convert", m_path, topic, "--kind", "note"},
+        {"encrypt", m_path},
+        {"revert", m_path, "--from", backup},
+        {"phone", m_path, "on"},
+        {"due", m_path, "--ack"},
+    };
+    for (const std::vector<std::string>& args : writers) {
+        std::vector<std::string> argv {QBX_PROGRAM};
+        argv.insert(argv.end(), args.begin(), args.end());
+        const std::string out = RunProgram(argv);
+        EXPECT_EQ(out.rfind("1:" + refusal, 0), 0u) << args[0] << ": " << out;
+    }
+    EXPECT_EQ(Contents(m_path), before);
+    for (const char* reader : {"tree", "check", "show"}) {
+        std::vector<std::string> argv {QBX_PROGRAM, reader, m_path};
+        if (std::string(reader) == "show")
+            argv.push_back(topic);
+        const std::string out = RunProgram(argv);
+        EXPECT_EQ(out.rfind("0:", 0), 0u) << reader << ": " << out;
+    }
+    hosttest::ActionOf(m_pWindow, ID_FILE_CLOSE)->trigger();
+    ASSERT_EQ(m_pApp->GetDataFile(), nullptr);
+    EXPECT_EQ(RunProgram({QBX_PROGRAM, "add", m_path, "--kind", "topic", "--caption", "Late"}).rfind("0:", 0), 0u);
+    EXPECT_NE(RunProgram({QBX_PROGRAM, "tree", m_path}).find("Late"), std::string::npos);
+}
+
 }  // namespace
