@@ -306,6 +306,10 @@ public:
         if (!Exists(path))
             Fail("No file at " + path);
         RefuseWhileOpenInDesktop(path);
+        if (m_bEncrypt && !CQBXEncryptedStorage::IsFileEncrypted(path)) {
+            if (const std::string why = WhyNotToEncrypt(path); !why.empty())
+                Fail(why);
+        }
         if (m_bLegacy)
             std::fprintf(stderr, "%s\n", CQBXEncryptedStorage::kLegacyWarning);
         std::string password;

@@ -6,6 +6,7 @@
 #include "corestore/datafile/SecBackupManager.h"
 #include "corestore/document/DataFileDocument.h"
 #include "corestore/kinds/FileNode.h"
+#include "foundation/QBXException.h"
 #include "host/common/HostOptions.h"
 #include "platform/fsutil/filesystem.h"
 #include "platform/wintypes/codepage.h"
@@ -22,6 +23,25 @@ bool Exists(const std::string& path)
     return fsutil::GetFileSystem().GetStatus(path, true, &status) == 0;
 }
 
+// Whether the file at the path is a data file of this generation (of an
+// older version of it, or encrypted, too): it opens as it is.
+bool IsCurrentDataFile(const std::string& path)
+{
+    if (CQBXEncryptedStorage::IsFileEncrypted(path))
+        return true;
+    CHostOptions options;
+    CDataFileDocument probe(&options, CDataFileDocument::Access::Inspect, CDataFileDocument::Reports::ToCaller);
+    try {
+        if (probe.Open(path, CDataFileDocument::Questions::Refuse))
+            return true;
+    } catch (const CQBXException&) {
+        return false;
+    } catch (const std::exception&) {
+        return false;
+    }
+    return probe.GetFailure() == CSaveLoad::Failure::NeedsConversion;
+}
+
 }  // namespace
 
 SImportResult ImportOlderDataFile(const std::string& oldFile, const std::string& newFile,
@@ -30,6 +50,10 @@ SImportResult ImportOlderDataFile(const std::string& oldFile, const std::string&
     SImportResult result;
     if (!Exists(oldFile)) {
         result.error = "No file at " + oldFile;
+        return result;
+    }
+    if (IsCurrentDataFile(oldFile)) {
+        result.error = oldFile + " is a data file of this version: it needs no import, it opens as it is";
         return result;
     }
     if (Exists(newFile)) {
@@ -128,6 +152,29 @@ std::string RevertDataFile(const std::string& path, const std::string& from, boo
                               (why.empty() ? std::string(": it is not a whole data file") : ": " + why)
                         : "The file from " + from + " is in the place of " + path + " but cannot be loaded" +
                               (why.empty() ? std::string() : ": " + why);
+}
+
+std::string WhyNotToEncrypt(const std::string& path)
+{
+    CHostOptions options;
+    CDataFileDocument probe(&options, CDataFileDocument::Access::Inspect, CDataFileDocument::Reports::ToCaller);
+    std::string why;
+    try {
+        if (probe.Open(path, CDataFileDocument::Questions::Refuse))
+            return {};
+    } catch (const CQBXException& e) {
+        why = e.GetDescription();
+    } catch (const std::exception& e) {
+        why = e.what();
+    }
+    if (probe.GetSaveLoad().IsTreeUnreadable())
+        return "The data file " + path + " is damaged: its item tree (\"TREE\") cannot be read" +
+               (why.empty() ? std::string() : " (" + why + ")") +
+               "; it is not encrypted, so that its items can still be recovered from it";
+    // An older file is enciphered as it is; the rest say what they are.
+    if (probe.GetFailure() == CSaveLoad::Failure::NeedsConversion)
+        return {};
+    return probe.GetFailureText().empty() ? why : probe.GetFailureText();
 }
 
 SCipherRun CipherDataFile(const std::string& path, const std::string& password, bool bEncrypt,

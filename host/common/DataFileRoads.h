@@ -57,6 +57,11 @@ SBackupRun BackUpDataFile(const std::string& path, const std::function<void()>& 
 // is done, else why not.
 std::string RevertDataFile(const std::string& path, const std::string& from, bool bKeep);
 
+// Why the plain data file at the path is not to be encrypted (it does not
+// open as a data file, or it is damaged: recovery reads the items of a
+// damaged file only while it is plain); empty when it may be. Loads it.
+std::string WhyNotToEncrypt(const std::string& path);
+
 struct SCipherRun {
     bool bDone = false;
     std::string error;

@@ -1,5 +1,6 @@
 // qbx's rough edges, as a table of command lines with the exit code and a
 // part of the message each must give.
+#include "corestore/tests/support/RawStreams.h"
 #include "host/tests/qbx_run.h"
 #include "tests/support/rows.h"
 #include "tests/support/testfolders.h"
@@ -25,7 +26,8 @@ struct EdgeRow {
     const char* name;
     // "FILE" stands for the default data file, which holds one topic,
     // "TOPIC" for the topic's identifier, "NAME255" and "NAME256" for paths
-    // whose names are that many bytes long.
+    // whose names are that many bytes long, "DAMAGED" for a copy of FILE
+    // whose item tree lost a byte, "JUNK" for a file of text.
     std::vector<std::string> args;
     std::string redirect;            // the shell's redirection of the standard output
     int code;
@@ -54,6 +56,18 @@ protected:
             return DefaultDataFile();
         if (arg == "TOPIC")
             return m_Topic;
+        if (arg == "DAMAGED") {
+            const std::string damaged = m_Folder + "/damaged.wd3";
+            std::filesystem::copy_file(DefaultDataFile(), damaged, std::filesystem::copy_options::overwrite_existing);
+            std::string tree = testsupport::ReadRawStream(damaged, "TREE");
+            tree[tree.size() / 2] = static_cast<char>(tree[tree.size() / 2] ^ 0x55);
+            testsupport::WriteRawStream(damaged, "TREE", tree);
+            return damaged;
+        }
+        if (arg == "JUNK") {
+            testsupport::WriteFile(m_Folder + "/junk.wd3", "a list of things to do\n");
+            return m_Folder + "/junk.wd3";
+        }
         if (arg == "NAME255" || arg == "NAME256")
             return m_Folder + "/" + std::string(arg == "NAME255" ? 251 : 252, 'n') + ".wd3";
         return arg;
@@ -105,6 +119,14 @@ INSTANTIATE_TEST_SUITE_P(
                       EdgeRow {"AFileLinkToNothingIsRefused",
                                {"add", "FILE", "--kind", "filelink", "--file", "/nonexistent/gone.txt"}, "", 1,
                                "qbx: No file at /nonexistent/gone.txt"},
+                      // Recovery reads a damaged file only while it is plain.
+                      EdgeRow {"EncryptingADamagedFileIsRefused", {"encrypt", "DAMAGED"}, "", 1,
+                               "is damaged: its item tree (\"TREE\") cannot be read"},
+                      EdgeRow {"EncryptingNoDataFileSaysSo", {"encrypt", "JUNK"}, "", 1, "junk.wd3 is not a data file"},
+                      EdgeRow {"RevertFromNoDataFileSaysWhy", {"revert", "FILE", "--from", "JUNK"}, "", 1,
+                               "Quillbox.wd3: /"},
+                      EdgeRow {"ImportOfAFileOfThisVersion", {"import", "FILE", "imported.wd3"}, "", 1,
+                               "Quillbox.wd3 is a data file of this version: it needs no import"},
                       EdgeRow {"ANameOf255BytesIsMade", {"new", "NAME255"}, "", 0, ".wd3 {"},
                       EdgeRow {"ANameTooLongSaysSo", {"new", "NAME256"}, "", 1,
                                ".wd3: The filename or extension is too long"}),
