@@ -642,22 +642,32 @@ void CQBX::DiscardNewNode(CNode* pNode)
     if (!pNode)
         return;
     m_Unplaced.erase(std::remove(m_Unplaced.begin(), m_Unplaced.end(), pNode), m_Unplaced.end());
-    // The children's identifiers leave the map too; the objects go with the
-    // item that owns them.
+    // Collections do not own their items: every descendant (a form's fields
+    // and records too) is deleted here, children before their parents, or
+    // a form made to print each record of a database would leave its
+    // fields, each with a copy of all the database's values, behind.
+    std::vector<CNode*> below;
+    std::unordered_set<const CNode*> seen {pNode};
     std::vector<CNode*> pending {pNode};
     while (!pending.empty()) {
         CNode* p = pending.back();
         pending.pop_back();
-        // Every collection: a form's fields are children too.
         for (int i = 0; i < p->GetChildrenAllCount(); ++i) {
             CNode* pChild = p->GetNodeAll(i);
-            if (!pChild)
+            if (!pChild || !seen.insert(pChild).second)
                 continue;
             pending.push_back(pChild);
-            if (m_NodeMap.Lookup(pChild->GetID()) == pChild)
-                m_NodeMap.RemoveKey(pChild->GetID(), pChild);
+            below.push_back(pChild);
         }
     }
+    for (CNode* p : below) {
+        for (unsigned c = 0; c < p->GetNumOfChildrenCollections(); ++c)
+            p->GetChildren(c).ForgetAll();
+    }
+    for (unsigned c = 0; c < pNode->GetNumOfChildrenCollections(); ++c)
+        pNode->GetChildren(c).ForgetAll();
+    for (auto it = below.rbegin(); it != below.rend(); ++it)
+        DeleteNodeObject(*it);
     DeleteNodeObject(pNode);
 }
 

@@ -519,7 +519,9 @@ bool CFormBase::CopyFormBaseData(const CFormBase& source)
         RemoveRecord(0);
     for (int f = 0; f < source.GetCountField(); ++f) {
         const CDBField* pSourceField = source.GetField(f);
-        CDBField* pNewField = DuplicateFieldOnce(pSourceField);
+        // The rows' values alone: a form of one record of a large
+        // database copies one value, not the whole column.
+        CDBField* pNewField = DuplicateFieldOnce(pSourceField, false);
         if (!pNewField)
             continue;
         std::vector<CDBValue> values;

@@ -294,12 +294,15 @@ int CDBField::ContainsCRLF() const
     return -1;
 }
 
-void CDBField::Copy(const CDBField& source)
+void CDBField::Copy(const CDBField& source, bool bValues)
 {
     MakeSureLoaded();
     const_cast<CDBField&>(source).MakeSureLoaded();
     SetSizeInGrid(source.m_nSizeInGrid);
-    m_Values = source.m_Values;
+    if (bValues)
+        m_Values = source.m_Values;
+    else
+        m_Values.clear();
     const NODETYPE kept = m_Type == 0 ? source.m_Type : m_Type;
     m_Type = source.m_Type;
     m_sDefaultValue = source.m_sDefaultValue;
@@ -310,11 +313,11 @@ void CDBField::Copy(const CDBField& source)
     SetNodeType(kept);
 }
 
-bool CDBField::CopyFieldData(const CDBField& source)
+bool CDBField::CopyFieldData(const CDBField& source, bool bValues)
 {
     const bool bRes = CElement::CopyNodeData(source, nullptr);
     corestore::RaiseUnless(bRes, "bRes", kSource);
-    Copy(source);
+    Copy(source, bValues);
     return bRes;
 }
 

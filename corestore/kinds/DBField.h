@@ -125,11 +125,12 @@ public:
     void SetIncrementalValue(int n) { m_nIncrementalValue = n; }
 
     // The other field's data; a field that has a kind keeps it and converts
-    // the copied values.
-    void Copy(const CDBField& source);
+    // the copied values. Without values the field has none: for a copy
+    // that takes a few rows of the source's values itself.
+    void Copy(const CDBField& source, bool bValues = true);
     // The source's element data (caption and all), then Copy; raises "bRes"
     // when the element data cannot be copied.
-    bool CopyFieldData(const CDBField& source);
+    bool CopyFieldData(const CDBField& source, bool bValues = true);
 
     // --- Streams ------------------------------------------------------------------------
     void SaveValues(CQBXStreamHelper& sh);

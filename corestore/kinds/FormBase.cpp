@@ -1426,7 +1426,7 @@ bool CDataBaseNode::CopyNoteData(const CNode& note, bool bFirstLineIsHeader)
     return true;
 }
 
-CDBField* CFormBase::DuplicateFieldOnce(const CDBField* pSourceField) const
+CDBField* CFormBase::DuplicateFieldOnce(const CDBField* pSourceField, bool bValues) const
 {
     if (!pSourceField) {
         corestore::Assert("pSourceField", kSource, __LINE__);
@@ -1442,7 +1442,7 @@ CDBField* CFormBase::DuplicateFieldOnce(const CDBField* pSourceField) const
         corestore::Assert("pNewField", kSource, __LINE__);
         return nullptr;
     }
-    pNewField->CopyFieldData(*pSourceField);
+    pNewField->CopyFieldData(*pSourceField, bValues);
     return pNewField;
 }
 

@@ -155,7 +155,7 @@ public:
     // A new field with the source field's data, not placed; null for a
     // missing field and for one marked to be passed over once (its mark
     // cleared).
-    CDBField* DuplicateFieldOnce(const CDBField* pSourceField) const;
+    CDBField* DuplicateFieldOnce(const CDBField* pSourceField, bool bValues = true) const;
     bool IsPrintAsBoxes() const { return m_FormFlags.IsFlagOn(FF_PRINT_AS_BOXES); }
     void SetPrintAsBoxes(bool b) { SetFormFlag(FF_PRINT_AS_BOXES, b); }
     bool IsDisableMovingAndDeleting() const { return m_FormFlags.IsFlagOn(FF_DISABLE_MOVING_AND_DELETING); }
