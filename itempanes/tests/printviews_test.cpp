@@ -8,6 +8,7 @@
 // the document as it was: no event, nothing changed.
 #include "itempanes/ItemPrintViews.h"
 #include "itempanes/NotePrintView.h"
+#include "itempanes/TerPreviewPageInfo.h"
 #include "itempanes/PrintViewsByKind.h"
 #include "itempanes/TopicPrintView.h"
 #include "itempanes/tests/PrintViewsFixture.h"
@@ -47,6 +48,7 @@ constexpr int kDpi = 600;
 constexpr int kReadDpi = 300;
 
 using testsupport::Words;
+using testsupport::CPdfWord;
 
 std::string ManyWords(const std::string& stem, int count)
 {
@@ -336,6 +338,67 @@ TEST_F(PrintViews, TopicsPrintTheirChildrenExpandedAndTheirSummaryCollapsed)
     (void)pEmpty;
 }
 
+// A topic's caption that would start with less than an inch of the page
+// left starts on the next page; with more left it stays where Y is.
+TEST_F(PrintViews, ATopicsCaptionStartsAPageWhenLessThanAnInchIsLeft)
+{
+    // Items share pages, else each would start one of its own.
+    m_pEnvironment->m_bAllowMultiple = 1;
+    CElement* pLeaf = Add(m_pTopic, NT_TOPIC, "Lonely leaf");
+    const struct {
+        const char* name;
+        double inchesLeft;
+        int page;
+    } rows[] = {{"HalfAnInch", 0.5, 2}, {"NineTenths", 0.9, 2}, {"OneAndAHalf", 1.5, 1}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        CPrintEngine engine(m_Doc, pagesettertest::TextFont(), m_Environments, 0);
+        const std::string path = m_Folder + "/room" + row.name + ".pdf";
+        engine.SetOutputFile(path);
+        engine.SetPrintViewProvider(&m_Provider);
+        ASSERT_TRUE(engine.StartPrinting("room", false, nullptr));
+        const int inch = engine.GetPrinterDC()->GetDeviceCaps(LOGPIXELSY);
+        engine.SetY(engine.GetYMax() - static_cast<int>(row.inchesLeft * inch));
+        CNodePrintView* pView = m_Provider.GetNodePrintView(pLeaf->GetID());
+        ASSERT_NE(pView, nullptr);
+        EXPECT_EQ(pView->Print(engine), 1);
+        engine.EndPrinting();
+        m_Provider.Clear();
+        EXPECT_EQ(testsupport::ReadPdfInfo(path).pages, row.page);
+        const std::vector<CPdfWord> words = testsupport::ReadPdfWords(path);
+        ASSERT_EQ(words.size(), 2u);
+        EXPECT_EQ(words[0].page, row.page);
+        if (row.page == 1)
+            EXPECT_GT(words[0].yMin, 11 * 72 - (row.inchesLeft + 0.7) * 72 - 2) << "printed where Y stood";
+        else
+            EXPECT_LT(words[0].yMin, 0.6 * 72 + 36) << "at the next page's top";
+    }
+}
+
+// Tabs in a caption go to the default stops, eight average characters
+// apart from the left limit: a word behind a tab starts at the same stop
+// whatever shorter text stands before it, and one stop further behind a
+// text longer than a stop.
+TEST_F(PrintViews, TabsInATopicsCaptionGoToTheDefaultStops)
+{
+    const char* const captions[] = {"a\tZulu", "abc\tZulu", "abcdefghijkl\tZulu", "a Zulu"};
+    std::vector<double> at;
+    for (const char* caption : captions) {
+        SCOPED_TRACE(caption);
+        CElement* pLeaf = Add(m_pTopic, NT_TOPIC, caption);
+        const std::vector<CPdfWord> words =
+            testsupport::ReadPdfWords(PrintJob({pLeaf}, "tabs" + std::to_string(at.size())));
+        auto found = std::find_if(words.begin(), words.end(), [](const CPdfWord& w) { return w.text == "Zulu"; });
+        ASSERT_NE(found, words.end());
+        at.push_back(found->xMin);
+    }
+    EXPECT_NEAR(at[0], at[1], 0.5) << "one stop for both";
+    EXPECT_GT(at[2], at[1] + 10) << "the next stop";
+    EXPECT_GT(at[0], at[3] + 10) << "a tab is wider than a space here";
+    // The stops are evenly spaced from the left limit (half an inch).
+    EXPECT_NEAR(at[2] - 36, 2 * (at[0] - 36), 1.0);
+}
+
 // Printing the summary of a collapsed topic changes nothing of the
 // document: no event, no new item, no change mark.
 TEST_F(PrintViews, ASummaryLeavesTheDocumentAsItWas)
@@ -349,6 +412,25 @@ TEST_F(PrintViews, ASummaryLeavesTheDocumentAsItWas)
     for (CElement* pItem : {m_pTopic, pShut, pInside})
         EXPECT_FALSE(pItem->IsDirty()) << pItem->GetCaption();
     EXPECT_EQ(pShut->GetChildrenCount(), 1);
+}
+
+// A collapsed topic's summary with "SummaryCaptionsOnly" holds its items'
+// captions and none of their texts.
+TEST_F(PrintViews, ASummaryOfCaptionsOnlyPrintsNoText)
+{
+    CElement* pShut = Add(m_pTopic, NT_TOPIC, "Shelf");
+    AddNote(pShut, "Heading", "hidden body");
+    SetExpanded(pShut, false);
+    for (bool bCaptionsOnly : {false, true}) {
+        SCOPED_TRACE(bCaptionsOnly);
+        m_DefaultOptions.SetFlag("Summary", "SummaryCaptionsOnly", bCaptionsOnly);
+        const std::vector<std::string> words =
+            Words(testsupport::ReadPdfText(PrintJob({pShut}, bCaptionsOnly ? "captions" : "texts")));
+        auto has = [&](const char* word) { return std::find(words.begin(), words.end(), word) != words.end(); };
+        EXPECT_TRUE(has("Heading"));
+        EXPECT_EQ(has("hidden"), !bCaptionsOnly);
+        EXPECT_EQ(has("body"), !bCaptionsOnly);
+    }
 }
 
 // A note printed with the selection as the range prints only the selected
@@ -366,6 +448,44 @@ TEST_F(PrintViews, ANotePrintsOnlyTheSelectionWhenTheRangeIsTheSelection)
     EXPECT_EQ(view.Print(engine), 1);
     engine.EndPrinting();
     EXPECT_EQ(Words(testsupport::ReadPdfText(path)), (std::vector<std::string> {"two", "three"}));
+}
+
+// In preview too a note prints only the selected characters: with the
+// selection its text ends on the first page, where the whole text goes on.
+TEST_F(PrintViews, APreviewOfTheSelectionEndsWithTheSelectedCharacters)
+{
+    CElement* pNote = AddNote(m_pTopic, "Long", ManyWords("word", 1500));
+    CDC screen;
+    ASSERT_TRUE(screen.CreateCompatibleDC(nullptr));
+    HBITMAP bitmap = CreateCompatibleBitmap(screen.m_hDC, 300, 400);
+    HGDIOBJ old = SelectObject(screen.m_hDC, bitmap);
+    const struct {
+        const char* name;
+        bool bSelection;
+    } rows[] = {{"Selection", true}, {"Whole", false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        CPrintEngine engine(m_Doc, pagesettertest::TextFont(), m_Environments, 0);
+        if (row.bSelection)
+            SelectCharacters(engine, 5, 30);
+        engine.SetPrintViewProvider(&m_Provider);
+        engine.SetOutputFile(m_Folder + "/preview.pdf");
+        engine.SetPreviewPage(1);
+        ASSERT_TRUE(engine.StartPrinting("preview", false, &screen));
+        CNodePrintView* pView = m_Provider.GetNodePrintView(pNote->GetID());
+        ASSERT_NE(pView, nullptr);
+        EXPECT_EQ(pView->Print(engine), 1);
+        CNodePreviewPageInfoHash* hash = engine.GetPreviewHash(false);
+        CPreviewPageInfoMap* pages = hash ? hash->GetPreviewPageInfoMap(pNote->GetID(), false) : nullptr;
+        ASSERT_NE(pages, nullptr);
+        const auto* first = dynamic_cast<const CTerPreviewPageInfo*>(pages->GetPreviewPageInfo(1));
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->m_nNextPosition == 0, row.bSelection) << "the text ends on the first page";
+        engine.EndPrinting();
+        m_Provider.Clear();
+    }
+    SelectObject(screen.m_hDC, old);
+    DeleteObject(bitmap);
 }
 
 // The text is loaded once for a count then a print, twice for a print
