@@ -191,6 +191,6 @@ int main(int argc, char** argv)
         collector.PrintGoals("Form printing, this run:",
                              {{"a database of 10,000 records printed as a form to PDF, against the same texts "
                                "through a plain view",
-                               "BM_DatabaseAsFormsToPdf", "BM_SameTextsThroughAPlainView", 10.0}});
+                               "BM_DatabaseAsFormsToPdf", "BM_SameTextsThroughAPlainView", 5.0}});
     });
 }

@@ -464,20 +464,19 @@ bool CFormBase::CopyRecordData(const CDBRecordNode& record)
         corestore::Assert("&Form != NULL", kFormSource, __LINE__);
         return false;
     }
-    // Every other record of the form is passed over once.
-    for (int r = 0; r < pForm->GetCountRecord(); ++r) {
-        if (const CDBRecordNode* pOther = pForm->GetRecord(r); pOther && pOther != &record)
-            pOther->SetBlockFromCopy1Time(true);
+    // The record's row alone, named rather than every other record
+    // marked: a form made for each record of a large database stays cheap.
+    const int row = pForm->GetRecordIndex(&record);
+    if (row < 0) {
+        corestore::Assert("nRecord >= 0", kFormSource, __LINE__);
+        return false;
     }
-    const bool bOk = CopyFormBaseData(*pForm);
-    for (int r = 0; r < pForm->GetCountRecord(); ++r) {
-        if (const CDBRecordNode* pOther = pForm->GetRecord(r))
-            pOther->SetBlockFromCopy1Time(false);
-    }
-    return bOk;
+    return CopyFormBaseRows(*pForm, row);
 }
 
-bool CFormBase::CopyFormBaseData(const CFormBase& source)
+bool CFormBase::CopyFormBaseData(const CFormBase& source) { return CopyFormBaseRows(source, -1); }
+
+bool CFormBase::CopyFormBaseRows(const CFormBase& source, int onlyRow)
 {
     source.MakeSureLoaded_Const();
     CQBX* pQBX = GetQBX();
@@ -489,7 +488,9 @@ bool CFormBase::CopyFormBaseData(const CFormBase& source)
     std::vector<int> rows;
     if (source.IsForm())
         rows.push_back(0);
-    for (int r = 0; r < source.GetCountRecord() && source.IsDatabase(); ++r) {
+    if (onlyRow >= 0 && source.IsDatabase())
+        rows.push_back(onlyRow);
+    for (int r = 0; onlyRow < 0 && r < source.GetCountRecord() && source.IsDatabase(); ++r) {
         const CDBRecordNode* pRecord = source.GetRecord(r);
         if (pRecord && !pRecord->GetBlockFromCopy1Time())
             rows.push_back(r);

@@ -146,6 +146,9 @@ public:
     // The fields of the record's form with that record's values.
     virtual bool FillFromRecord(const CDBRecordNode& record);
     virtual bool CopyRecordData(const CDBRecordNode& record);
+    // CopyFormBaseData taking only the database's row given (-1: the rows
+    // it takes by itself).
+    bool CopyFormBaseRows(const CFormBase& source, int onlyRow);
     // One line at the level: the fields' captions (record -1) or one
     // record's values, joined by tabs; tabs and carriage returns inside
     // become blanks.
