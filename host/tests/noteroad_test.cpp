@@ -25,6 +25,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/ter/ter.h"
 #include "platform/ter/tereditor.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/dockbars.h"
 #include "platform/ui/filedialog.h"
 #include "platform/ui/framewnd.h"
@@ -416,6 +417,45 @@ TEST(NoteRoadPrint, FilePrintSendsTheNoteToThePrinter)
     const std::string settings = testsupport::ReadFile(GetAssertFileDirectory() + GetIniFileName());
     EXPECT_NE(settings.find("[Print Environments]"), std::string::npos) << settings;
     EXPECT_NE(settings.find("PrinterDevice0=<TestPrinter>"), std::string::npos) << settings;
+}
+
+std::string SelectedText(CQBTerView& view);
+
+// With text selected in the note window, File > Print's dialog offers the
+// selection, ticked; printed, the queue's document holds the selected line
+// and not the other.
+TEST(NoteRoadPrint, FilePrintOfSelectedTextPrintsOnlyTheSelection)
+{
+    testsupport::CCupsServer server;
+    std::string why;
+    ASSERT_TRUE(server.Start(&why)) << why;
+    ASSERT_TRUE(gdi::EnsureGuiApplication());
+    ASSERT_EQ(MakeTwoNotes().size(), 2u);
+    uiqt::CQtFace face;
+    ui::CScopedHeadlessPrompt prompt;
+    int dialogs = 0;
+    prompt.QueueDialogScript([&dialogs](CDialog& dialog) {
+        ++dialogs;
+        auto* selection = dynamic_cast<CButton*>(dialog.GetDlgItem(CPrintDlg::kSelectionId));
+        EXPECT_TRUE(selection && selection->IsWindowEnabled() && selection->GetCheck() == BST_CHECKED);
+        return IDOK;
+    });
+    CSession session;
+    ASSERT_TRUE(session.IsStarted());
+    session.Pick(1);
+    CQBTerView* view = session.EditorView(session.Current());
+    ASSERT_NE(view, nullptr);
+    session.Type(*view, {kFirstLine, kSecondLine});
+    QTest::keyClick(view, Qt::Key_Home, Qt::ShiftModifier);
+    ASSERT_EQ(SelectedText(*view), kSecondLine);
+    session.App().GetMainFrame()->UpdateCommandStates();
+    ActionOf(&session.Window(), ID_FILE_PRINT)->trigger();
+    EXPECT_EQ(dialogs, 1);
+    ASSERT_TRUE(server.WaitForJobs(1));
+    const std::string text = testsupport::ReadPdfText(server.SpooledDocuments().back());
+    EXPECT_NE(text.find(kSecondLine), std::string::npos) << text;
+    EXPECT_EQ(text.find("Köln"), std::string::npos) << text;
+    session.Quit();
 }
 
 // Copies the printer is not asked to make (several items may share a page

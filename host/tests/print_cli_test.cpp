@@ -116,10 +116,11 @@ TEST_F(QbxPrint, APdfHoldsEachItemsTextOnceInPrintOrderAndTheFileStaysAsItWas)
 }
 
 // Mail, a delivery, a form, a database and a record of it, a calendar, its
-// month topic and a task of it, printed by qbx through hidden form and
-// calendar windows: each item's text in print order (the record's once in
-// its database and once alone, the task's in each calendar item); the file
-// as it was.
+// month topic and a task of it, a filter, a report and a form's field,
+// printed by qbx through hidden form and calendar windows: each item's
+// text in print order (the record's once in its database and once alone,
+// the task's in each calendar item, the form's value again through its
+// field); the file as it was.
 TEST_F(QbxPrint, OtherKindsPrintTheirTextsInPrintOrderAndTheFileStaysAsItWas)
 {
     const std::string seeds = Add({"--kind", "note", "--caption", "Seeds", "--text", "Saatgut kommt im März"});
@@ -129,7 +130,8 @@ TEST_F(QbxPrint, OtherKindsPrintTheirTextsInPrintOrderAndTheFileStaysAsItWas)
     const Result delivery = RunQbx({"convert", m_File, supplier, "--kind", "delivery"});
     ASSERT_EQ(delivery.code, 0) << delivery.output;
     const std::string form = Add({"--kind", "form", "--caption", "Order"});
-    ASSERT_EQ(RunQbx({"field", m_File, form, "--kind", "text", "--caption", "Customer"}).code, 0);
+    const Result customer = RunQbx({"field", m_File, form, "--kind", "text", "--caption", "Customer"});
+    ASSERT_EQ(customer.code, 0) << customer.output;
     ASSERT_EQ(RunQbx({"record", m_File, form, "Customer=Adelheid"}).code, 0);
     const std::string stock = Add({"--kind", "database", "--caption", "Stock"});
     ASSERT_EQ(RunQbx({"field", m_File, stock, "--kind", "text", "--caption", "Plant"}).code, 0);
@@ -141,6 +143,8 @@ TEST_F(QbxPrint, OtherKindsPrintTheirTextsInPrintOrderAndTheFileStaysAsItWas)
     const std::string year = std::to_string(std::localtime(&now)->tm_year + 1900);
     const std::string task =
         Add({"--kind", "task", "--begin", year + "-01-15 09:00", "--end", year + "-01-15 10:00", "--text", "Zahnarzt"});
+    const std::string filter = Add({"--kind", "filter", "--caption", "Saatkataloge"});
+    const std::string report = Add({"--kind", "report", "--caption", "Monatsbericht"});
     const Result tree = RunQbx({"tree", m_File});
     ASSERT_EQ(tree.code, 0) << tree.output;
     auto idOf = [&](const std::string& kindAndCaption) {
@@ -168,12 +172,16 @@ TEST_F(QbxPrint, OtherKindsPrintTheirTextsInPrintOrderAndTheFileStaysAsItWas)
     const std::string bytes = testsupport::ReadFile(m_File);
     const std::string pdf = m_Folder + "/other.pdf";
     const Result printed = RunQbx({"print", m_File, Trim(email.output), Trim(delivery.output), form, stock,
-                                   Trim(begonie.output), calendar, january, task, "--to", pdf});
+                                   Trim(begonie.output), calendar, january, task, filter, report,
+                                   Trim(customer.output), "--to", pdf});
     ASSERT_EQ(printed.code, 0) << printed.output;
     const std::string text = testsupport::ReadPdfText(pdf);
     const std::vector<std::string> words = Words(text);
-    const std::vector<std::string> expected = {"Saatgut", "März",    "Wurzel",   "Adelheid", "Anemone",
-                                               "Begonie", "Begonie", "Zahnarzt", "Zahnarzt", "Zahnarzt"};
+    // A report without rows prints its conversion's empty text field; the
+    // field prints its value through the form's window.
+    const std::vector<std::string> expected = {"Saatgut",  "März",     "Wurzel",        "Adelheid", "Anemone",
+                                               "Begonie",  "Begonie",  "Zahnarzt",      "Zahnarzt", "Zahnarzt",
+                                               "Saatkataloge", "Report", "Adelheid"};
     std::vector<std::string> seen;
     std::copy_if(words.begin(), words.end(), std::back_inserter(seen),
                  [&](const std::string& w) { return std::find(expected.begin(), expected.end(), w) != expected.end(); });
