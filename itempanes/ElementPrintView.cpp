@@ -76,6 +76,17 @@ int CElementPrintView::GetCaptionInfo(CCaptionInfo& info)
 
 int CElementPrintView::PrintCaption(CPrintEngine& engine, int* height)
 {
+    const CPrinterEnvironment* pEnvironment = engine.GetCurrentEnvironment();
+    if (pEnvironment && !pEnvironment->m_bPrintCaptions) {
+        if (height)
+            *height = 0;
+        return 1;
+    }
+    return PrintCaptionBlock(engine, height);
+}
+
+int CElementPrintView::PrintCaptionBlock(CPrintEngine& engine, int* height)
+{
     const bool bMeasure = height != nullptr;
     if (bMeasure)
         *height = 0;
@@ -84,8 +95,6 @@ int CElementPrintView::PrintCaption(CPrintEngine& engine, int* height)
         Report("pEnvironment", __LINE__);
         return 0;
     }
-    if (!pEnvironment->m_bPrintCaptions)
-        return 1;
     CCaptionInfo info;
     if (!GetCaptionInfo(info))
         return 0;
@@ -210,7 +219,8 @@ int CElementPrintView::PrintCaptionInstead(CPrintEngine& engine, const char* why
     _brtrace_("\"%s\" %s; its caption alone is printed\n", GetCaption(), why);
     if (!engine.ItemPrintingStart())
         return 0;
-    CElementPrintView::Print(engine);
+    // Whether or not captions print: the page shows what is missing.
+    PrintCaptionBlock(engine, nullptr);
     engine.ItemPrintingEnd();
     return 1;
 }

@@ -64,10 +64,13 @@ protected:
     // item without a parent prints nothing. The note view's result, 0
     // when nothing printed.
     int PrintAsNote(const CNode& source, const CCopyingNodesOptions* options, CPrintEngine& engine);
-    // For an item that cannot print what it holds: the caption block
-    // between the item's start and end, a trace of why ("\"Caption\" " and
+    // For an item that cannot print what it holds: the caption block (also
+    // where the environment prints no captions) between the item's start
+    // and end, a trace of why ("\"Caption\" " and
     // the reason), 1 so that the job goes on; 0 when the page fails.
     int PrintCaptionInstead(CPrintEngine& engine, const char* why);
+    // PrintCaption whatever the environment's "Print Captions" says.
+    int PrintCaptionBlock(CPrintEngine& engine, int* height);
     // The item itself so, with "SummaryCaptionsOnly" of "Summary" deciding
     // whether the conversion gives captions only.
     int PrintAsSummaryNote(CPrintEngine& engine);

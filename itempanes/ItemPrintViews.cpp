@@ -207,8 +207,11 @@ int CImagePrintView::Print(CPrintEngine& engine)
         if (!pImage->GetContent().IsEmpty() && pImage->GetContent().GetDIB(picture)) {
             result = PrintPicture(engine, picture, nullptr);
         } else {
-            // The job goes on past a picture that cannot be shown.
+            // The job goes on past a picture that cannot be shown, its
+            // caption printed in its place even where captions are off.
             _brtrace_("The picture of \"%s\" cannot be decoded; its caption alone is printed\n", GetCaption());
+            if (!ShouldPrintCaption(engine))
+                PrintCaptionBlock(engine, nullptr);
             result = 1;
         }
     }

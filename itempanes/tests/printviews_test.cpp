@@ -550,11 +550,18 @@ TEST_F(PrintViews, APicturePrintsAtTheScaleRulesSize)
         EXPECT_NEAR(std::stoi(picture[4]), row.height, 2);
         EXPECT_EQ(picture[12], std::to_string(kDpi));
     }
+    // The caption stands in for the picture also where captions are off:
+    // the page shows what is missing.
     CElement* pBroken = Add(m_pTopic, NT_IMAGE, "Broken");
     CElement* pAfter = AddNote(m_pTopic, "After", "still printed");
-    const std::string path = PrintJob({pBroken, pAfter}, "broken");
-    EXPECT_EQ(Words(testsupport::ReadPdfText(path)),
-              (std::vector<std::string> {"Broken", "After", "still", "printed"}));
+    for (int captions : {1, 0}) {
+        SCOPED_TRACE(captions);
+        m_pEnvironment->m_bPrintCaptions = captions;
+        const std::string path = PrintJob({pBroken, pAfter}, "broken" + std::to_string(captions));
+        EXPECT_EQ(Words(testsupport::ReadPdfText(path)),
+                  captions ? (std::vector<std::string> {"Broken", "After", "still", "printed"})
+                           : (std::vector<std::string> {"Broken", "still", "printed"}));
+    }
 }
 
 // A report prints as its note conversion, also when the engine runs it as
