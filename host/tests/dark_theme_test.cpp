@@ -7,8 +7,7 @@
 #include "host/quillbox/ItemPane.h"
 #include "host/quillbox/MainFrame.h"
 #include "host/quillbox/QuillboxApp.h"
-#include "host/tests/desktoptest.h"
-#include "host/tests/hostprocess.h"
+#include "host/tests/desktoprun.h"
 #include "host/tests/selectorrows.h"
 #include "corestore/tree/Element.h"
 #include "itempanes/NoteTxWnd.h"
@@ -105,41 +104,20 @@ protected:
         ASSERT_TRUE(gdi::EnsureGuiApplication());
         m_saved = QApplication::palette();
         QApplication::setPalette(DarkPalette());
-        const std::string file = qbxhost::GetDefaultDataFile();
-        std::error_code ignored;
-        std::filesystem::remove_all(std::filesystem::path(file).parent_path(), ignored);
-        std::filesystem::create_directories(std::filesystem::path(file).parent_path());
-        ASSERT_EQ(MakeDataFile(file).rfind("0:", 0), 0u);
-        for (const char* caption : {"Beet", "Bean"}) {
-            const std::string added = RunProgram(
-                {QBX_PROGRAM, "add", file, "--kind", "note", "--caption", caption, "--text", "radish and leek soup"});
-            ASSERT_EQ(added.rfind("0:", 0), 0u) << added;
-        }
-        m_pApp = std::make_unique<quillbox::CQuillboxApp>(quillbox::StartOptions{false});
-        ASSERT_TRUE(m_pApp->InitInstance());
-        m_pApp->GetMainFrame()->ShowDataFile();
-        m_pWindow = qobject_cast<QMainWindow*>(uiqt::GetWidget(*m_pApp->GetMainFrame()));
-        ASSERT_NE(m_pWindow, nullptr);
-        m_pWindow->resize(1000, 640);
-        m_pWindow->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pWindow));
+        m_run.Start({"Beet", "Bean"}, "radish and leek soup");
     }
     void TearDown() override
     {
-        if (m_pWindow) {
-            QTimer::singleShot(0, m_pWindow, [this] { hosttest::ActionOf(m_pWindow, ID_APP_EXIT)->trigger(); });
-            EXPECT_EQ(QApplication::exec(), 0);
-            m_pApp->ExitInstance();
-        }
+        m_run.Stop();
         QApplication::setPalette(m_saved);
     }
-    CSelectorWidget& Tree() { return *m_pApp->GetMainFrame()->GetItemTree(); }
+    CSelectorWidget& Tree() { return m_run.Tree(); }
     // The note of a row shown, and its view.
     CQBTerView* ShowNote(int row, CNode*& node)
     {
         hosttest::PickRow(Tree(), row);
         node = Tree().GetSelector().GetCurrentNode();
-        auto* note = node ? dynamic_cast<CNoteTxWnd*>(m_pApp->GetMainFrame()->GetItemPane()->GetFrame().GetElementWnd(*node))
+        auto* note = node ? dynamic_cast<CNoteTxWnd*>(m_run.App().GetMainFrame()->GetItemPane()->GetFrame().GetElementWnd(*node))
                           : nullptr;
         if (!note || !note->GetEditorWnd())
             return nullptr;
@@ -156,8 +134,7 @@ protected:
     QPalette m_saved;
     uiqt::CQtFace face;
     ui::CScopedHeadlessPrompt prompt;
-    std::unique_ptr<quillbox::CQuillboxApp> m_pApp;
-    QMainWindow* m_pWindow = nullptr;
+    hosttest::CDesktopRun m_run;
 };
 
 TEST_F(DarkTheme, NoteAndSelectorReadOnTheirBackgrounds)

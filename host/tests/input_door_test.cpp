@@ -8,8 +8,7 @@
 #include "host/quillbox/ItemPane.h"
 #include "host/quillbox/MainFrame.h"
 #include "host/quillbox/QuillboxApp.h"
-#include "host/tests/desktoptest.h"
-#include "host/tests/hostprocess.h"
+#include "host/tests/desktoprun.h"
 #include "host/tests/selectorrows.h"
 #include "corestore/tree/Element.h"
 #include "itempanes/NoteTxWnd.h"
@@ -92,31 +91,13 @@ class InputOneDoor : public ::testing::TestWithParam<KeyRow> {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(gdi::EnsureGuiApplication());
-        const std::string file = qbxhost::GetDefaultDataFile();
-        // The rows run one after another in one process too: each starts
-        // on a new file.
-        std::error_code ignored;
-        std::filesystem::remove_all(std::filesystem::path(file).parent_path(), ignored);
-        std::filesystem::create_directories(std::filesystem::path(file).parent_path());
-        ASSERT_EQ(MakeDataFile(file).rfind("0:", 0), 0u);
-        const std::string added =
-            RunProgram({QBX_PROGRAM, "add", file, "--kind", "note", "--caption", "Beet", "--text", "radish"});
-        ASSERT_EQ(added.rfind("0:", 0), 0u) << added;
-        m_pApp = std::make_unique<quillbox::CQuillboxApp>(quillbox::StartOptions{false});
-        ASSERT_TRUE(m_pApp->InitInstance());
-        m_pApp->GetMainFrame()->ShowDataFile();
-        m_pWindow = qobject_cast<QMainWindow*>(uiqt::GetWidget(*m_pApp->GetMainFrame()));
-        ASSERT_NE(m_pWindow, nullptr);
-        m_pWindow->resize(1000, 640);
-        m_pWindow->show();
-        m_pWindow->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(m_pWindow));
-        CSelectorWidget& tree = *m_pApp->GetMainFrame()->GetItemTree();
+        m_run.Start({"Beet"}, "radish");
+        ASSERT_FALSE(HasFatalFailure());
+        CSelectorWidget& tree = m_run.Tree();
         hosttest::PickRow(tree, 1);
         CNode* beet = tree.GetSelector().GetCurrentNode();
         ASSERT_NE(beet, nullptr);
-        m_pNote = dynamic_cast<CNoteTxWnd*>(m_pApp->GetMainFrame()->GetItemPane()->GetFrame().GetElementWnd(*beet));
+        m_pNote = dynamic_cast<CNoteTxWnd*>(m_run.App().GetMainFrame()->GetItemPane()->GetFrame().GetElementWnd(*beet));
         ASSERT_NE(m_pNote, nullptr);
         ASSERT_NE(m_pNote->GetEditorWnd(), nullptr);
         m_pView = dynamic_cast<CQBTerView*>(uiqt::GetWidget(*m_pNote->GetEditorWnd()));
@@ -128,14 +109,7 @@ protected:
         ASSERT_TRUE(m_pNote->IsEditing());
         ASSERT_EQ(Text(), "radish");
     }
-    void TearDown() override
-    {
-        if (!m_pWindow)
-            return;
-        QTimer::singleShot(0, m_pWindow, [this] { hosttest::ActionOf(m_pWindow, ID_APP_EXIT)->trigger(); });
-        EXPECT_EQ(QApplication::exec(), 0);
-        m_pApp->ExitInstance();
-    }
+    void TearDown() override { m_run.Stop(); }
     std::string Text() const
     {
         return m_pView && m_pView->GetEditor() ? m_pView->GetEditor()->GetDocument().GetPlainText() : "<gone>";
@@ -154,8 +128,7 @@ public:
 protected:
     uiqt::CQtFace face;
     ui::CScopedHeadlessPrompt prompt;
-    std::unique_ptr<quillbox::CQuillboxApp> m_pApp;
-    QMainWindow* m_pWindow = nullptr;
+    hosttest::CDesktopRun m_run;
     CNoteTxWnd* m_pNote = nullptr;
     QPointer<CQBTerView> m_pView;
 };
@@ -172,7 +145,7 @@ TEST_P(InputOneDoor, AKeyInANoteReachesItsWindowsOnce)
         TerSetCaretPos(m_pNote->GetEditorWnd()->GetTerWindow(), 0);
     const HWND wrapper = m_pNote->GetEditorWnd()->GetSafeHwnd();
     const HWND editor = m_pNote->GetEditorWnd()->GetTerWindow();
-    const HWND frame = m_pApp->GetMainFrame()->GetSafeHwnd();
+    const HWND frame = m_run.App().GetMainFrame()->GetSafeHwnd();
     CMessageCount count;
     if (row.key == Qt::Key_Dead_Acute) {
         // A dead key types nothing by itself; the letter after it types the
