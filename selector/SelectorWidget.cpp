@@ -414,6 +414,15 @@ int CSelectorWidget::RowAt(const QPoint& point) const
     return m_wnd.IsValidIndex(nRow) ? nRow : -1;
 }
 
+void CSelectorWidget::changeEvent(QEvent* pEvent)
+{
+    QAbstractScrollArea::changeEvent(pEvent);
+    if (pEvent->type() == QEvent::FontChange) {
+        m_wnd.OnSetSelectorFont();
+        viewport()->update();
+    }
+}
+
 void CSelectorWidget::paintEvent(QPaintEvent* pEvent)
 {
     QPainter painter(viewport());

@@ -66,6 +66,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* pEvent) override;
+    // The desktop's font changed: the rows follow it unless the settings
+    // name the Selector's font.
+    void changeEvent(QEvent* pEvent) override;
     void resizeEvent(QResizeEvent* pEvent) override;
     void keyPressEvent(QKeyEvent* pEvent) override;
     void focusInEvent(QFocusEvent* pEvent) override;

@@ -5,6 +5,7 @@
 #include "corestore/document/QBX.h"
 #include "corestore/document/QBXOptions.h"
 #include "corestore/kinds/FileNode.h"
+#include "platform/gdi/desktopfont.h"
 #include "platform/logbook/logbook.h"
 #include "platform/wintypes/sysmetrics.h"
 #include "plaintools/ColorUtils.h"
@@ -23,14 +24,8 @@ void FillSolid(HDC dc, const RECT& rc, COLORREF color)
     selectorpaint::Fill(dc, rc.left, rc.top, rc.right, rc.bottom, color);
 }
 
-LOGFONTA DefaultSelectorFont()
-{
-    LOGFONTA font{};
-    font.lfHeight = -12;
-    font.lfWeight = 400;
-    std::strcpy(font.lfFaceName, "Arial");
-    return font;
-}
+// The desktop's font, which the menus and the other trees show.
+LOGFONTA DefaultSelectorFont() { return gdi::DesktopFontRecord(); }
 
 }  // namespace
 
@@ -96,10 +91,15 @@ int CSelectorWnd::OnSetSelectorFont()
     if (!m_pQBX)
         return 1;
     const CQBXOptions* pOptions = m_pQBX->GetOptions();
-    if (!pOptions)
-        return 1;
     LOGFONTA font{};
-    if (pOptions->GetSelectorFont(font))
+    if (pOptions && pOptions->GetSelectorFont(font)) {
+        SetFont(font, true);
+        return 1;
+    }
+    // The desktop's font, followed as it changes.
+    font = DefaultSelectorFont();
+    font.lfCharSet = DEFAULT_CHARSET;
+    if (!m_hFont || std::memcmp(&font, &m_logFont, sizeof font) != 0)
         SetFont(font, true);
     return 1;
 }

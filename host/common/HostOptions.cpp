@@ -169,6 +169,17 @@ bool CHostOptions::GetFont(const char* group, const char* key, LOGFONTA& out) co
     return true;
 }
 
+bool CHostOptions::GetSelectorFont(LOGFONTA& out) const
+{
+    if (!FindSet("Font", "SelectorFont")) {
+        m_Ini.SetSection("Font");
+        if (!m_Ini.IsKeyExists("SelectorFont"))
+            return false;
+    }
+    out = GetFontOption("SelectorFont", 9);
+    return true;
+}
+
 LOGFONTA CHostOptions::GetFontOption(const char* key, int points) const
 {
     LOGFONTA def{};

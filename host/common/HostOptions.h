@@ -33,11 +33,9 @@ public:
     void GetDefaultNoteFont(LOGFONTA&) const override {}
     LOGFONTA GetTextFont() const override { return GetFontOption("NoteFont", 10); }
     LOGFONTA GetFormFont() const override { return GetFontOption("FormFont", 8); }
-    bool GetSelectorFont(LOGFONTA& out) const override
-    {
-        out = GetFontOption("SelectorFont", 9);
-        return true;
-    }
+    // Only a font the settings name: the Selector's own default is the
+    // desktop's font.
+    bool GetSelectorFont(LOGFONTA& out) const override;
     // Group "Font" only; "SummaryFont0" defaults to Arial 12 points, the
     // others to Arial 10.
     bool GetFont(const char* group, const char* key, LOGFONTA& out) const override;

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -78,6 +79,40 @@ TEST(HostOptions, WithoutSettingsADocumentHasNoFolders)
     CDataFileDocument doc(&options);
     EXPECT_EQ(doc.GetDocument().GetFolderMgr().GetVisibleFolderCount(), 0);
     EXPECT_EQ(doc.GetDocument().GetFolderMgr().GetFolderCount(), 0u);
+}
+
+// The Selector's font is the settings' only when they name one: otherwise
+// the Selector takes the desktop's.
+TEST(HostOptions, TheSelectorFontIsOnlyOneTheSettingsName)
+{
+    std::filesystem::remove(SettingsPath());
+    LOGFONTA font{};
+    {
+        qbxhost::CHostOptions options;
+        EXPECT_FALSE(options.GetSelectorFont(font));
+    }
+    std::filesystem::create_directories(GetAssertFileDirectory());
+    {
+        CIniFile out(SettingsPath(), true);
+        out.SetSection("Font");
+        LOGFONTA serif{};
+        serif.lfHeight = -15;
+        std::strcpy(serif.lfFaceName, "Times New Roman");
+        out.Serialize("SelectorFont", serif, serif);
+        ASSERT_TRUE(out.Save(SettingsPath()));
+    }
+    qbxhost::CHostOptions options;
+    ASSERT_TRUE(options.GetSelectorFont(font));
+    EXPECT_STREQ(font.lfFaceName, "Times New Roman");
+    EXPECT_EQ(font.lfHeight, -15);
+    std::filesystem::remove(SettingsPath());
+    qbxhost::CHostOptions set;
+    LOGFONTA arial{};
+    arial.lfHeight = -13;
+    std::strcpy(arial.lfFaceName, "Arial");
+    set.SetFont("Font", "SelectorFont", arial);
+    ASSERT_TRUE(set.GetSelectorFont(font)) << "set in this run, not saved yet";
+    EXPECT_STREQ(font.lfFaceName, "Arial");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The calls that draw, passed on to the drawing engine, which is loaded on
 // the first of them.
 #include "platform/gdi/backend.h"
+#include "platform/gdi/desktopfont.h"
 
 #include <dlfcn.h>
 
@@ -71,6 +72,13 @@ bool EnsureGuiApplication(int argc, const char* const* argv)
 {
     const CEngine* engine = Engine();
     return engine && engine->EnsureGuiApplication(argc, argv);
+}
+
+LOGFONTA DesktopFontRecord()
+{
+    if (const CEngine* engine = Engine())
+        return engine->DesktopFont();
+    return GetIconTitleFontRecord();
 }
 
 ITextMeasurer& DrawingTextMeasurer()

@@ -127,6 +127,7 @@ struct CEngine {
     bool (*EnsureGuiApplication)(int argc, const char* const* argv);
     // The measurer of the fonts that drawing uses.
     ITextMeasurer& (*FontMeasurer)();
+    LOGFONTA (*DesktopFont)();
 };
 
 // The engine's library, which lies beside this one, and what it exports:

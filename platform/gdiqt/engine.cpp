@@ -9,6 +9,7 @@ const gdi::CEngine kEngine = {
 #undef QBX_GDI_ENGINE_ENTRY
     &gdi::EnsureGuiApplication,
     &gdi::QtTextMeasurer,
+    &gdi::DesktopFont,
 };
 
 }  // namespace

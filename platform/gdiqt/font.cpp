@@ -8,6 +8,7 @@
 
 #include <QFont>
 #include <QFontInfo>
+#include <QGuiApplication>
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QString>
@@ -165,9 +166,42 @@ QString MatchFamily(const std::string& face, BYTE pitchAndFamily)
 
 int Clamp(long long value, int low, int high) { return static_cast<int>(std::clamp<long long>(value, low, high)); }
 
-QFont BuildFont(const LOGFONTA& logfont)
+// The desktop's general font, which the dialog faces stand for: its family
+// and its size in points.
+struct CDesktopFont {
+    QString family;
+    double points = gdi::kDialogPoints;
+};
+
+// The faces that dialog templates and controls name for "the system's
+// dialog font": drawn in the desktop's font, their size grown or shrunk as
+// the desktop's size is to the dialog font's 8 points.
+bool IsDialogFace(const std::string& face)
 {
-    const std::string face = GetLogFontFaceName(logfont);
+    for (const char* dialog : {"MS Shell Dlg", "MS Shell Dlg 2", "MS Sans Serif"})
+        if (SameAscii(face.c_str(), dialog))
+            return true;
+    return false;
+}
+
+LONG Scaled(LONG value, double factor)
+{
+    const double scaled = std::round(static_cast<double>(value) * factor);
+    return static_cast<LONG>(std::clamp(scaled, -double(kMaxPixels), double(kMaxPixels)));
+}
+
+QFont BuildFont(const LOGFONTA& record, const CDesktopFont& desktop)
+{
+    LOGFONTA logfont = record;
+    std::string face = GetLogFontFaceName(logfont);
+    if (IsDialogFace(face) && !desktop.family.isEmpty()) {
+        const double factor = desktop.points / gdi::kDialogPoints;
+        logfont.lfHeight = Scaled(logfont.lfHeight == 0 ? kDefaultCellHeight : logfont.lfHeight, factor);
+        if (logfont.lfHeight == 0)
+            logfont.lfHeight = -1;
+        logfont.lfWidth = Scaled(logfont.lfWidth, factor);
+        face = desktop.family.toStdString();
+    }
     QFont font;
     // The marks of Symbol and Wingdings are drawn in a text face that has
     // them (fontconfig's Symbol stand-in keeps its glyphs under the face's
@@ -224,6 +258,9 @@ std::unordered_map<std::string, QFont>& Fonts()
     static auto* fonts = new std::unordered_map<std::string, QFont>;
     return *fonts;
 }
+// Read on the user-interface thread; the fonts of other threads take the
+// copy under the mutex.
+CDesktopFont g_desktop;
 
 // The measurer installed unless another is: the fonts that drawing uses.
 class CQtTextMeasurer final : public gdi::ITextMeasurer {
@@ -275,18 +312,62 @@ QFont FontOf(const LOGFONTA& font)
 {
     EnsureGuiApplication();
     const std::string key = KeyOf(font);
+    CDesktopFont desktop;
     {
         std::lock_guard<std::mutex> lock(g_fontsMutex);
         auto found = Fonts().find(key);
         if (found != Fonts().end())
             return found->second;
+        desktop = g_desktop;
     }
-    QFont built = BuildFont(font);
+    QFont built = BuildFont(font, desktop);
     std::lock_guard<std::mutex> lock(g_fontsMutex);
     if (Fonts().size() >= kMaxCachedFonts)
         Fonts().clear();
     Fonts().emplace(key, built);
     return built;
+}
+
+void ReadDesktopFont()
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return;
+    const QFont general = QGuiApplication::font();
+    CDesktopFont desktop;
+    desktop.family = MatchFamily(general.family().toStdString(), 0);
+    desktop.points = general.pointSizeF();
+    if (desktop.points <= 0 && general.pixelSize() > 0) {
+        HDC screen = ::GetDC(nullptr);
+        const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
+        ::ReleaseDC(nullptr, screen);
+        desktop.points = general.pixelSize() * 72.0 / (dpi > 0 ? dpi : 96);
+    }
+    if (desktop.points <= 0)
+        desktop.points = kDialogPoints;
+    // Fonts made for the old desktop font are made again when next asked
+    // (a font object keeps its record, not its Qt font).
+    std::lock_guard<std::mutex> lock(g_fontsMutex);
+    g_desktop = desktop;
+    Fonts().clear();
+}
+
+LOGFONTA DesktopFont()
+{
+    EnsureGuiApplication();
+    CDesktopFont desktop;
+    {
+        std::lock_guard<std::mutex> lock(g_fontsMutex);
+        desktop = g_desktop;
+    }
+    HDC screen = ::GetDC(nullptr);
+    const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
+    ::ReleaseDC(nullptr, screen);
+    LOGFONTA font{};
+    font.lfHeight = -std::max(1L, std::lround(desktop.points * (dpi > 0 ? dpi : 96) / 72.0));
+    font.lfWeight = FW_NORMAL;
+    font.lfCharSet = DEFAULT_CHARSET;
+    SetLogFontFaceName(font, desktop.family.isEmpty() ? std::string("DejaVu Sans") : desktop.family.toStdString());
+    return font;
 }
 
 bool IsSymbolFont(const LOGFONTA& font) { return FaceOf(font) != Face::Plain; }

@@ -250,6 +250,11 @@ void FillLogical(HDC__* dc, long long left, long long top, long long right, long
 
 // ---- Fonts and text (font.cpp; FontOf and TextOf in gdiqt.h) --------------------
 
+// The size in points of the dialog font the templates are laid out for.
+constexpr double kDialogPoints = 8;
+// The desktop's general font as a record at the screen's resolution.
+LOGFONTA DesktopFont();
+
 // Whether the font's codes are those of a symbol face (the faces "Symbol"
 // and "Wingdings", or the symbol character set) rather than text.
 bool IsSymbolFont(const LOGFONTA& font);

@@ -59,7 +59,8 @@ QBX_GDIQT_API bool PaintOnDC(HDC dc, const std::function<void(QPainter&)>& paint
 // installed), a negative height as the character height in pixels, a
 // positive one as the cell height (ascent and descent), 0 as a cell of 16
 // pixels; the average width (lfWidth) as a stretch, the weight, italic,
-// underline, strike-out and antialiasing as the record asks.
+// underline, strike-out and antialiasing as the record asks. The dialog
+// faces are the desktop's font (see ReadDesktopFont).
 QBX_GDIQT_API QFont FontOf(const LOGFONTA& font);
 // The text as the font shows it: UTF-8 text as it stands; in the symbol
 // faces (Symbol, Wingdings, or the symbol character set) each byte, or
@@ -79,5 +80,11 @@ QBX_GDIQT_API QImage ImageOfIcon(HICON icon);
 // application does it once when EnsureGuiApplication makes or finds it;
 // call it again when the screen or the palette changes.
 QBX_GDIQT_API void ReadDesktopMetrics();
+// Reads the desktop's general font (QGuiApplication::font()), which the
+// dialog faces (MS Shell Dlg, MS Shell Dlg 2, MS Sans Serif) are drawn in
+// from then on, their size grown as the desktop's is to 8 points. Done when
+// the application is found and when the application's font changes; a
+// watcher of that change that runs before may call it first.
+QBX_GDIQT_API void ReadDesktopFont();
 
 }  // namespace gdi

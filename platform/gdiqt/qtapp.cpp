@@ -121,15 +121,19 @@ void ReadColours()
 }
 
 
-class CPaletteWatch : public QObject {
+class CDesktopWatch : public QObject {
 public:
     using QObject::QObject;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationPaletteChange)
+        if (watched != QCoreApplication::instance())
+            return false;
+        if (event->type() == QEvent::ApplicationPaletteChange)
             ReadColours();
+        else if (event->type() == QEvent::ApplicationFontChange)
+            gdi::ReadDesktopFont();
         return false;
     }
 };
@@ -152,9 +156,10 @@ bool EnsureGuiApplication(int argc, const char* const* argv)
             return;   // a console application: no fonts
         g_bReady.store(true, std::memory_order_release);
         ReadDesktopMetrics();
-        // The system colours follow the desktop's palette as its theme
-        // changes it.
-        QCoreApplication::instance()->installEventFilter(new CPaletteWatch(QCoreApplication::instance()));
+        ReadDesktopFont();
+        // The system colours and the dialog font follow the desktop's
+        // palette and font as its theme changes them.
+        QCoreApplication::instance()->installEventFilter(new CDesktopWatch(QCoreApplication::instance()));
     });
     return g_bReady.load(std::memory_order_acquire);
 }

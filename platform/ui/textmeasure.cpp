@@ -42,32 +42,43 @@ std::vector<std::string> SplitLines(const std::string& text)
 
 // The rows of the text wrapped at blanks into limit units: a word that
 // does not fit after another goes to the next row. advance(piece, start)
-// gives the units of a piece of a line that starts at start.
+// gives the units of a piece of a line that starts at start. A row is
+// measured whole: its words' advances, each rounded, can add up to more
+// than the row's, and a text would not fit the width it was measured at.
 template <class Advance>
 int WrappedRows(const std::string& text, int limit, Advance advance)
 {
     int rows = 0;
     for (const std::string& line : SplitLines(text)) {
         ++rows;
-        int column = 0;
+        std::string row;
         size_t pos = 0;
         while (pos < line.size()) {
             size_t blank = line.find(' ', pos);
             std::string word = line.substr(pos, blank == std::string::npos ? std::string::npos : blank - pos);
-            int units = advance(word, column);
-            if (column > 0 && column + units > limit) {
+            if (!row.empty() && advance(row + word, 0) > limit) {
                 ++rows;
-                column = 0;
-                units = advance(word, 0);
+                row.clear();
             }
-            column += units;
+            row += word;
             if (blank == std::string::npos)
                 break;
-            column += advance(" ", column);
+            row += ' ';
             pos = blank + 1;
         }
     }
     return rows;
+}
+
+// The tab step and line height of the font selected into the DC. Read at
+// each measure: the dialog font is the desktop's, which may have changed.
+void ReadMetrics(HDC dc, int& tab, int& line)
+{
+    TEXTMETRICA metrics;
+    if (dc && GetTextMetricsA(dc, &metrics)) {
+        tab = 8 * std::max<LONG>(1, metrics.tmAveCharWidth);
+        line = metrics.tmHeight;
+    }
 }
 
 }  // namespace
@@ -93,11 +104,7 @@ CDialogFontMeasurer::CDialogFontMeasurer()
     m_font = CreateFontIndirectA(&font);
     if (m_dc && m_font)
         m_old = SelectObject(m_dc, m_font);
-    TEXTMETRICA metrics;
-    if (m_dc && GetTextMetricsA(m_dc, &metrics)) {
-        m_nTab = 8 * std::max<LONG>(1, metrics.tmAveCharWidth);
-        m_nLine = metrics.tmHeight;
-    }
+    ReadMetrics(m_dc, m_nTab, m_nLine);
 }
 
 CDialogFontMeasurer::~CDialogFontMeasurer()
@@ -127,10 +134,15 @@ int CDialogFontMeasurer::Advance(const std::string& piece, int x)
     return x - start;
 }
 
-int CDialogFontMeasurer::GetTextWidth(const std::string& text) { return Advance(text, 0); }
+int CDialogFontMeasurer::GetTextWidth(const std::string& text)
+{
+    ReadMetrics(m_dc, m_nTab, m_nLine);
+    return Advance(text, 0);
+}
 
 int CDialogFontMeasurer::GetWrappedHeight(const std::string& text, int width)
 {
+    ReadMetrics(m_dc, m_nTab, m_nLine);
     return WrappedRows(text, width, [this](const std::string& piece, int x) { return Advance(piece, x); }) * m_nLine;
 }
 

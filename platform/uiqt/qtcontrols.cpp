@@ -366,21 +366,25 @@ protected:
 private:
     // The window's font, then what its parent answers WM_CTLCOLORSTATIC
     // with on a DC of the label's: the text colour, the font selected, and
-    // a transparent background.
+    // a transparent background. Without a font of its own the label shows
+    // its dialog's (the template's face), as gdi draws and measures it.
     void ShowColours(CWnd& window)
     {
-        QFont font = QApplication::font(m_pLabel);
+        QFont font;
         LOGFONTA logfont{};
         if (HFONT own = window.GetFont(); own && GetObjectA(own, sizeof(logfont), &logfont))
-            font = FontOfLogFont(logfont);
+            font = gdi::FontOf(logfont);
         QPalette palette = QApplication::palette(m_pLabel);
         CWnd* parent = window.GetParent();
         if (HDC dc = parent ? CreateCompatibleDC(nullptr) : nullptr) {
+            const HFONT initial = GetCurrentFont(dc);
             if (::SendMessage(parent->GetSafeHwnd(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
                               reinterpret_cast<LPARAM>(window.GetSafeHwnd()))) {
                 palette.setColor(QPalette::WindowText, ToQColor(GetTextColor(dc)));
-                if (HFONT chosen = GetCurrentFont(dc); chosen && GetObjectA(chosen, sizeof(logfont), &logfont))
-                    font = FontOfLogFont(logfont);
+                // Only a font the answer selected.
+                if (HFONT chosen = GetCurrentFont(dc);
+                    chosen && chosen != initial && GetObjectA(chosen, sizeof(logfont), &logfont))
+                    font = gdi::FontOf(logfont);
                 m_pLabel->setAutoFillBackground(GetBkMode(dc) != TRANSPARENT);
             }
             DeleteDC(dc);

@@ -3,6 +3,7 @@
 #include "platform/ui/framewnd.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/menu.h"
+#include "platform/gdiqt/gdiqt.h"
 #include "platform/uiqt/qtconvert.h"
 #include "platform/uiqt/qtclipboard_p.h"
 #include "platform/uiqt/qtdialogs_p.h"
@@ -201,8 +202,30 @@ private:
     quint64 m_nLastTime = 0;
 };
 
+// The system's dialog base units are those of the dialog font as gdi draws
+// it, which is the desktop's font: read again when that changes.
+void ReadDialogBaseUnits()
+{
+    const SIZE units = ui::GetTextMeasurer().GetFontBaseUnits("MS Shell Dlg", 8);
+    SetDialogBaseUnits(static_cast<WORD>(units.cx), static_cast<WORD>(units.cy));
+}
+
+class CDesktopFontFilter : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationFontChange) {
+            // This filter may run before the drawing engine's own.
+            gdi::ReadDesktopFont();
+            ReadDialogBaseUnits();
+        }
+        return false;
+    }
+};
+
 struct CQtFace::Impl {
     CKeyboardHookFilter keyboardHooks;
+    CDesktopFontFilter desktopFont;
     CQtRealiser realiser;
     CQtPrompt prompt;
     CQtFileDialog fileDialog;
@@ -218,12 +241,10 @@ struct CQtFace::Impl {
 CQtFace::CQtFace() : m_pImpl(std::make_unique<Impl>())
 {
     Impl& impl = *m_pImpl;
-    // The system's dialog base units are those of the dialog font as gdi
-    // draws it (the screen's size and colours gdi read when it found the
-    // application).
+    // The screen's size and colours and the desktop's font are those gdi
+    // read when it found the application.
     impl.savedUnits = GetDialogBaseUnits();
-    SIZE units = ui::GetTextMeasurer().GetFontBaseUnits("MS Shell Dlg", 8);
-    SetDialogBaseUnits(static_cast<WORD>(units.cx), static_cast<WORD>(units.cy));
+    ReadDialogBaseUnits();
     ui::SetWindowRealiser(&impl.realiser);
     ui::SetPrompt(&impl.prompt);
     ui::SetFileDialog(&impl.fileDialog);
@@ -233,15 +254,19 @@ CQtFace::CQtFace() : m_pImpl(std::make_unique<Impl>())
     ui::SetDesktopClipboard(&impl.clipboard);
     ui::SetDragSource(&impl.dragSource);
     impl.pump = std::make_unique<CMessagePump>();
-    if (QCoreApplication* app = QCoreApplication::instance())
+    if (QCoreApplication* app = QCoreApplication::instance()) {
         app->installEventFilter(&impl.keyboardHooks);
+        app->installEventFilter(&impl.desktopFont);
+    }
 }
 
 CQtFace::~CQtFace()
 {
     Impl& impl = *m_pImpl;
-    if (QCoreApplication* app = QCoreApplication::instance())
+    if (QCoreApplication* app = QCoreApplication::instance()) {
         app->removeEventFilter(&impl.keyboardHooks);
+        app->removeEventFilter(&impl.desktopFont);
+    }
     impl.pump.reset();
     ui::SetDesktopClipboard(nullptr);
     if (&ui::GetDragSource() == &impl.dragSource)

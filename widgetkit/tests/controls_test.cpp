@@ -253,9 +253,12 @@ TEST_P(FlatButtonPlaces, TextAndImageShareTheWidthByThirds)
         EXPECT_EQ(layout.image.left, GetParam().imageLeftX);
         EXPECT_EQ(dc.Pixel(layout.image.left + 8, layout.image.top + 8), RGB(200, 0, 0));
     }
-    // The face in the named colour, the frame in the outline colour.
+    // The face in the named colour, the frame in the outline colour, both
+    // above the text's band: the layout is the fixed measurer's but the
+    // glyphs are drawn in the desktop's face at its size, wider, so a cut
+    // text runs over the frame's sides.
     EXPECT_EQ(dc.Pixel(50, 2), GetNamedColor(NC_CALENDAR_BUTTON_BACKGROUND));
-    EXPECT_EQ(dc.Pixel(0, 10), GetNamedColor(NC_CALENDAR_BUTTON_OUTLINE));
+    EXPECT_EQ(dc.Pixel(0, 1), GetNamedColor(NC_CALENDAR_BUTTON_OUTLINE));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -267,6 +270,25 @@ INSTANTIATE_TEST_SUITE_P(
                       // 98 - 16 leaves room for 20 characters.
                       PlaceRow{"cutToWhatFits", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", true, true, "ABCDEFGHIJKLMNOPQRST", 58, 1}),
     RowName<PlaceRow>);
+
+// Measured and drawn in the same font (the desktop's, which the dialog face
+// stands for), a cut text stays inside the frame.
+TEST_F(FlatButtonTest, ACutTextInTheDrawnFontStaysInsideTheFrame)
+{
+    CImageList images;
+    ASSERT_TRUE(images.Create(16, 16, ILC_MASK, 1, 1));
+    m_button.SetImage(&images, 0);
+    m_button.SetWindowText("ABCDEFGHIJKLMNOPQRSTUVWXYZ ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    CMemoryDC dc(100, 24);
+    m_button.Paint(&dc);
+    const std::string shown = m_button.GetLastLayout().text;
+    EXPECT_GT(shown.size(), 3u);
+    EXPECT_LT(shown.size(), 26u) << "cut to what fits";
+    const COLORREF outline = GetNamedColor(NC_CALENDAR_BUTTON_OUTLINE);
+    EXPECT_EQ(dc.Count(CRect(0, 0, 1, 24), outline), 24) << "the left side of the frame";
+    EXPECT_EQ(dc.Count(CRect(99, 0, 100, 24), outline), 24) << "the right side of the frame";
+    EXPECT_LT(dc.Darkest(CRect(20, 3, 98, 21)), 3 * 128) << "the text is drawn";
+}
 
 TEST_F(FlatButtonTest, MinimumSizeAddsTheMarginsToImageAndText)
 {

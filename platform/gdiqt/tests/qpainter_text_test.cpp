@@ -3,6 +3,7 @@
 // face is the one fc-match names, and the marks of the symbol faces are
 // drawn as their Unicode glyphs. Beside them the paint hook (a DC on a
 // lent painter) and the desktop's metrics read from Qt.
+#include "platform/gdi/desktopfont.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdiqt/gdiqt.h"
 #include "platform/gdi/tests/canvas_testutil.h"
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -148,6 +150,54 @@ TEST(QPainterTextFaces, AnUnknownFaceFallsBackOnTheGenericFamilyOfItsPitchAndFam
     EXPECT_EQ(gdi::FontOf(fixed).families().first().toStdString(), FcMatch("monospace"));
     EXPECT_TRUE(QFontInfo(gdi::FontOf(fixed)).fixedPitch());
 }
+
+// The faces that stand for the system's dialog font are the desktop's font,
+// their size grown as the desktop's is to 8 points, and follow it when it
+// changes; any other face stays its own.
+struct DialogFaceRow {
+    const char* name;
+    const char* face;
+    LONG height;
+    bool follows;
+};
+
+class DialogFaces : public ::testing::TestWithParam<DialogFaceRow> {};
+
+TEST_P(DialogFaces, AreTheDesktopsFontAtItsSize)
+{
+    ASSERT_TRUE(gdi::EnsureGuiApplication());
+    const QFont saved = QGuiApplication::font();
+    const LOGFONTA record = Face(GetParam().face, GetParam().height);
+    const std::string own = FcMatch(GetParam().face);
+    for (double points : {9.0, 15.0, 6.0}) {
+        QFont desktop("DejaVu Serif");
+        desktop.setPointSizeF(points);
+        QGuiApplication::setFont(desktop);
+        const QFont font = gdi::FontOf(record);
+        if (GetParam().follows) {
+            EXPECT_EQ(font.families().first().toStdString(), "DejaVu Serif") << points;
+            EXPECT_EQ(font.pixelSize(), std::lround(-GetParam().height * points / 8)) << points;
+        } else {
+            EXPECT_EQ(font.families().first().toStdString(), own) << points;
+            EXPECT_EQ(font.pixelSize(), -GetParam().height) << points;
+        }
+        // Measuring agrees with drawing: the extent is the new font's.
+        CFontCanvas canvas(400, 60, record);
+        SIZE extent{};
+        ASSERT_TRUE(GetTextExtentPoint32A(canvas.dc(), "Name of the bed:", 16, &extent));
+        EXPECT_EQ(extent.cx, QFontMetrics(font).horizontalAdvance("Name of the bed:")) << points;
+    }
+    QGuiApplication::setFont(saved);
+    EXPECT_EQ(gdi::DesktopFontRecord().lfHeight, -std::lround(QFontInfo(saved).pointSizeF() * 96 / 72));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faces, DialogFaces,
+                         ::testing::Values(DialogFaceRow{"MsShellDlg", "MS Shell Dlg", -11, true},
+                                           DialogFaceRow{"MsShellDlg2", "MS Shell Dlg 2", -11, true},
+                                           DialogFaceRow{"MsSansSerif", "MS Sans Serif", -13, true},
+                                           DialogFaceRow{"ArialStays", "Arial", -11, false},
+                                           DialogFaceRow{"TahomaStays", "Tahoma", -11, false}),
+                         RowName<DialogFaceRow>);
 
 struct MarkRow {
     const char* name;

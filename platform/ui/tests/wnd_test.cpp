@@ -919,6 +919,12 @@ TEST(DialogFontMeasurer, MeasuresAndWrapsInTheFontThatGdiDraws)
     EXPECT_EQ(measurer.GetWrappedHeight("a verylongword b", extent("a very")), 3 * line) << "the long word alone";
     EXPECT_EQ(measurer.GetWrappedHeight("a\r\nb\rc\nd", 1000), 4 * line);
     EXPECT_EQ(measurer.GetWrappedHeight("", 100), line);
+    // A text fits the width measured for it: the rounded advances of its
+    // words add up to more than the whole row's.
+    for (const char* text : {"Name of the bed:", "Remind me 15 minutes before the start", "AV To Ty Wa ff fi",
+                             "A. V. W. Y. T. L."}) {
+        EXPECT_EQ(measurer.GetWrappedHeight(text, measurer.GetTextWidth(text)), line) << text;
+    }
     SelectObject(dc, old);
     DeleteObject(font);
     DeleteDC(dc);

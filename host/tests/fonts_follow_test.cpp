@@ -1,0 +1,213 @@
+// The desktop's font, offscreen: a dialog of a template and the Selector's
+// rows are drawn in the desktop's face and grow with its size, nothing of
+// their text cut off; the Selector keeps a font the settings name; at any
+// scale its face and size are the menus'.
+#include "host/tests/desktoprun.h"
+#include "platform/gdiqt/gdiqt.h"
+#include "platform/ui/prompt.h"
+#include "platform/ui/resources.h"
+#include "platform/uiqt/qtface.h"
+
+#include <gtest/gtest.h>
+
+#include <QFont>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QImage>
+#include <QMenuBar>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr const char* kFace = "DejaVu Serif";
+
+// The rows and columns of a picture that hold ink (pixels far from its
+// most common colour).
+QRect InkBounds(const QImage& picture)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    QRect ink;
+    const QRgb background = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb c = image.pixel(x, y);
+            if (std::abs(qRed(c) - qRed(background)) + std::abs(qGreen(c) - qGreen(background)) +
+                    std::abs(qBlue(c) - qBlue(background)) > 200)
+                ink |= QRect(x, y, 1, 1);
+        }
+    return ink;
+}
+
+// The dialog font's 8 points at 96 pixels an inch (11 pixels), grown as the
+// desktop's size is to 8 points.
+int DialogPixels(double points) { return static_cast<int>(std::lround(11 * points / 8)); }
+
+class CDesktopFont {
+public:
+    explicit CDesktopFont(double points) : m_saved(QApplication::font())
+    {
+        QFont font(kFace);
+        font.setPointSizeF(points);
+        QApplication::setFont(font);
+    }
+    ~CDesktopFont() { QApplication::setFont(m_saved); }
+
+private:
+    QFont m_saved;
+};
+
+struct SLabel {
+    QFont font;
+    QSize size;
+    QRect ink;
+    QSize dialog;
+};
+
+class FontsFollowDialog : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(gdi::EnsureGuiApplication()); }
+    // The label of a template dialog in the template's own face, as shown.
+    static SLabel ShowLabel(const char* face)
+    {
+        DialogTemplate dialog;
+        dialog.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+        dialog.fontFace = face;
+        dialog.fontPoints = 8;
+        dialog.cx = 180;
+        dialog.cy = 40;
+        dialog.caption = "Beds";
+        dialog.items = {{"Static", "Name of the bed:", 10, WS_VISIBLE | SS_LEFT, 7, 9, 60, 10},
+                        {"Button", "OK", IDOK, WS_VISIBLE | BS_DEFPUSHBUTTON | WS_TABSTOP, 120, 20, 50, 14}};
+        RegisterDialogTemplate(AfxGetInstanceHandle(), MAKEINTRESOURCE(43192), dialog);
+        CDialog box(43192);
+        SLabel label;
+        QTimer::singleShot(0, [&] {
+            QWidget* shown = uiqt::GetWidget(*box.GetDlgItem(10));
+            if (shown) {
+                label.font = shown->font();
+                label.size = shown->size();
+                label.ink = InkBounds(shown->grab().toImage());
+                label.dialog = shown->window()->size();
+            }
+            box.EndDialog(IDOK);
+        });
+        box.DoModal();
+        return label;
+    }
+    uiqt::CQtFace face;
+};
+
+TEST_F(FontsFollowDialog, ItsControlsTakeTheDesktopsFaceAndGrowWithItsSize)
+{
+    for (const char* templateFace : {"MS Shell Dlg", "MS Sans Serif"}) {
+        SCOPED_TRACE(templateFace);
+        SLabel small, large;
+        {
+            CDesktopFont desktop(9);
+            small = ShowLabel(templateFace);
+        }
+        {
+            CDesktopFont desktop(15);
+            large = ShowLabel(templateFace);
+        }
+        for (const SLabel* label : {&small, &large}) {
+            EXPECT_EQ(QFontInfo(label->font).family().toStdString(), kFace);
+            ASSERT_FALSE(label->ink.isEmpty()) << "the label's text is drawn";
+            // Nothing cut off: the text's ink ends inside the label, short
+            // of its right edge, and its advance fits.
+            EXPECT_LT(label->ink.right(), label->size.width() - 1);
+            EXPECT_LT(label->ink.bottom(), label->size.height());
+            EXPECT_LE(QFontMetrics(label->font).horizontalAdvance("Name of the bed:"), label->size.width());
+        }
+        EXPECT_EQ(QFontInfo(small.font).pixelSize(), DialogPixels(9));
+        EXPECT_EQ(QFontInfo(large.font).pixelSize(), DialogPixels(15));
+        // The layout grows with the font: the dialog units are the font's.
+        const double ratio = double(large.size.width()) / small.size.width();
+        EXPECT_GT(ratio, 1.4);
+        EXPECT_LT(ratio, 2.0);
+        EXPECT_GT(large.dialog.width(), small.dialog.width() * 1.4);
+        EXPECT_GT(large.size.height(), small.size.height());
+    }
+}
+
+// A face the template names for itself stays its own.
+TEST_F(FontsFollowDialog, AFaceOfItsOwnStays)
+{
+    CDesktopFont desktop(15);
+    const SLabel label = ShowLabel("Courier New");
+    EXPECT_EQ(QFontInfo(label.font).family().toStdString(), "Liberation Mono");
+    EXPECT_EQ(QFontInfo(label.font).pixelSize(), 11);
+}
+
+class FontsFollow : public ::testing::Test {
+protected:
+    void TearDown() override { m_run.Stop(); }
+    CSelectorWidget& Tree() { return m_run.Tree(); }
+    // The Selector's font as it draws it.
+    QFont SelectorFont() { return gdi::FontOf(Tree().GetSelector().GetCharLogFont()); }
+    // The ink of a row's caption (right of its icon), in the row's own
+    // coordinates.
+    QRect CaptionInk(int row)
+    {
+        QRect rect = Tree().GetRowRect(row);
+        rect.setLeft(Tree().GetCaptionLeft(row));
+        const QImage picture = Tree().viewport()->grab(rect).toImage();
+        return InkBounds(picture);
+    }
+
+    uiqt::CQtFace face;
+    ui::CScopedHeadlessPrompt prompt;
+    hosttest::CDesktopRun m_run;
+};
+
+TEST_F(FontsFollow, TheSelectorsRowsTakeTheDesktopsFontAndGrowWithIt)
+{
+    CDesktopFont desktop(9);
+    m_run.Start({"Beet", "Bean"}, "radish");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(QFontInfo(SelectorFont()).family().toStdString(), kFace);
+    EXPECT_EQ(QFontInfo(SelectorFont()).pixelSize(), 12) << "9 points at 96 pixels an inch";
+    const int smallRow = Tree().GetRowHeight();
+    const QRect smallInk = CaptionInk(1);
+    {
+        // Changed while the program runs: the rows follow.
+        CDesktopFont larger(15);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QFontInfo(SelectorFont()).family().toStdString(), kFace);
+        EXPECT_EQ(QFontInfo(SelectorFont()).pixelSize(), 20);
+        const int largeRow = Tree().GetRowHeight();
+        EXPECT_GE(largeRow, smallRow + 7);
+        EXPECT_GE(largeRow, QFontMetrics(SelectorFont()).height()) << "the row holds the font's cell";
+        const QRect largeInk = CaptionInk(1);
+        ASSERT_FALSE(largeInk.isEmpty());
+        // Not cut: the caption's ink stands clear of the row's top and
+        // bottom, and it is taller than at the small size.
+        EXPECT_GT(largeInk.top(), 0);
+        EXPECT_LT(largeInk.bottom(), largeRow - 1);
+        EXPECT_GT(largeInk.height(), smallInk.height() + 3);
+        EXPECT_EQ(Tree().GetRowText(1), "Beet");
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Tree().GetRowHeight(), smallRow) << "and back";
+}
+
+// At any scale (the named test runs it at twice) the Selector's face and
+// size are the menus'.
+TEST_F(FontsFollow, TheSelectorsFaceIsTheMenus)
+{
+    m_run.Start({"Beet"}, "radish");
+    ASSERT_FALSE(HasFatalFailure());
+    if (const char* scale = std::getenv("QT_SCALE_FACTOR"); scale && std::strcmp(scale, "2") == 0) {
+        EXPECT_EQ(m_run.Window()->devicePixelRatio(), 2.0);
+    }
+    const QFontInfo menus(m_run.Window()->menuBar()->font());
+    const QFontInfo rows(SelectorFont());
+    EXPECT_EQ(rows.family(), menus.family());
+    EXPECT_EQ(rows.pixelSize(), menus.pixelSize());
+}
+
+}  // namespace
