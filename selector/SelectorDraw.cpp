@@ -95,7 +95,11 @@ int CSelectorItem::Draw(CSelectorWnd& wnd, HDC dc, SIZE size, bool bSelected, RE
             const std::string& text = cmd.GetText();
             HRGN clip = nullptr;
             if (bCellOpen) {
-                clip = CreateRectRgn(0, 0, cellRight - 3, height);
+                // A region is in device coordinates: the row may lie
+                // anywhere on the DC.
+                POINT origin{0, 0};
+                GetViewportOrgEx(dc, &origin);
+                clip = CreateRectRgn(origin.x, origin.y, origin.x + cellRight - 3, origin.y + height);
                 SelectClipRgn(dc, clip);
             }
             const int w = Extent(dc, text);

@@ -455,6 +455,10 @@ public:
     // Paints the row into the DC at the rectangle through the row buffer;
     // the width copied (0 when nothing was painted).
     int DrawItem(HDC dc, int nRow, const RECT& rcItem, bool bFocus);
+    // Rows drawn straight onto the DC rather than through the row buffer,
+    // whose pixels are the screen's logical ones: a screen of more device
+    // pixels (a scale above 1) then shows the text at its own resolution.
+    void SetRowsDrawnDirectly(bool bDirect) { m_bRowsDrawnDirectly = bDirect; }
     void DrawFocus(HDC dc, const RECT& rc, bool bSelected, bool bFocus) const;
     // Lays out the row now (before it is painted), so that its caption's
     // place is known.
@@ -661,6 +665,7 @@ private:
     HGDIOBJ m_hIconOld = nullptr;
     HGDIOBJ m_hMaskOld = nullptr;
     CRowPaintBuffer m_rowBuffer;
+    bool m_bRowsDrawnDirectly = false;
     CQBXFrame* m_pFrame = nullptr;
     int m_nMenuRow = -1;
     int m_nMenuColumn = 0;

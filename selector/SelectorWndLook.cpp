@@ -328,11 +328,20 @@ int CSelectorWnd::DrawItem(HDC dc, int nRow, const RECT& rcItem, bool bFocus)
     if (m_nIcons == 0)
         LoadBitmaps(kIconStripResource);
     const int width = rcItem.right - rcItem.left, height = rcItem.bottom - rcItem.top;
-    m_rowBuffer.EnsureSize(width + 5000, height);
-    HDC buffer = m_rowBuffer.GetDC();
+    HDC buffer = dc;
+    POINT origin{0, 0};
+    if (m_bRowsDrawnDirectly) {
+        // The row's own coordinates, as in the buffer, kept inside the row.
+        GetViewportOrgEx(dc, &origin);
+        SetViewportOrgEx(dc, origin.x + rcItem.left, origin.y + rcItem.top, nullptr);
+        IntersectClipRect(dc, 0, 0, width, height);
+    } else {
+        m_rowBuffer.EnsureSize(width + 5000, height);
+        buffer = m_rowBuffer.GetDC();
+    }
     if (!buffer)
         return 0;
-    FillSolid(buffer, {0, 0, width + 5000, height}, GetBackgroundColor());
+    FillSolid(buffer, {0, 0, m_bRowsDrawnDirectly ? width : width + 5000, height}, GetBackgroundColor());
     HPEN pen = CreatePen(PS_SOLID, 0, GetSysColor(COLOR_GRAYTEXT));
     HGDIOBJ oldPen = SelectObject(buffer, pen);
     SetTextColor(buffer, GetForegroundColor());
@@ -343,7 +352,12 @@ int CSelectorWnd::DrawItem(HDC dc, int nRow, const RECT& rcItem, bool bFocus)
     const int painted = pRow->Draw(*this, buffer, SIZE{width, height}, bSelected, caption);
     SelectObject(buffer, oldPen);
     DeleteObject(pen);
-    m_rowBuffer.CopyTo(dc, rcItem.left, rcItem.top, painted, height, 0);
+    if (m_bRowsDrawnDirectly) {
+        SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
+        SelectClipRgn(dc, nullptr);
+    } else {
+        m_rowBuffer.CopyTo(dc, rcItem.left, rcItem.top, painted, height, 0);
+    }
     if (bFocus && caption.right > caption.left) {
         RECT rc = caption;
         rc.left += rcItem.left;

@@ -208,6 +208,27 @@ TEST_F(FontsFollow, TheSelectorsFaceIsTheMenus)
     const QFontInfo rows(SelectorFont());
     EXPECT_EQ(rows.family(), menus.family());
     EXPECT_EQ(rows.pixelSize(), menus.pixelSize());
+    // The caption is drawn at the screen's own resolution: text drawn at
+    // the logical pixels' and blown up leaves every aligned block of
+    // device pixels of one colour.
+    const double scale = Tree().viewport()->devicePixelRatioF();
+    QRect caption = Tree().GetRowRect(1);
+    caption.setLeft(Tree().GetCaptionLeft(1));
+    const QImage grabbed = Tree().viewport()->grab(caption).toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(grabbed.width(), std::lround(caption.width() * scale));
+    const int block = static_cast<int>(std::lround(scale));
+    int mixed = 0;
+    for (int y = 0; y + block <= grabbed.height(); y += block)
+        for (int x = 0; x + block <= grabbed.width(); x += block) {
+            bool same = true;
+            for (int j = 0; j < block; ++j)
+                for (int i = 0; i < block; ++i)
+                    same = same && grabbed.pixel(x + i, y + j) == grabbed.pixel(x, y);
+            mixed += same ? 0 : 1;
+        }
+    if (block > 1) {
+        EXPECT_GT(mixed, 10) << "the caption's strokes have the device's detail";
+    }
 }
 
 }  // namespace
