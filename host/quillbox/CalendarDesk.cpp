@@ -174,7 +174,8 @@ CCalendarDesk::CCalendarDesk(CMainFrame& frame)
                           [this] {
                               if (m_pDocument)
                                   m_pDocument->GetCalendarManager().StopAlarm();
-                          })
+                          }),
+      m_notices(QBX_APP_ID)
 {
     if (QCoreApplication* app = QCoreApplication::instance())
         app->installEventFilter(this);
@@ -213,10 +214,19 @@ void CCalendarDesk::OnIdle()
     if (!m_pDocument || m_bInIdle || QApplication::activeModalWidget())
         return;
     m_bInIdle = true;
+    // A reminder that fell due is gone from the manager afterwards.
+    std::vector<CQBXID> before;
+    for (const auto& entry : m_pDocument->GetTicklerManager().GetTicklers())
+        before.push_back(entry.first);
     try {
         m_pDocument->GetTicklerManager().CheckTicklers();
     } catch (const CQBXException& e) {
         _brtrace_("quillbox: checking the reminders failed: %s\n", e.GetDescription().c_str());
+    }
+    if (!HasSystemTray()) {
+        for (const CQBXID& id : before)
+            if (!m_pDocument->GetTicklerManager().HaveTickler(id))
+                NoticeReminder(id);
     }
     try {
         m_pDocument->GetCalendarManager().OnIdleCheckAlarm();
@@ -259,12 +269,18 @@ bool CCalendarDesk::OnMessage(UINT message, WPARAM wParam, LPARAM, LRESULT& resu
     if (message == WM_COMMAND) {
         if (wParam == CCalendarManager::kAlarmStartedCommand) {
             const CTask* pTask = m_pDocument ? m_pDocument->GetCalendarManager().GetAlarmTask() : nullptr;
-            if (pTask)
+            if (pTask) {
                 m_frame.SetStatusText("Alarm: " + pTask->GetNote(), 0);
+                // The tray icon is up by now where the desktop has a tray.
+                if (!m_tray.HasSystemIcon())
+                    NoticeAlarm(*pTask);
+            }
             return true;
         }
         if (wParam == CCalendarManager::kAlarmStoppedCommand) {
             m_frame.SetStatusText(LoadStringA(AFX_IDS_IDLEMESSAGE), 0);
+            m_notices.Close(m_nAlarmNotice);
+            m_nAlarmNotice = 0;
             return true;
         }
         return false;
@@ -288,6 +304,61 @@ bool CCalendarDesk::OnMessage(UINT message, WPARAM wParam, LPARAM, LRESULT& resu
         return true;
     }
     return false;
+}
+
+// A click on a notice opens what it names; its one button snoozes.
+const std::vector<CDesktopNotices::Action>& CCalendarDesk::NoticeActions()
+{
+    static const std::vector<CDesktopNotices::Action> actions = {{CDesktopNotices::kDefaultAction, "Open"},
+                                                                 {kSnoozeAction, CAlarmTray::kSnoozeText}};
+    return actions;
+}
+
+bool CCalendarDesk::HasSystemTray() const
+{
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) && QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void CCalendarDesk::NoticeAlarm(const CTask& task)
+{
+    m_notices.Close(m_nAlarmNotice);
+    m_nAlarmNotice = m_notices.Show(task.GetNote(), "Alarm at " + task.GetBegin().Format("%H:%M"), NoticeActions(),
+                                    [this](const std::string& key) {
+                                        m_nAlarmNotice = 0;
+                                        if (key == kSnoozeAction) {
+                                            m_tray.ChooseFromMenu(0);
+                                        } else {
+                                            m_tray.Click();
+                                            BringForward();
+                                        }
+                                    });
+}
+
+void CCalendarDesk::NoticeReminder(const CQBXID& id)
+{
+    auto* pElement = m_pDocument ? dynamic_cast<CElement*>(m_pDocument->GetNodeByID(id, true, true)) : nullptr;
+    if (!pElement)
+        return;
+    CQBX* pDocument = m_pDocument;
+    m_notices.Show(pElement->GetTextForDisplayCaption(true), "Reminder", NoticeActions(),
+                   [this, id, pDocument](const std::string& key) {
+                       // The file may have closed since, the item gone.
+                       CNode* pNode = pDocument == m_pDocument ? m_pDocument->GetNodeByID(id, true, true) : nullptr;
+                       if (!pNode)
+                           return;
+                       if (key != kSnoozeAction) {
+                           ShowNode(pNode);
+                           BringForward();
+                           return;
+                       }
+                       const COleDateTime later = COleDateTime::GetCurrentTime() +
+                                                  COleDateTimeSpan(0, 0, CAlarmTray::kSnoozeMinutes, 0);
+                       try {
+                           m_pDocument->GetTicklerManager().SetTicklerTime(id, later);
+                       } catch (const CQBXException& e) {
+                           _brtrace_("quillbox: snoozing the reminder failed: %s\n", e.GetDescription().c_str());
+                       }
+                   });
 }
 
 void CCalendarDesk::OnMailRequest(const CSimpleMailRequest& request)

@@ -1,6 +1,8 @@
 // The desktop's side of calendar alarms and reminders: the idle check that
 // drives the open document's calendar manager and reminders, the alarm's
-// tray icon, the program's sound player, and the answers to the calendar
+// tray icon (on a desktop without a tray, alarms and reminders are the
+// desktop's notices instead, which open the item or snooze it), the
+// program's sound player, and the answers to the calendar
 // manager's requests (bring the window forward, blink, show the calendar,
 // mail a task, the alarm commands). The main frame owns one and hands it
 // the frame interface's calendar calls and the messages it is sent.
@@ -8,6 +10,7 @@
 #pragma once
 
 #include "host/quillbox/AlarmSoundFile.h"
+#include "host/quillbox/DesktopNotices.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/sound.h"
 #include "platform/wintypes/messages.h"
@@ -22,6 +25,8 @@
 #include <vector>
 
 class CQBX;
+class CQBXID;
+class CTask;
 struct CSimpleMailRequest;
 class QMenu;
 class QSystemTrayIcon;
@@ -141,6 +146,9 @@ public:
     CDeskSoundPlayer& GetSoundPlayer() { return m_sound; }
     // Task-bar blinks asked for so far (nothing else shows one offscreen).
     int GetBlinkCount() const { return m_nBlinks; }
+    CDesktopNotices& GetNotices() { return m_notices; }
+    // What a notice offers beside a click on it, which opens the item.
+    static constexpr const char* kSnoozeAction = "snooze";
 
 protected:
     // The key presses of the whole program tell the document when the user
@@ -151,6 +159,11 @@ private:
     void OnIdle();
     void BringForward();
     void OnMailRequest(const CSimpleMailRequest& request);
+    // A desktop that shows no tray icon has the notices instead.
+    bool HasSystemTray() const;
+    static const std::vector<CDesktopNotices::Action>& NoticeActions();
+    void NoticeAlarm(const CTask& task);
+    void NoticeReminder(const CQBXID& id);
 
     CMainFrame& m_frame;
     CDeskSoundPlayer m_sound;
@@ -159,6 +172,8 @@ private:
     UINT_PTR m_nIdleTimer = 0;
     bool m_bInIdle = false;
     int m_nBlinks = 0;
+    CDesktopNotices m_notices;
+    int m_nAlarmNotice = 0;
 };
 
 }  // namespace quillbox
