@@ -2,6 +2,7 @@
 #include "host/PasswordSource.h"
 
 #include "host/TerminalText.h"
+#include "plaintools/HelpText.h"
 
 #include "corestore/tree/QBXID.h"
 #include "foundation/QBXException.h"
@@ -42,8 +43,12 @@ public:
         label("SUBCOMMAND", "COMMAND");
         label("Positionals", "Arguments");
         label("REQUIRED", "(required)");
-        column_width(26);
+        column_width(kHelpColumn);
     }
+    // Where descriptions start; the help wraps at the terminal's usual
+    // width and goes on there.
+    static constexpr std::size_t kHelpColumn = 26;
+    static constexpr std::size_t kHelpWidth = 80;
 
     std::string make_usage(const CLI::App* app, std::string name) const override
     {
@@ -99,13 +104,46 @@ std::string DescribeParseError(const CLI::ParseError& error, const CLI::App& app
     return message;
 }
 
+// A command line for the help, two blanks in: longer than the help's width,
+// it goes on after a backslash, as a shell reads it; never inside quotes.
+std::string ExampleLines(const std::string& example)
+{
+    std::vector<std::string> words;
+    std::string word;
+    bool quoted = false;
+    for (char c : example) {
+        if (c == ' ' && !quoted) {
+            if (!word.empty())
+                words.push_back(word);
+            word.clear();
+            continue;
+        }
+        quoted ^= c == '\'';
+        word += c;
+    }
+    if (!word.empty())
+        words.push_back(word);
+    std::string out;
+    std::string line = " ";
+    for (const std::string& w : words) {
+        // Room for the blank and the backslash of a continuation.
+        if (line.size() > 4 && line.size() + 1 + w.size() + 2 > CHelpFormatter::kHelpWidth) {
+            out += line + " \\\n";
+            line = "   ";
+        }
+        line += " " + w;
+    }
+    return out + line;
+}
+
 // The help of qbx or of one command, however it was asked for.
 std::string MakeHelp(const CLI::App& app)
 {
     std::string name = app.get_name();
     for (const CLI::App* pParent = app.get_parent(); pParent; pParent = pParent->get_parent())
         name = pParent->get_name() + " " + name;
-    return app.get_formatter()->make_help(&app, name, CLI::AppFormatMode::Normal);
+    return WrapHelp(app.get_formatter()->make_help(&app, name, CLI::AppFormatMode::Normal), CHelpFormatter::kHelpWidth,
+                    CHelpFormatter::kHelpColumn);
 }
 
 // "qbx help [COMMAND]".
@@ -281,8 +319,8 @@ int RunCommandLine(int argc, char** argv, const CommandSetUp& setUp)
                "Exit codes: 0 done, 1 the command failed, 2 the command line was wrong.\n"
                "'qbx help COMMAND' or 'qbx COMMAND --help' tells more about a command.\n"
                "\n"
-               "Example:\n"
-               "  qbx add notes.wd3 --kind note --caption Roses --text 'Prune in March'");
+               "Example:\n" +
+               ExampleLines("qbx add notes.wd3 --kind note --text 'Prune in March'"));
 
     std::vector<CCommandSpec> specs = GetDeclared();
     CCommandSpec help {"help", "print the help of qbx or of one command", "qbx help add", nullptr};
@@ -302,7 +340,7 @@ int RunCommandLine(int argc, char** argv, const CommandSetUp& setUp)
     for (const CCommandSpec& spec : specs) {
         CLI::App* pSub = app.add_subcommand(spec.name, spec.summary);
         pSub->group("Commands");
-        pSub->footer(std::string("Example:\n  ") + spec.example);
+        pSub->footer("Example:\n" + ExampleLines(spec.example));
         pSub->validate_positionals();
         if (!spec.make) {
             pSub->add_option("COMMAND", helpTopic, "the command to tell about")->type_name("");

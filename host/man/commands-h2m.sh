@@ -5,7 +5,8 @@
 set -eu
 qbx=$1
 out=$2
-names=$("$qbx" --help | awk '/^Commands:$/ { on = 1; next } on && /^$/ { exit } on { print $1 }')
+# A command's row starts two blanks in; a longer description goes on below it.
+names=$("$qbx" --help | awk '/^Commands:$/ { on = 1; next } on && /^$/ { exit } on && /^  [^ ]/ { print $1 }')
 [ -n "$names" ] || { echo "commands-h2m.sh: no commands in '$qbx --help'" >&2; exit 1; }
 {
   printf '[COMMANDS]\n'

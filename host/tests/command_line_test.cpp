@@ -166,8 +166,8 @@ TEST_P(CommandLineTable, ExitCodeAndFirstLine)
 }
 
 const char* const kTopLine = "Quillbox's items in data files, from the command line, without a window.";
-const char* const kAddLine =
-    "add a topic, a note, a database, a form, a delivery (its names from the caption), an e-mail filter, an attachment, an image, a file or folder link, an HTML note, a web page, a mounted data file or a task (into the main calendar), save the file and print the new item's identifier";
+// The first line of add's help, wrapped at 80 columns.
+const char* const kAddLine = "add a topic, a note, a database, a form, a delivery (its names from the";
 
 INSTANTIATE_TEST_SUITE_P(
     Qbx, CommandLineTable,
@@ -246,18 +246,33 @@ std::vector<std::string> ListedCommands(const std::string& help)
             bIn = true;
         } else if (bIn && line.empty()) {
             break;
-        } else if (bIn) {
-            std::size_t start = line.find_first_not_of(' ');
-            names.push_back(line.substr(start, line.find(' ', start) - start));
+        } else if (bIn && line.rfind("  ", 0) == 0 && line.size() > 2 && line[2] != ' ') {
+            // A row's description may go on below it, further in.
+            names.push_back(line.substr(2, line.find(' ', 2) - 2));
         }
     }
     return names;
+}
+
+// The widest line of a text in characters, with the line.
+std::pair<std::size_t, std::string> WidestLine(const std::string& text)
+{
+    std::pair<std::size_t, std::string> widest {0, {}};
+    for (const std::string& line : SplitLines(text)) {
+        std::size_t n = 0;
+        for (unsigned char c : line)
+            n += (c & 0xC0) != 0x80;
+        if (n > widest.first)
+            widest = {n, line};
+    }
+    return widest;
 }
 
 TEST_F(CommandLine, EveryCommandHasOneHelpWithAnExample)
 {
     Result top = RunQbx(m_Folder, {"--help"});
     ASSERT_EQ(top.code, 0);
+    EXPECT_LE(WidestLine(top.out).first, 80u) << WidestLine(top.out).second;
     EXPECT_EQ(RunQbx(m_Folder, {"help"}).out, top.out);
     std::vector<std::string> commands = ListedCommands(top.out);
     for (const char* name :
@@ -271,12 +286,30 @@ TEST_F(CommandLine, EveryCommandHasOneHelpWithAnExample)
         EXPECT_EQ(asked.out, flagged.out) << command;
         std::vector<std::string> lines = SplitLines(asked.out);
         ASSERT_GE(lines.size(), 4u) << asked.out;
-        EXPECT_EQ(lines[1].rfind("Usage: qbx " + command, 0), 0u) << asked.out;
-        // The last lines: "Example:" and one command line of this command.
-        EXPECT_EQ(lines[lines.size() - 2], "Example:") << asked.out;
-        EXPECT_EQ(lines.back().rfind("  qbx " + command, 0), 0u) << asked.out;
+        // What the command does, then its usage.
+        const auto usage = std::find_if(lines.begin(), lines.end(),
+                                        [](const std::string& line) { return line.rfind("Usage: ", 0) == 0; });
+        ASSERT_NE(usage, lines.end()) << asked.out;
+        EXPECT_NE(usage, lines.begin()) << asked.out;
+        EXPECT_EQ(usage->rfind("Usage: qbx " + command, 0), 0u) << asked.out;
+        // The last lines: "Example:" and one command line of this command,
+        // which a longer one continues after a backslash.
+        const auto example = std::find(lines.begin(), lines.end(), "Example:");
+        ASSERT_NE(example, lines.end()) << asked.out;
+        std::string shown;
+        for (auto it = example + 1; it != lines.end(); ++it) {
+            const std::string& line = *it;
+            const bool goesOn = line.size() >= 2 && line.compare(line.size() - 2, 2, " \\") == 0;
+            shown += (shown.empty() ? line : line.substr(line.find_first_not_of(' ') - 1));
+            if (goesOn)
+                shown.resize(shown.size() - 2);
+            else
+                EXPECT_EQ(it + 1, lines.end()) << asked.out;
+        }
+        EXPECT_EQ((shown + " ").rfind("  qbx " + command + " ", 0), 0u) << asked.out;
         // An option's choices are listed once, not again by the checker of its values.
         EXPECT_EQ(asked.out.find("}:{"), std::string::npos) << asked.out;
+        EXPECT_LE(WidestLine(asked.out).first, 80u) << command << ": " << WidestLine(asked.out).second;
     }
 }
 
