@@ -9,6 +9,7 @@
 #include "platform/ui/frame.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/textmeasure.h"
+#include "platform/wintypes/editmessages.h"
 #include "platform/wintypes/sysmetrics.h"
 
 #include <algorithm>
@@ -185,6 +186,37 @@ BOOL CFormWnd::OnCommand(WPARAM wParam, LPARAM lParam)
         return TRUE;
     }
     return CElementWnd::OnCommand(wParam, lParam);
+}
+
+// ---- Edit commands --------------------------------------------------------------------------------
+
+CWnd* CFormWnd::GetFocusedControl() const
+{
+    CWnd* focus = CWnd::GetFocus();
+    return focus && IsChild(focus) ? focus : nullptr;
+}
+
+void CFormWnd::MapEditCommands()
+{
+    const auto send = [this](UINT message) {
+        if (CWnd* focus = GetFocusedControl())
+            focus->SendMessage(message);
+    };
+    MapCommand(ID_EDIT_COPY, [send] { send(WM_COPY); });
+    MapCommand(ID_EDIT_CUT, [send] { send(WM_CUT); });
+    MapCommand(ID_EDIT_PASTE, [send] { send(WM_PASTE); });
+    MapCommand(ID_EDIT_PASTE_2, [send] { send(WM_PASTE); });
+    MapCommand(ID_EDIT_UNDO, [send] { send(EM_UNDO); });
+    MapCommand(ID_EDIT_SELECT_ALL, [this] {
+        if (CWnd* focus = GetFocusedControl()) {
+            focus->SendMessage(EM_SETSEL, 0, -1);
+            focus->SendMessage(EM_SCROLLCARET);
+        }
+    });
+    MapUpdate(ID_EDIT_UNDO, [this](CCmdUI* cmdUI) {
+        CWnd* focus = GetFocusedControl();
+        cmdUI->Enable(focus && focus->SendMessage(EM_CANUNDO) != 0);
+    });
 }
 
 // ---- Place of the controls ---------------------------------------------------------------------

@@ -17,6 +17,9 @@
 
 class CFormWnd : public CElementWnd {
 public:
+    static constexpr UINT ID_EDIT_COPY = 57634, ID_EDIT_CUT = 57635, ID_EDIT_PASTE = 57637,
+                          ID_EDIT_PASTE_2 = 42958, ID_EDIT_SELECT_ALL = 57642, ID_EDIT_UNDO = 57643;
+
     explicit CFormWnd(UINT templateId = 0) : m_nTemplateId(templateId) {}
 
     UINT GetTemplateId() const { return m_nTemplateId; }
@@ -71,9 +74,18 @@ protected:
     BOOL OnMouseWheel(UINT flags, short delta, CPoint point) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
+    // The shared edit commands, for the derived windows that take them:
+    // copy, cut, paste (both commands), select all and undo act on the
+    // focused control of the form; undo is offered while that control can
+    // undo. Nothing happens while the focus is outside the form.
+    void MapEditCommands();
+
     UINT m_nTemplateId;
 
 private:
+    // The focused control when it lies in the form, else null.
+    CWnd* GetFocusedControl() const;
+
     void ScrollToPosition(POINT position);
 
     int m_nControlShift = 0;

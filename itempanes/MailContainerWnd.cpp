@@ -63,6 +63,7 @@ const std::size_t CMailContainerWnd::kSharedTipCount = std::size(CMailContainerW
 CMailContainerWnd::CMailContainerWnd(UINT templateId, UINT hoursId, UINT priorityLabelId)
     : CFormWnd(templateId), m_nHoursId(hoursId), m_nPriorityLabelId(priorityLabelId)
 {
+    MapEditCommands();
 }
 
 CEmailContainer* CMailContainerWnd::GetContainer() const

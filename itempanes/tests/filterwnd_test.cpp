@@ -289,3 +289,63 @@ TEST_F(FilterWnd, TheGridButtonOpensTheGridDialogOnTheFiltersHeader)
 }
 
 }  // namespace
+
+// The shared edit commands act on the focused control of the form: select
+// all and copy from the rule, paste into the reply text (the form is then
+// changed), undo while that control can, and nothing while the focus is
+// outside the form.
+TEST_F(FilterWnd, TheEditCommandsActOnTheFocusedControl)
+{
+    m_pFilter->SetReplyAction(true);
+    Open();
+    const auto command = [this](UINT id) { return m_Wnd.OnCmdMsg(id, CN_COMMAND, nullptr, nullptr) != FALSE; };
+    const auto undoOffered = [this] {
+        CCmdUI cmdUI;
+        cmdUI.Reset(CFormWnd::ID_EDIT_UNDO);
+        EXPECT_TRUE(cmdUI.DoUpdate(&m_Wnd, TRUE));
+        return cmdUI.GetState().enabled;
+    };
+    CWnd* rule = m_Wnd.GetDlgItem(CFilterWnd::ID_RULE);
+    CWnd* reply = m_Wnd.GetDlgItem(CFilterWnd::ID_REPLY_TEXT);
+    ASSERT_TRUE(rule && reply && reply->IsWindowEnabled());
+    rule->SetFocus();
+    EXPECT_TRUE(command(CFormWnd::ID_EDIT_SELECT_ALL));
+    EXPECT_TRUE(command(CFormWnd::ID_EDIT_COPY));
+    EXPECT_FALSE(undoOffered()) << "nothing to undo yet";
+    EXPECT_FALSE(m_Wnd.IsDirty());
+
+    reply->SetFocus();
+    dynamic_cast<CEdit*>(reply)->SetSel(0, -1);
+    EXPECT_TRUE(command(CFormWnd::ID_EDIT_PASTE_2));
+    EXPECT_EQ(reply->GetWindowText(), "invoice");
+    EXPECT_TRUE(m_Wnd.IsDirty()) << "a paste changes the form as typing does";
+    EXPECT_TRUE(undoOffered());
+    EXPECT_TRUE(command(CFormWnd::ID_EDIT_UNDO));
+    EXPECT_EQ(reply->GetWindowText(), "");
+
+    command(CFormWnd::ID_EDIT_PASTE);
+    command(CFormWnd::ID_EDIT_PASTE);
+    EXPECT_EQ(reply->GetWindowText(), "invoiceinvoice");
+
+    // Cut: the reply is emptied, its text replaces the rule.
+    command(CFormWnd::ID_EDIT_SELECT_ALL);
+    EXPECT_TRUE(command(CFormWnd::ID_EDIT_CUT));
+    EXPECT_EQ(reply->GetWindowText(), "");
+    rule->SetFocus();
+    command(CFormWnd::ID_EDIT_SELECT_ALL);
+    command(CFormWnd::ID_EDIT_PASTE);
+    EXPECT_EQ(rule->GetWindowText(), "invoiceinvoice");
+
+    // The focus outside the form: the commands reach no control of it.
+    CWnd outside;
+    ASSERT_TRUE(outside.CreateEx(0, WS_CHILD, "", CRect(0, 0, 10, 10), &m_Container, 77));
+    outside.SetFocus();
+    EXPECT_FALSE(undoOffered());
+    command(CFormWnd::ID_EDIT_PASTE);
+    EXPECT_EQ(rule->GetWindowText(), "invoiceinvoice");
+    EXPECT_EQ(reply->GetWindowText(), "");
+    m_Wnd.SaveContent();
+    EXPECT_EQ(m_pFilter->GetText(), "invoiceinvoice");
+    EXPECT_EQ(m_pFilter->GetReplyText(), "");
+    outside.DestroyWindow();
+}

@@ -27,8 +27,7 @@ constexpr UINT kInPlaceEditId = 2;
 // How far the mouse moves before a press becomes a drag.
 constexpr int kDragThreshold = 3;
 
-// The editor of a description: Enter keeps the text, Esc drops it; the
-// clipboard's messages act on its own text.
+// The editor of a description: Enter keeps the text, Esc drops it.
 class CPlannerInPlaceEdit : public CEdit {
 public:
     explicit CPlannerInPlaceEdit(CBCGPPlannerManagerCtrl& planner) : m_Planner(planner) {}
@@ -49,30 +48,6 @@ protected:
             m_Planner.EndInPlaceEdit(wParam == VK_RETURN);
             return 0;
         }
-        if (message == WM_COPY || message == WM_CUT) {
-            int start = 0, end = 0;
-            GetSel(start, end);
-            const std::string text = Slice(GetWindowText(), start, end);
-            if (!text.empty() && OpenClipboard(GetSafeHwnd())) {
-                EmptyClipboard();
-                SetClipboardData(CF_TEXT, GlobalBlockOf(text.c_str(), text.size() + 1));
-                CloseClipboard();
-                if (message == WM_CUT)
-                    ReplaceSel("");
-            }
-            return 0;
-        }
-        if (message == WM_PASTE) {
-            if (OpenClipboard(GetSafeHwnd())) {
-                std::string text = GlobalBlockBytes(GetClipboardData(CF_TEXT));
-                CloseClipboard();
-                text = text.substr(0, text.find('\0'));
-                // One line: the description of a box.
-                text = text.substr(0, text.find_first_of("\r\n"));
-                ReplaceSel(text.c_str());
-            }
-            return 0;
-        }
         return CEdit::WindowProc(message, wParam, lParam);
     }
 
@@ -84,27 +59,6 @@ protected:
     }
 
 private:
-    // Characters start to end of UTF-8 text.
-    static std::string Slice(const std::string& text, int start, int end)
-    {
-        if (end < 0)
-            end = INT32_MAX;
-        std::size_t from = std::string::npos, to = text.size();
-        int index = 0;
-        for (std::size_t i = 0; i <= text.size(); ++i) {
-            if (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
-                continue;
-            if (index == start)
-                from = i;
-            if (index == end) {
-                to = i;
-                break;
-            }
-            ++index;
-        }
-        return from == std::string::npos || from >= to ? std::string() : text.substr(from, to - from);
-    }
-
     CBCGPPlannerManagerCtrl& m_Planner;
 };
 

@@ -46,16 +46,13 @@
 #include "platform/ui/printinfo.h"
 #include "platform/ui/tooltip.h"
 #include "platform/ui/wnd.h"
+#include "platform/wintypes/editmessages.h"
 
 #include <array>
 #include <memory>
 #include <string>
 #include <vector>
 
-// The clipboard's messages to an edit control.
-constexpr UINT WM_CUT = 0x0300;
-constexpr UINT WM_COPY = 0x0301;
-constexpr UINT WM_PASTE = 0x0302;
 constexpr UINT WM_SETREDRAW = 0x000B;
 
 extern const UINT BCGP_PLANNER_ADD_APPOINTMENT;

@@ -11,6 +11,7 @@
 
 #include "platform/ter/tereditor.h"
 #include "platform/ui/wnd.h"
+#include "platform/wintypes/editmessages.h"
 #include "platform/wintypes/logfont.h"
 
 #include <cstdint>
@@ -200,10 +201,6 @@ struct ENPROTECTED {
     LPARAM lParam = 0;
     CHARRANGE chrg;
 };
-constexpr UINT EM_REPLACESEL = 0x00C2;
-constexpr UINT WM_CUT = 0x0300;
-constexpr UINT WM_COPY = 0x0301;
-constexpr UINT WM_PASTE = 0x0302;
 
 class CRichEditCtrl : public CWnd {
 public:

@@ -1,8 +1,10 @@
 #include "platform/ui/controls.h"
 
+#include "platform/ui/clipboard.h"
 #include "platform/ui/listctrl.h"
 #include "platform/ui/treectrl.h"
 #include "platform/ui/window.h"
+#include "platform/wintypes/editmessages.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -141,16 +143,140 @@ void CEdit::GetSel(int& start, int& end) const
     end = m_nSelEnd;
 }
 
-void CEdit::ReplaceSel(const char* text, BOOL)
+void CEdit::ReplaceSel(const char* text, BOOL canUndo)
 {
     std::string current = GetWindowText();
+    const std::string before = current;
     std::size_t from = ByteOffset(current, m_nSelStart);
     std::size_t to = ByteOffset(current, m_nSelEnd);
     std::string inserted = text ? text : "";
     current.replace(from, to - from, inserted);
     SetWindowText(current);
     m_nSelStart = m_nSelEnd = m_nSelStart + CharacterCount(inserted);
+    if (canUndo && current != before) {
+        m_bCanUndo = true;
+        m_strUndoText = before;
+        m_strUndoneText = current;
+    }
     NotifyPeer(ui::PeerChange::Content);
+}
+
+BOOL CEdit::CanUndo() const
+{
+    // Text typed or set since the change is not the change's to take back.
+    return m_bCanUndo && GetWindowText() == m_strUndoneText;
+}
+
+BOOL CEdit::Undo()
+{
+    if (!CanUndo() || (GetStyle() & ES_READONLY))
+        return FALSE;
+    std::swap(m_strUndoText, m_strUndoneText);
+    SetWindowText(m_strUndoneText);
+    m_nSelStart = 0;
+    m_nSelEnd = CharacterCount(m_strUndoneText);
+    NotifyPeer(ui::PeerChange::Content);
+    return TRUE;
+}
+
+BOOL CEdit::CopySelection() const
+{
+    if ((GetStyle() & ES_PASSWORD) || m_nSelStart == m_nSelEnd)
+        return FALSE;
+    const std::string current = GetWindowText();
+    const std::size_t from = ByteOffset(current, m_nSelStart);
+    const std::string text = current.substr(from, ByteOffset(current, m_nSelEnd) - from);
+    if (!OpenClipboard(GetSafeHwnd()))
+        return FALSE;
+    BOOL placed = FALSE;
+    if (EmptyClipboard()) {
+        HGLOBAL block = GlobalBlockOf(text.c_str(), text.size() + 1);
+        placed = block && SetClipboardData(CF_TEXT, block) != nullptr;
+        if (block && !placed)
+            GlobalFree(block);
+    }
+    CloseClipboard();
+    return placed;
+}
+
+void CEdit::PasteText()
+{
+    if ((GetStyle() & ES_READONLY) || !OpenClipboard(GetSafeHwnd()))
+        return;
+    std::string text = GlobalBlockBytes(GetClipboardData(CF_TEXT));
+    CloseClipboard();
+    text.resize(std::min(text.size(), text.find('\0')));
+    if (GetStyle() & ES_MULTILINE) {
+        // The field's lines end in CR LF, whatever the clipboard held.
+        std::string lines;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                continue;
+            if (text[i] == '\r' || text[i] == '\n')
+                lines += "\r\n";
+            else
+                lines += text[i];
+        }
+        text = std::move(lines);
+    } else {
+        text.resize(std::min(text.size(), text.find_first_of("\r\n")));
+    }
+    if (m_nLimit) {
+        const int room = static_cast<int>(m_nLimit) -
+                         (CharacterCount(GetWindowText()) - (m_nSelEnd - m_nSelStart));
+        text.resize(ByteOffset(text, std::max(room, 0)));
+    }
+    if (text.empty() && m_nSelStart == m_nSelEnd)
+        return;
+    ReplaceSel(text.c_str(), TRUE);
+    NotifyParent(EN_UPDATE);
+    NotifyParent(EN_CHANGE);
+}
+
+void CEdit::NotifyParent(UINT code) const
+{
+    if (CWnd* parent = GetParent())
+        ::SendMessage(parent->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), code),
+                      reinterpret_cast<LPARAM>(GetSafeHwnd()));
+}
+
+LRESULT CEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_COPY:
+        CopySelection();
+        return 0;
+    case WM_CUT:
+        // Cleared only once the text is safe on the clipboard.
+        if (!(GetStyle() & ES_READONLY) && CopySelection()) {
+            ReplaceSel("", TRUE);
+            NotifyParent(EN_UPDATE);
+            NotifyParent(EN_CHANGE);
+        }
+        return 0;
+    case WM_PASTE:
+        PasteText();
+        return 0;
+    case EM_SETSEL:
+        SetSel(static_cast<int>(wParam), static_cast<int>(lParam));
+        return 0;
+    case EM_SCROLLCARET:
+        NotifyPeer(ui::PeerChange::Content);
+        return 1;
+    case EM_REPLACESEL:
+        ReplaceSel(reinterpret_cast<const char*>(lParam), wParam != 0);
+        return 0;
+    case EM_CANUNDO:
+        return CanUndo();
+    case EM_UNDO:
+        if (!Undo())
+            return FALSE;
+        NotifyParent(EN_UPDATE);
+        NotifyParent(EN_CHANGE);
+        return TRUE;
+    default:
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
 }
 
 BOOL CEdit::SetReadOnly(BOOL readOnly)
@@ -162,9 +288,7 @@ BOOL CEdit::SetReadOnly(BOOL readOnly)
 void CEdit::OnKillFocus(CWnd* newFocus)
 {
     CWnd::OnKillFocus(newFocus);
-    if (CWnd* parent = GetParent())
-        ::SendMessage(parent->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), EN_KILLFOCUS),
-                      reinterpret_cast<LPARAM>(GetSafeHwnd()));
+    NotifyParent(EN_KILLFOCUS);
 }
 
 void CEdit::SetLimitText(UINT limit)

@@ -76,14 +76,26 @@ private:
     int m_nCheck = BST_UNCHECKED;
 };
 
+// An edit field. Beside its calls it answers the platform's messages for
+// the clipboard (WM_COPY, WM_CUT, WM_PASTE: never out of a password field,
+// nothing into a read-only one, one line into a single-line one, within
+// the limit), the selection (EM_SETSEL, EM_SCROLLCARET, EM_REPLACESEL) and
+// one step of undo (EM_UNDO, EM_CANUNDO): the last cut, paste or undoable
+// replacement, offered only while the text is still what that change left.
+// A change by message tells the parent EN_UPDATE and EN_CHANGE.
 class CEdit : public CWnd {
 public:
     const char* GetWindowClassName() const override { return "Edit"; }
     // The selection in characters (code points); end -1 selects to the end.
     void SetSel(int start, int end, BOOL noScroll = FALSE);
     void GetSel(int& start, int& end) const;
-    // Replaces the selection with the text and puts the caret behind it.
+    // Replaces the selection with the text and puts the caret behind it;
+    // with canUndo, EM_UNDO takes it back.
     void ReplaceSel(const char* text, BOOL canUndo = FALSE);
+    BOOL CanUndo() const;
+    // Swaps the text with the one before the last undoable change (so a
+    // second undo redoes it); FALSE when there is nothing to undo.
+    BOOL Undo();
     BOOL SetReadOnly(BOOL readOnly = TRUE);
     // The longest text the user may type, in characters; 0 for no limit.
     void SetLimitText(UINT limit);
@@ -99,6 +111,7 @@ public:
     int TakePassedKeys() { return std::exchange(m_nPassedKeys, 0); }
 
 protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     // Tells the parent, as the platform's edit does (EN_KILLFOCUS).
     void OnKillFocus(CWnd* newFocus) override;
     void OnKeyDown(UINT key, UINT repeat, UINT flags) override
@@ -117,10 +130,22 @@ protected:
     }
 
 private:
+    // The selection's text on the clipboard as CF_TEXT; FALSE when nothing
+    // was put there.
+    BOOL CopySelection() const;
+    // The clipboard's text cut to what the field takes in place of the
+    // selection, as an undoable change.
+    void PasteText();
+    void NotifyParent(UINT code) const;
+
     int m_nPassedKeys = 0;
     int m_nSelStart = 0;
     int m_nSelEnd = 0;
     UINT m_nLimit = 0;
+    bool m_bCanUndo = false;
+    // The text before and after the last undoable change.
+    std::string m_strUndoText;
+    std::string m_strUndoneText;
 };
 
 class CProgressCtrl : public CWnd {

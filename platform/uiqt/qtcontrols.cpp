@@ -35,8 +35,10 @@
 #include <QSlider>
 #include <QStyledItemDelegate>
 #include <QStylePainter>
+#include <QTextCursor>
 #include <QToolButton>
 
+#include <algorithm>
 #include <functional>
 #include <strings.h>
 
@@ -188,6 +190,10 @@ public:
     CEditPeer(CWnd& window, QLineEdit* line) : CQtPeer(window, line, false), m_pLine(line)
     {
         QObject::connect(line, &QLineEdit::textEdited, line, [this](const QString& text) { TakeText(FromQString(text)); });
+        // The model's selection follows the user's, so that the messages
+        // acting on it (copy, cut, paste) act on what the user sees.
+        QObject::connect(line, &QLineEdit::selectionChanged, line, [this] { TakeSelection(); });
+        QObject::connect(line, &QLineEdit::cursorPositionChanged, line, [this] { TakeSelection(); });
         Start();
     }
     CEditPeer(CWnd& window, QPlainTextEdit* text) : CQtPeer(window, text, false), m_pText(text)
@@ -196,6 +202,8 @@ public:
             if (!m_bShowing && m_pText)
                 TakeText(FromQLines(m_pText->toPlainText()));
         });
+        QObject::connect(text, &QPlainTextEdit::selectionChanged, text, [this] { TakeSelection(); });
+        QObject::connect(text, &QPlainTextEdit::cursorPositionChanged, text, [this] { TakeSelection(); });
         Start();
     }
 
@@ -252,8 +260,10 @@ protected:
                 m_pLine->setMaxLength(edit->GetLimitText() ? static_cast<int>(edit->GetLimitText()) : 32767);
                 int start, end;
                 edit->GetSel(start, end);
+                const QString shown = m_pLine->text();
+                const int from = ToPosition(shown, start, false), to = ToPosition(shown, end, false);
                 QSignalBlocker block(m_pLine);
-                m_pLine->setSelection(start, end - start);
+                m_pLine->setSelection(from, to - from);
             }
             m_pLine->setFocusPolicy((style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
         }
@@ -272,10 +282,65 @@ protected:
                 m_pText->setPalette(palette);
             }
             m_pText->setFocusPolicy((style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
+            if (auto* edit = dynamic_cast<CEdit*>(window)) {
+                int start, end;
+                edit->GetSel(start, end);
+                const QString shown = m_pText->toPlainText();
+                const int from = ToPosition(shown, start, true), to = ToPosition(shown, end, true);
+                QTextCursor cursor = m_pText->textCursor();
+                // Only a selection the program set is scrolled to.
+                if (cursor.selectionStart() != from || cursor.selectionEnd() != to) {
+                    cursor.setPosition(from);
+                    cursor.setPosition(to, QTextCursor::KeepAnchor);
+                    QSignalBlocker block(m_pText);
+                    m_pText->setTextCursor(cursor);
+                    m_pText->ensureCursorVisible();
+                }
+            }
         }
     }
 
 private:
+    // The Qt position (UTF-16) of a character of the model's text, whose
+    // lines end in CR LF where the widget's end in LF.
+    static int ToPosition(const QString& shown, int character, bool lines)
+    {
+        const QString text = lines ? ToQString(FromQLines(shown)) : shown;
+        int position = 0;
+        for (int counted = 0; position < text.size() && counted < character; ++counted)
+            position += text.at(position).isHighSurrogate() && position + 1 < text.size() ? 2 : 1;
+        return lines ? ToQLines(FromQString(text.left(position))).size() : position;
+    }
+    // The model's character of a Qt position.
+    static int ToCharacter(const QString& shown, int position, bool lines)
+    {
+        const std::string before = lines ? FromQLines(shown.left(position)) : FromQString(shown.left(position));
+        return static_cast<int>(std::count_if(before.begin(), before.end(),
+                                              [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    }
+    void TakeSelection()
+    {
+        auto* edit = dynamic_cast<CEdit*>(GetWindow());
+        if (!edit || m_bShowing)
+            return;
+        int from = 0, to = 0;
+        if (m_pLine) {
+            const QString shown = m_pLine->text();
+            const int start = m_pLine->hasSelectedText() ? m_pLine->selectionStart() : m_pLine->cursorPosition();
+            const int end = m_pLine->hasSelectedText() ? m_pLine->selectionEnd() : start;
+            from = ToCharacter(shown, start, false);
+            to = ToCharacter(shown, end, false);
+        } else if (m_pText) {
+            const QString shown = m_pText->toPlainText();
+            const QTextCursor cursor = m_pText->textCursor();
+            from = ToCharacter(shown, cursor.selectionStart(), true);
+            to = ToCharacter(shown, cursor.selectionEnd(), true);
+        } else {
+            return;
+        }
+        CWnd::CPeerUpdate fromPeer(*edit);
+        edit->SetSel(from, to);
+    }
     void Start()
     {
         m_bShowing = true;
@@ -292,6 +357,7 @@ private:
             CWnd::CPeerUpdate fromPeer(*window);
             window->SetWindowText(text);
         }
+        TakeSelection();
         Notify(EN_UPDATE);
         Notify(EN_CHANGE);
     }

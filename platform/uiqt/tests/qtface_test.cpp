@@ -22,6 +22,7 @@
 #include "platform/uiqt/qtface.h"
 #include "platform/uiqt/qtpeer.h"
 #include "platform/wintypes/clock.h"
+#include "platform/wintypes/editmessages.h"
 #include "platform/wintypes/sysmetrics.h"
 #include "tests/support/qtwait.h"
 #include "tests/support/testfolders.h"
@@ -51,6 +52,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -578,6 +580,61 @@ TEST_F(QtFace, ControlsTellTheirParentWhatTheUserDid)
     EXPECT_EQ(qobject_cast<QLineEdit*>(uiqt::GetWidget(edit))->text(), "set");
     EXPECT_FALSE(qobject_cast<QAbstractButton*>(uiqt::GetWidget(check))->isChecked());
     EXPECT_EQ(parent.m_notes.size(), 5u);
+    parent.DestroyWindow();
+}
+
+TEST_F(QtFace, AnEditsCopyAndPasteActOnWhatTheUserSelected)
+{
+    CParent parent;
+    parent.CreateEx(0, WS_POPUP | WS_VISIBLE, "", CRect(0, 0, 300, 200), nullptr, 0);
+    CEdit line;
+    line.CreateEx(0, WS_CHILD | WS_VISIBLE | WS_TABSTOP, "Grüße 🌍 aus Köln", CRect(10, 10, 290, 30), &parent, 22);
+    CEdit lines;
+    lines.CreateEx(0, WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_MULTILINE, "one\r\ntwo", CRect(10, 40, 290, 120),
+                   &parent, 23);
+    auto* lineWidget = qobject_cast<QLineEdit*>(uiqt::GetWidget(line));
+    QWidget* linesWidget = uiqt::GetWidget(lines);
+    ASSERT_NE(lineWidget, nullptr);
+    ASSERT_NE(linesWidget, nullptr);
+
+    // Characters, not Qt's UTF-16 units: the globe is two of those.
+    QTest::keyClick(lineWidget, Qt::Key_End);
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(lineWidget, Qt::Key_Left, Qt::ShiftModifier);
+    int start = 0, end = 0;
+    line.GetSel(start, end);
+    EXPECT_EQ(start, 12);
+    EXPECT_EQ(end, 16);
+    line.SendMessage(WM_COPY);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("Köln"));
+    QTest::keyClick(lineWidget, Qt::Key_Home);
+    for (int i = 0; i < 6; ++i)
+        QTest::keyClick(lineWidget, Qt::Key_Right);
+    QTest::keyClick(lineWidget, Qt::Key_Right, Qt::ShiftModifier);
+    line.SendMessage(WM_COPY);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("🌍"));
+
+    // Another program's text replaces the selection; the widget shows it
+    // with the caret behind it.
+    QGuiApplication::clipboard()->setText(QStringLiteral("Welt"));
+    line.SendMessage(WM_PASTE);
+    EXPECT_EQ(line.GetWindowText(), "Grüße Welt aus Köln");
+    EXPECT_EQ(lineWidget->text(), QString::fromUtf8("Grüße Welt aus Köln"));
+    EXPECT_EQ(lineWidget->cursorPosition(), 10);
+    EXPECT_TRUE(line.SendMessage(EM_CANUNDO));
+
+    // Lines: the model's CR LF against the widget's LF.
+    QTest::keyClick(linesWidget, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(linesWidget, Qt::Key_Home, Qt::ShiftModifier);
+    lines.GetSel(start, end);
+    EXPECT_EQ(start, 5);
+    EXPECT_EQ(end, 8);
+    lines.SendMessage(WM_CUT);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("two"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("2\n3"));
+    lines.SendMessage(WM_PASTE);
+    EXPECT_EQ(lines.GetWindowText(), "one\r\n2\r\n3");
+    EXPECT_EQ(qobject_cast<QPlainTextEdit*>(linesWidget)->toPlainText(), QStringLiteral("one\n2\n3"));
     parent.DestroyWindow();
 }
 

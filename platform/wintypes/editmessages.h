@@ -1,0 +1,19 @@
+// The messages an edit control answers beside the window's own: the
+// clipboard's, the selection's and one step of undo, with the numbers the
+// platform gives them. Apart from messages.h so that only the code that
+// sends or answers them depends on them.
+#pragma once
+
+#include "platform/wintypes/wintypes.h"
+
+// wParam start, lParam end (characters); start -1 takes the selection
+// away, end -1 selects to the end.
+constexpr UINT EM_SETSEL = 0x00B1;
+constexpr UINT EM_SCROLLCARET = 0x00B7;
+// wParam non-zero: the change may be undone; lParam the text (const char*).
+constexpr UINT EM_REPLACESEL = 0x00C2;
+constexpr UINT EM_CANUNDO = 0x00C6;
+constexpr UINT EM_UNDO = 0x00C7;
+constexpr UINT WM_CUT = 0x0300;
+constexpr UINT WM_COPY = 0x0301;
+constexpr UINT WM_PASTE = 0x0302;
