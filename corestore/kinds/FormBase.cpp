@@ -806,7 +806,10 @@ bool CFormBase::MoveItemInsideSameFile(CNode& node, CNodeCollection& destination
     }
     auto* pRecord = dynamic_cast<CDBRecordNode*>(&node);
     const int from = pRecord ? GetRecordIndex(pRecord) : -1;
-    if (from < 0 || &destination != &CElement::GetChildren(0) || m_nSyncState != 2)
+    // A database read from a file still has its values on disk (state 1):
+    // reading them below brings them in, and the record's removal and
+    // insertion then keep them in step, as in a database made here.
+    if (from < 0 || &destination != &CElement::GetChildren(0) || m_nSyncState == 0)
         return CElement::MoveItemInsideSameFile(node, destination, position);
     // The row's values leave with the record and come back at its new place.
     std::vector<CDBValue> values;

@@ -1086,6 +1086,67 @@ TEST_F(FormTables, ARowMovedInsideItsTableTakesItsValuesInOneUndoStep)
     }
 }
 
+// The same move in a database read back from its file, whose values stay
+// on disk until asked for (here first by the move itself): each record
+// keeps its own values through undo, redo, a save and a reload.
+TEST(FormFile, ARecordMovedInADatabaseReadFromItsFileKeepsItsValues)
+{
+    using Rows_ = std::vector<std::vector<std::string>>;
+    const Rows_ start = {{"Ann", "Rome"}, {"Bob", "Oslo"}, {"Cid", "Riga"}};
+    const Rows_ moved = {{"Bob", "Oslo"}, {"Cid", "Riga"}, {"Ann", "Rome"}};
+    auto rows = [](const CFormBase& base) {
+        Rows_ out;
+        for (int r = 0; r < base.GetCountRecord(); ++r) {
+            out.emplace_back();
+            for (int f = 0; f < base.GetCountField(); ++f)
+                out.back().push_back(Text(base.GetField(f)->GetDBValue(r)));
+        }
+        return out;
+    };
+    const std::string path = testsupport::MakeTempFolder("recordmove") + "/main.wd3";
+    {
+        CDataFileDocument doc;
+        auto* pBase = dynamic_cast<CDataBaseNode*>(doc.GetDocument().CreateNode(NT_DATABASE, true));
+        ASSERT_NE(pBase, nullptr);
+        doc.GetFileItem()->AddNode(pBase);
+        for (const char* caption : {"Name", "City"})
+            pBase->AddField(static_cast<NODETYPE>(15))->SetCaption(caption);
+        while (pBase->GetCountRecord() < 3)
+            pBase->AddRecord();
+        for (int r = 0; r < 3; ++r)
+            for (int f = 0; f < 2; ++f) {
+                CDBValue value = pBase->GetField(f)->GetDBValue(r);
+                value.SetCommonValue(start[static_cast<std::size_t>(r)][static_cast<std::size_t>(f)]);
+                pBase->GetField(f)->SetDBValue(r, value);
+            }
+        ASSERT_NE(doc.GetDocument().GetContextManager().GetDefaultContext(), nullptr);
+        ASSERT_EQ(doc.Create(path), S_OK);
+    }
+    {
+        CDataFileDocument doc;
+        ASSERT_TRUE(doc.Open(path, CDataFileDocument::Questions::DontAsk)) << doc.GetFailureText();
+        auto* pBase = dynamic_cast<CDataBaseNode*>(doc.GetFileItem()->GetNode(0));
+        ASSERT_NE(pBase, nullptr);
+        CUndoManager& undo = doc.GetDocument().GetUndoManager();
+        CNode* pAnn = pBase->GetRecord(0);
+        {
+            CUndoBracket bracket(&undo, Undo::UA_MOVE, true);
+            EXPECT_EQ(pBase->AcceptNodeFrom(3, pAnn, DROPEFFECT_MOVE, nullptr), pAnn);
+        }
+        EXPECT_EQ(rows(*pBase), moved);
+        ASSERT_TRUE(undo.Undo(true));
+        EXPECT_EQ(rows(*pBase), start);
+        ASSERT_TRUE(undo.Redo());
+        EXPECT_EQ(rows(*pBase), moved);
+        ASSERT_EQ(doc.Save(), S_OK);
+    }
+    CDataFileDocument doc;
+    ASSERT_TRUE(doc.Open(path, CDataFileDocument::Questions::DontAsk)) << doc.GetFailureText();
+    auto* pBase = dynamic_cast<CDataBaseNode*>(doc.GetFileItem()->GetNode(0));
+    ASSERT_NE(pBase, nullptr);
+    EXPECT_EQ(rows(*pBase), moved);
+}
+
 struct ImportRow {
     const char* name;
     int nFields;

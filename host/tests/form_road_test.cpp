@@ -19,6 +19,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/uiqt/qtpeer.h"
 #include "selector/SelectorWidget.h"
+#include "selector/SelectorWnd.h"
 #include "tests/support/testfolders.h"
 #include "tests/support/testprocess.h"
 #include "widgetkit/EditComboValuesDlg.h"
@@ -29,8 +30,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDrag>
+#include <QDragEnterEvent>
 #include <QDir>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QThread>
 #include <QtTest/QTest>
 
 #include <filesystem>
@@ -283,6 +289,106 @@ TEST_F(FormRoad, EscLeavesTheComboAndCheckFieldsAndEditValuesAddsAnEntry)
     Qbx({"export", qbxhost::GetDefaultDataFile(), m_sItem, "--text", folder + "/stock.csv"});
     const std::string csv = testsupport::ReadFile(folder + "/stock.csv");
     EXPECT_NE(csv.find("Bolt,,,black,"), std::string::npos) << csv;
+}
+
+// Rows of the database dragged in the Selector with Shift (a move): a
+// field below the last field, then, in record mode, a record below the
+// other. Each move is one step of Undo, and a fresh qbx reads the order.
+TEST_F(FormRoad, AFieldAndARecordDraggedInTheSelectorMoveOneUndoStepEach)
+{
+    CFormBase* base = Database();
+    ASSERT_NE(base, nullptr);
+    ASSERT_TRUE(Frame()->SelectNode(base->GetID()));
+    QCoreApplication::processEvents();
+    CSelectorWidget* tree = Frame()->GetItemTree();
+    ASSERT_NE(tree, nullptr);
+    CSelectorWnd& selector = tree->GetSelector();
+    ASSERT_TRUE(selector.Expand(base->GetID(), false));
+    QCoreApplication::processEvents();
+    auto fields = [&] {
+        std::string order;
+        for (int f = 0; f < base->GetCountField(); ++f)
+            order += (f ? " " : "") + base->GetField(f)->GetCaption();
+        return order;
+    };
+    auto records = [&] {
+        std::string order;
+        // The names, wherever the field stands by then.
+        for (int f = 0; f < base->GetCountField(); ++f)
+            if (base->GetField(f)->GetCaption() == "Name")
+                for (int r = 0; r < base->GetCountRecord(); ++r)
+                    order += (r ? " " : "") + Stored(r, f);
+        return order;
+    };
+    // Pressed on the row, pulled away, dropped on the lower edge of the
+    // other row with Shift held.
+    auto drag = [&](const CNode* row, const CNode* onto) {
+        const int from = selector.GetItemIndexByNodeID(row->GetID());
+        const int to = selector.GetItemIndexByNodeID(onto->GetID());
+        ASSERT_GE(from, 0);
+        ASSERT_GE(to, 0);
+        const QPoint press(tree->GetCaptionLeft(from) + 4, tree->GetRowRect(from).center().y());
+        const QPoint drop(tree->GetCaptionLeft(to) + 4, tree->GetRowRect(to).bottom() - 1);
+        bool dropped = false;
+        tree->SetDragRunner([&](QDrag& started, Qt::DropActions supported, Qt::DropAction) {
+            // A drop within 200 ms of the start would count as no drag.
+            QThread::msleep(220);
+            const QMimeData* data = started.mimeData();
+            QDragEnterEvent enter(drop, supported, data, Qt::LeftButton, Qt::ShiftModifier);
+            QApplication::sendEvent(tree->viewport(), &enter);
+            QDragMoveEvent over(drop, supported, data, Qt::LeftButton, Qt::ShiftModifier);
+            QApplication::sendEvent(tree->viewport(), &over);
+            QDropEvent done(QPointF(drop), supported, data, Qt::LeftButton, Qt::ShiftModifier);
+            QApplication::sendEvent(tree->viewport(), &done);
+            dropped = done.isAccepted();
+            return dropped ? done.dropAction() : Qt::IgnoreAction;
+        });
+        QTest::mousePress(tree->viewport(), Qt::LeftButton, {}, press);
+        const QPoint away = press + QPoint(0, 2 * tree->GetRowHeight());
+        QMouseEvent pulled(QEvent::MouseMove, QPointF(away), tree->viewport()->mapToGlobal(QPointF(away)), Qt::NoButton,
+                           Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tree->viewport(), &pulled);
+        QTest::mouseRelease(tree->viewport(), Qt::LeftButton, {}, away);
+        tree->SetDragRunner({});
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(dropped);
+    };
+    auto keys = [&](Qt::Key key) {
+        tree->setFocus();
+        QTest::keyClick(tree, key, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+    };
+
+    base->SetRecordMode(false, false);
+    QCoreApplication::processEvents();
+    drag(base->GetField(kName), base->GetField(kDue));
+    EXPECT_EQ(fields(), "Count Price Colour Done Due Name");
+    EXPECT_EQ(base->GetCountField(), 6) << "moved, not copied";
+
+    base->SetRecordMode(true, false);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(records(), "Bolt Nut");
+    drag(base->GetRecord(0), base->GetRecord(1));
+    EXPECT_EQ(records(), "Nut Bolt");
+    EXPECT_EQ(base->GetCountRecord(), 2);
+
+    // One step each: the first Undo takes back the record's move only.
+    keys(Qt::Key_Z);
+    EXPECT_EQ(records(), "Bolt Nut");
+    EXPECT_EQ(fields(), "Count Price Colour Done Due Name");
+    keys(Qt::Key_Y);
+    EXPECT_EQ(records(), "Nut Bolt");
+    Quit();
+
+    const std::string folder = testsupport::MakeTempFolder("formroad_drag");
+    Qbx({"export", qbxhost::GetDefaultDataFile(), m_sItem, "--text", folder + "/stock.csv"});
+    const std::string csv = RunProgram({QBX_PYTHON3, "-c",
+                                        "import csv, sys\n"
+                                        "for row in csv.reader(open(sys.argv[1], newline='', encoding='utf-8')):\n"
+                                        "    print('|'.join((row[0], row[5])))\n",
+                                        folder + "/stock.csv"});
+    EXPECT_EQ(csv, "0:Count|Name\n7|Nut\n|Bolt\n");
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
