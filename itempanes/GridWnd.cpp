@@ -14,6 +14,7 @@
 #include "corestore/tree/NodeVector.h"
 #include "platform/logbook/logbook.h"
 #include "platform/ui/bcgp.h"
+#include "platform/ui/clipboard.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/keyboard.h"
@@ -26,6 +27,7 @@
 #include "platform/wintypes/messages.h"
 #include "widgetkit/ColorMenuButton.h"
 
+#include <algorithm>
 #include <charconv>
 #include <functional>
 #include <cmath>
@@ -1094,6 +1096,47 @@ void CGridWnd::OnGridDelete()
     }
 }
 
+namespace {
+
+void PutBlockText(CBCGGridView& view, int firstRow, int lastRow, int firstColumn, int lastColumn)
+{
+    // Other programs (a spreadsheet, a text editor) take the block as the
+    // cells show it: a line a row, a tab between cells; tabs and line ends
+    // inside a cell would break its shape and become blanks.
+    CQBGridCtrl* grid = view.GetGrid();
+    if (!grid)
+        return;
+    std::string text;
+    for (int row = firstRow; row <= lastRow; ++row) {
+        for (int column = firstColumn; column <= lastColumn; ++column) {
+            const CBCGPGridItem* item = grid->GetItem(row, column);
+            std::string cell;
+            if (auto* check = dynamic_cast<const CBCGPGridCheckItem*>(item))
+                cell = check->IsChecked() ? "1" : "";
+            else if (item)
+                cell = item->FormatItem();
+            std::replace_if(cell.begin(), cell.end(), [](char c) { return c == '\t' || c == '\r' || c == '\n'; }, ' ');
+            text += (column > firstColumn ? "\t" : "") + cell;
+        }
+        text += "\r\n";
+    }
+    if (!OpenClipboard(nullptr))
+        return;
+    // The element's own text goes; the block takes its place in both kinds.
+    const bool wide = IsClipboardFormatAvailable(CF_UNICODETEXT) != FALSE;
+    if (HGLOBAL block = GlobalBlockOf(text.c_str(), text.size() + 1); block && !SetClipboardData(CF_TEXT, block))
+        GlobalFree(block);
+    if (wide) {
+        const std::u16string utf16 = Utf8ToUtf16(text);
+        if (HGLOBAL block = GlobalBlockOf(utf16.c_str(), (utf16.size() + 1) * sizeof(char16_t));
+            block && !SetClipboardData(CF_UNICODETEXT, block))
+            GlobalFree(block);
+    }
+    CloseClipboard();
+}
+
+}  // namespace
+
 bool CGridWnd::OnEditCopy()
 {
     CBCGGridView* view = GetGridView();
@@ -1133,6 +1176,8 @@ bool CGridWnd::OnEditCopy()
     DeleteLoose(qbx, copy);
     if (!copied)
         QBX_ASSERT(!"bOk");
+    else if (firstRow >= 0 && firstColumn >= 0)
+        PutBlockText(*view, firstRow, lastRow, firstColumn, lastColumn);
     return copied;
 }
 

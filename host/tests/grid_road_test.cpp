@@ -28,9 +28,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTableView>
 #include <QtTest/QTest>
 
@@ -237,6 +241,119 @@ TEST_F(GridRoad, EditsSortsClearsAndCopiesReachTheRecordsAndQbxReadsThem)
     tree = std::regex_replace(tree, std::regex("\\{[-0-9A-F]+\\}"), "{}");
     EXPECT_EQ(tree, "0:File {} \n  Database {} Parts\n    Database Record {} Bolt M8\n    Database Record {} Nut\n"
                     "    Database Record {} Nut\n");
+    std::filesystem::remove_all(folder);
+}
+
+// What another program reads from the desktop's clipboard and offers on
+// it: xclip on an X server, else Qt's clipboard in this process.
+class GridClipboard : public GridRoad {
+protected:
+    static bool OnX() { return QGuiApplication::platformName() == "xcb"; }
+    std::string OtherProgramReads()
+    {
+        if (!OnX())
+            return QGuiApplication::clipboard()->text().toStdString();
+        // This program answers xclip's request, so its loop runs meanwhile.
+        QProcess xclip;
+        xclip.start("xclip", {"-o", "-selection", "clipboard"});
+        EXPECT_TRUE(xclip.waitForStarted(5000));
+        QElapsedTimer clock;
+        clock.start();
+        while (xclip.state() != QProcess::NotRunning && clock.elapsed() < 10000) {
+            QCoreApplication::processEvents();
+            xclip.waitForFinished(10);
+        }
+        EXPECT_EQ(xclip.exitCode(), 0) << xclip.readAllStandardError().toStdString();
+        return xclip.readAllStandardOutput().toStdString();
+    }
+    void OtherProgramOffers(const std::string& text)
+    {
+        if (!OnX()) {
+            QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+            return;
+        }
+        m_xclip.kill();
+        m_xclip.waitForFinished(5000);
+        // -quiet keeps xclip in the foreground, serving until it is killed.
+        m_xclip.start("xclip", {"-i", "-quiet", "-selection", "clipboard"});
+        ASSERT_TRUE(m_xclip.waitForStarted(5000));
+        m_xclip.write(text.data(), static_cast<qint64>(text.size()));
+        m_xclip.closeWriteChannel();
+        ASSERT_TRUE(testsupport::RunQtUntil(
+            [&] { return QGuiApplication::clipboard()->text().toStdString() == text; }));
+    }
+    void TearDown() override
+    {
+        m_xclip.kill();
+        m_xclip.waitForFinished(5000);
+        GridRoad::TearDown();
+    }
+    void ShiftClick(int row, int column)
+    {
+        QTest::mouseClick(Table()->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                          Table()->visualRect(At(row, column)).center());
+        QCoreApplication::processEvents();
+    }
+    void Keys(Qt::Key key)
+    {
+        QTest::keyClick(Table(), key, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+    }
+    std::string Shown(int row, int column) { return At(row, column).data().toString().toStdString(); }
+
+    QProcess m_xclip;
+};
+
+TEST_F(GridClipboard, ABlockLeavesAsTabSeparatedTextAndOtherProgramsTextPastesIntoCells)
+{
+    ASSERT_NE(Database(), nullptr);
+    Database()->SetGridMode(true);
+    ASSERT_TRUE(Frame()->SelectNode(Database()->GetID()));
+    QCoreApplication::processEvents();
+    ASSERT_NE(Table(), nullptr);
+
+    // Two rows by two columns, as the cells show them: a line a row, a
+    // tab between cells; a ticked box as 1, an empty one as nothing.
+    Click(0, kName);
+    ShiftClick(1, kCount);
+    Keys(Qt::Key_C);
+    EXPECT_EQ(OtherProgramReads(), "Bolt\t" + Shown(0, kCount) + "\nNut\t" + Shown(1, kCount) + "\n");
+    EXPECT_EQ(Shown(0, kCount), "3");
+    Click(0, kColour);
+    ShiftClick(1, kDone);
+    Keys(Qt::Key_C);
+    EXPECT_EQ(OtherProgramReads(), "green\t1\n\t\n");
+
+    // Lines of another program go down the column from the cell, cut to
+    // the rows there are: "Extra" has no row left.
+    OtherProgramOffers("Washer\nSpring\nExtra");
+    Click(1, kName);
+    Keys(Qt::Key_V);
+    EXPECT_EQ(Stored(1, kName), "Washer");
+    EXPECT_EQ(Stored(2, kName), "Spring");
+    EXPECT_EQ(Shown(2, kName), "Spring");
+    EXPECT_EQ(Database()->GetCountRecord(), 3);
+    EXPECT_TRUE(hosttest::MessageBoxTexts(m_prompt).empty());
+
+    // A block reaching a number column is no text paste: the layout
+    // message, nothing changed.
+    OtherProgramOffers("Screw\t9");
+    Click(0, kName);
+    Keys(Qt::Key_V);
+    EXPECT_EQ(Stored(0, kName), "Bolt");
+    EXPECT_EQ(Stored(0, kCount), "3");
+    EXPECT_EQ(hosttest::MessageBoxTexts(m_prompt),
+              std::vector<std::string>{"Data on the Clipboard does not match the Database layout."});
+    Quit();
+
+    const std::string folder = testsupport::MakeTempFolder("gridclip");
+    Qbx({"export", qbxhost::GetDefaultDataFile(), m_sItem, "--text", folder + "/parts.csv"});
+    const std::string csv = RunProgram({QBX_PYTHON3, "-c",
+                                        "import csv, sys\n"
+                                        "for row in csv.reader(open(sys.argv[1], newline='', encoding='utf-8')):\n"
+                                        "    print(row[0])\n",
+                                        folder + "/parts.csv"});
+    EXPECT_EQ(csv, "0:Name\nBolt\nWasher\nSpring\n");
     std::filesystem::remove_all(folder);
 }
 
