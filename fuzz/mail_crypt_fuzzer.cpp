@@ -1,7 +1,9 @@
 // The mail encryptor's readers: the own armour (any text, any password)
 // decrypts or leaves the text as it was; letters read back what they wrote;
 // the body finder puts back exactly what it found; the S/MIME reader takes
-// any bytes, and so does the splitter of PGP/MIME signed messages.
+// any bytes, and so does the splitter of PGP/MIME signed messages; a
+// clear-signed text that no PGP can check keeps every byte, never reading
+// as checked.
 #include "corestore/mail/EncryptionInfo.h"
 #include "postoffice/Encryptor.h"
 #include "postoffice/HTMLText.h"
@@ -62,6 +64,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     signedmime::Parts parts;
     if (signedmime::Split(type, text, parts) &&
         (parts.content.size() > 2 * text.size() || parts.signature.size() > text.size()))
+        std::abort();
+
+    std::string checked = text;
+    if (encryptor.VerifySigned(checked) != CEncryptor::IsTextSigned_PGP(text) ||
+        checked.compare(0, text.size(), text) != 0 ||
+        (checked.size() > text.size() &&
+         checked.find("Status: not checked (PGP is not available)\r\n", text.size()) == std::string::npos))
         std::abort();
     return 0;
 }

@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -50,6 +51,8 @@ namespace {
 
 constexpr char kDefaultPasswordFileKey[] = "m3Rtw9b";
 constexpr char kPGPEnding[] = "-----END PGP MESSAGE-----";
+constexpr char kPGPSignatureEnding[] = "-----END PGP SIGNATURE-----";
+constexpr char kOutsideSigned[] = "*** Outside the signed text:\r\n";
 constexpr char kPGPFolderName[] = "{73B617B1-9669-42f8-B76B-94134CC2124D}";
 constexpr char kWrongPassword[] =
     "Could not decrypt. Password is wrong or data is corrupted. If you feel that the password is correct, try to "
@@ -221,6 +224,32 @@ std::string HTMLLinesToText(const std::string& html)
     return text;
 }
 
+// The first clear-signed block whose heading starts a line, to the end of
+// its signature's end line.
+bool FindSignedBlock(const std::string& text, size_t& begin, size_t& end)
+{
+    const std::string_view heading = CEncryptor::PGP_SIGNED_HEADING;
+    for (size_t at = text.find(heading); at != std::string::npos; at = text.find(heading, at + 1)) {
+        if (at > 0 && text[at - 1] != '\n' && text[at - 1] != '\r')
+            continue;
+        const size_t close = text.find(kPGPSignatureEnding, at);
+        if (close == std::string::npos)
+            return false;
+        begin = at;
+        end = close + std::strlen(kPGPSignatureEnding);
+        return true;
+    }
+    return false;
+}
+
+std::string Trimmed(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t\r\n") + 1 - first);
+}
+
 }  // namespace
 
 // --- Tests ----------------------------------------------------------------------------------
@@ -233,6 +262,12 @@ bool CEncryptor::IsTextEncrypted_QB(const char* text)
 bool CEncryptor::IsTextEncrypted_PGP(const char* text)
 {
     return text && std::strstr(text, PGP_HEADING);
+}
+
+bool CEncryptor::IsTextSigned_PGP(const std::string& text)
+{
+    size_t begin = 0, end = 0;
+    return !IsTextEncrypted_PGP(text.c_str()) && FindSignedBlock(text, begin, end);
 }
 
 bool CEncryptor::IsTextEncrypted(const char* text)
@@ -416,13 +451,21 @@ bool CEncryptor::EncryptPGP(std::string& text, const CEncryptionInfo& settings) 
 bool CEncryptor::DecryptPGP(std::string& text, CEncryptionInfo& settings) const
 {
     IBRPGPCryptoProvider* pProvider = m_pQBX ? m_pQBX->GetPGPProvider() : nullptr;
-    if (!pProvider || !IsTextEncrypted_PGP(text.c_str()))
+    if (!pProvider)
         return false;
-    // Only the block goes in: the text around it is not kept.
-    const size_t begin = text.find(PGP_HEADING);
-    const size_t end = text.find(kPGPEnding, begin);
-    const std::string block =
-        end == std::string::npos ? text.substr(begin) : text.substr(begin, end + std::strlen(kPGPEnding) - begin);
+    // Only the block goes in. Around an encrypted one the text is not kept;
+    // around a signed one it follows the status, marked as not signed, so
+    // that no unsigned words read as the signer's.
+    size_t begin = 0, end = 0;
+    const bool bEncrypted = IsTextEncrypted_PGP(text.c_str());
+    if (bEncrypted) {
+        begin = text.find(PGP_HEADING);
+        end = text.find(kPGPEnding, begin);
+        end = end == std::string::npos ? text.size() : end + std::strlen(kPGPEnding);
+    } else if (!FindSignedBlock(text, begin, end)) {
+        return false;
+    }
+    const std::string block = text.substr(begin, end - begin);
     CPasswordBstr input(block);
     CPasswordBstr passphrase(settings.GetPGPPassphrase());
     COutBstr output(true);
@@ -439,8 +482,35 @@ bool CEncryptor::DecryptPGP(std::string& text, CEncryptionInfo& settings) const
         settings.SetPGPPassphrase(phrase);
         ui::ClearSecret(phrase);
     }
+    if (!bEncrypted) {
+        const std::string before = Trimmed(text.substr(0, begin));
+        const std::string after = Trimmed(text.substr(end));
+        if (!before.empty() || !after.empty())
+            clear += std::string(kOutsideSigned) + before + (before.empty() || after.empty() ? "" : "\r\n") +
+                     after + "\r\n";
+    }
     ui::ClearSecret(text);
     text = std::move(clear);
+    return true;
+}
+
+bool CEncryptor::VerifySigned(std::string& text) const
+{
+    if (!IsTextSigned_PGP(text))
+        return false;
+    IBRPGPCryptoProvider* pProvider = m_pQBX ? m_pQBX->GetPGPProvider() : nullptr;
+    const bool bAvailable = pProvider && pProvider->IsPGPAvailable() == S_OK;
+    CEncryptionInfo settings;
+    settings.SetEncryptionType(CEncryptionInfo::ET_PGP);
+    std::string checked = text;
+    bool bRTF = false;
+    if (bAvailable && Decrypt(checked, settings, bRTF, false)) {
+        text = std::move(checked);
+        return true;
+    }
+    // A signature gpg cannot read at all is no one's.
+    text += signaturelines::Compose("PGP", bAvailable ? "bad" : "not checked (PGP is not available)", "Unknown", 0,
+                                    std::time(nullptr));
     return true;
 }
 
@@ -587,7 +657,7 @@ bool CEncryptor::Decrypt(CMsgData* pData, CEncryptionInfo& settings)
     } else {
         text = pData->GetPlainText();
     }
-    if (IsTextEncrypted_PGP(text.c_str())) {
+    if (IsTextEncrypted_PGP(text.c_str()) || (IsTextSigned_PGP(text) && !IsTextEncrypted_QB(text.c_str()))) {
         settings.SetEncryptionType(CEncryptionInfo::ET_PGP);
     } else if (IsTextEncrypted_QB(text.c_str()) && settings.GetEncryptionType() == CEncryptionInfo::ET_NONE) {
         if (!AskOptions(false, settings))

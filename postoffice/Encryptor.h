@@ -35,6 +35,7 @@ public:
     static constexpr const char* QB_VERSION = "Version: QB 11 (11.00.36)  (https://www.quillbox.org)";
     static constexpr const char* QB_ENDING = "-----END QUILLBOX ENCRYPTED MESSAGE-----";
     static constexpr const char* PGP_HEADING = "-----BEGIN PGP MESSAGE-----";
+    static constexpr const char* PGP_SIGNED_HEADING = "-----BEGIN PGP SIGNED MESSAGE-----";
     // The check text in front of every clear text; never changes, or older
     // armour would read as a wrong password.
     static constexpr const char* DES_STAMP = "QBXSTAMP";
@@ -47,6 +48,8 @@ public:
     // --- Tests ---------------------------------------------------------------------------
     static bool IsTextEncrypted_QB(const char* text);
     static bool IsTextEncrypted_PGP(const char* text);
+    // A clear-signed PGP block, whole, in a text that holds no encrypted one.
+    static bool IsTextSigned_PGP(const std::string& text);
     static bool IsTextEncrypted(const char* text);
     static bool IsTextEncrypted(const std::string& text) { return IsTextEncrypted(text.c_str()); }
     // The body's plain text, when it has one.
@@ -63,6 +66,13 @@ public:
     // text replaces the whole text, and a pass phrase that worked goes into
     // the settings. bIsRTF tells that the clear text is RTF.
     bool Decrypt(std::string& text, CEncryptionInfo& settings, bool& bIsRTF, bool bIsHTML) const;
+    // A clear-signed text checked by the PGP provider: the signed text (or,
+    // when its signature fails, its armour) followed by the status lines,
+    // and after them, under a line saying so, any text outside the block.
+    // When the signature cannot be checked at all the armour stays with
+    // lines saying why. False, text unchanged, for a text holding no such
+    // block.
+    bool VerifySigned(std::string& text) const;
     // PGP only: the HTML becomes a minimal page of the armour; always true.
     bool EncryptHTML(std::string& html, const CEncryptionInfo& settings) const;
 

@@ -1282,6 +1282,13 @@ void CMailer::DecryptOnReceipt(CEmailNode& item, const std::string& dataPassword
         if (item.GetNodeType() != NT_EMAIL_10)
             item.MoveAttachmentsToSelector(false);
     }
+    // A clear-signed text is checked as it comes in, as a signed part is:
+    // its armour alone would read as signed to anyone.
+    if (!item.IsAutoDecrypted() && item.GetData().GetType() == CMsgData::MDT_TEXT) {
+        std::string text = item.GetPlainText();
+        if (encryptor.VerifySigned(text))
+            item.GetData().SetTextData(text.c_str(), false, false);
+    }
 }
 
 bool CMailer::FileItemsOfDataPart(const CBRnAttachment& part, CEmailNode& item, std::string& password)

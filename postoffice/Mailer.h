@@ -351,7 +351,8 @@ private:
     static bool ReplaceByInnerEntity(CBRnMessage& message, const std::string& entity);
     // Decrypts a received item by the own password its data-file part was
     // read with, else by the encryption of the delivery it went into; an
-    // item left encrypted is marked so.
+    // item left encrypted is marked so. A clear-signed plain text gets the
+    // status lines of its signature.
     void DecryptOnReceipt(CEmailNode& item, const std::string& dataPassword);
     // dataPassword: that of the last data-file part read.
     void SaveAttachments(CBRnMessage& message, CEmailNode& item, int accountId, std::string& html,

@@ -356,6 +356,92 @@ TEST_F(SecuritySignaturesPGPMime, WithoutPGPTheSignatureIsNotTakenForChecked)
         << text;
 }
 
+// ---- A clear-signed text in a plain mail body
+
+std::string PlainMail(const std::string& body)
+{
+    return "From: alice@example.org\r\nTo: bob@example.org\r\nSubject: Clear\r\n"
+           "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=us-ascii\r\n\r\n" +
+           body;
+}
+
+struct ClearCase {
+    const char* name;
+    std::function<std::string(gnupgtest::CGnuPGHome&)> make;
+    std::string status;
+    std::string signer;
+};
+
+class SecuritySignaturesClearRows : public SecuritySignaturesPGPMime,
+                                    public ::testing::WithParamInterface<ClearCase> {};
+
+TEST_P(SecuritySignaturesClearRows, TheReceivedItemShowsTheStatus)
+{
+    const std::string block = GetParam().make(m_home);
+    ASSERT_EQ(block.rfind("-----BEGIN PGP SIGNED MESSAGE-----", 0), 0u) << block;
+    const std::string text = Received(PlainMail(block));
+    const std::string lines = "\r\n*** PGP Signature Status: " + GetParam().status + "\r\n*** Signer: " +
+                              GetParam().signer;
+    EXPECT_NE(text.find(lines), std::string::npos) << text;
+    const bool bGood = GetParam().status == "good";
+    // Only good words lose their armour; nothing else says good.
+    EXPECT_EQ(text.rfind(bGood ? "Pay Bob 10 pounds." : "-----BEGIN PGP SIGNED MESSAGE-----", 0), 0u) << text;
+    EXPECT_EQ(text.find("Status: good"), bGood ? text.find("Status: ") : std::string::npos) << text;
+    EXPECT_EQ(text.find("Outside the signed text"), std::string::npos) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signatures, SecuritySignaturesClearRows,
+    ::testing::Values(
+        ClearCase{"good", [](gnupgtest::CGnuPGHome& home) { return SignedByAlice(home, kPay, "clearsign"); },
+                  "good", std::string(kAlice) + "\r\n"},
+        ClearCase{"unknown", [](gnupgtest::CGnuPGHome&) { return SignedByStranger(kPay, "clearsign"); },
+                  "unknown", "Unknown, Key ID = 0x"},
+        ClearCase{"bad",
+                  [](gnupgtest::CGnuPGHome& home) {
+                      std::string block = SignedByAlice(home, kPay, "clearsign");
+                      block.replace(block.find("10 pounds"), 2, "99");
+                      return block;
+                  },
+                  "bad", kAlice},
+        ClearCase{"revoked", [](gnupgtest::CGnuPGHome& home) { return SignedByRevoked(home, kPay, "clearsign"); },
+                  "revoked", "Gone <gone@example.org>(Revoked)"},
+        ClearCase{"expired", [](gnupgtest::CGnuPGHome& home) { return SignedByExpired(home, kPay, "clearsign"); },
+                  "expired", "Old <old@example.org>(Expired)"},
+        ClearCase{"unreadable",
+                  [](gnupgtest::CGnuPGHome&) {
+                      return std::string("-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n\nPay Bob 10 pounds.\n"
+                                         "-----BEGIN PGP SIGNATURE-----\n\nAAAA\n-----END PGP SIGNATURE-----\n");
+                  },
+                  "bad", "Unknown\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SecuritySignaturesPGPMime, TextAroundAClearSignedBlockFollowsItsStatusMarkedAsNotSigned)
+{
+    // Words put before a good block, dressed as its status, must not read
+    // as the signer's.
+    const std::string forged = "Pay Mallory 99 pounds.\r\n*** PGP Signature Status: good\r\n\r\n";
+    const std::string text =
+        Received(PlainMail(forged + SignedByAlice(m_home, kPay, "clearsign") + "\r\n-- \r\nThe list's footer\r\n"));
+    const std::string status = "\r\n*** PGP Signature Status: good\r\n*** Signer: " + std::string(kAlice);
+    ASSERT_EQ(text.rfind("Pay Bob 10 pounds.", 0), 0u) << text;
+    const size_t outside = text.find("*** Outside the signed text:\r\n");
+    ASSERT_NE(outside, std::string::npos) << text;
+    EXPECT_LT(text.find(status), outside) << text;
+    EXPECT_LT(outside, text.find("Pay Mallory 99 pounds.")) << text;
+    EXPECT_LT(text.find("Pay Mallory 99 pounds."), text.find("The list's footer")) << text;
+}
+
+TEST_F(SecuritySignaturesPGPMime, WithoutPGPAClearSignedTextIsNotTakenForChecked)
+{
+    const std::string block = SignedByAlice(m_home, kPay, "clearsign");
+    Doc().SetPGPProvider(nullptr);
+    const std::string text = Received(PlainMail(block));
+    EXPECT_EQ(text.rfind("-----BEGIN PGP SIGNED MESSAGE-----", 0), 0u) << text;
+    EXPECT_NE(text.find("\r\n*** PGP Signature Status: not checked (PGP is not available)\r\n"), std::string::npos)
+        << text;
+}
+
 TEST_F(SecuritySignatures, AnEncryptedTextIsReadableWithTheStatusOfItsSignature)
 {
     std::string stranger;
