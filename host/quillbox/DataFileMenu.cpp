@@ -292,7 +292,8 @@ void CDataFileMenuCommands::OnCipher(bool bEncrypt)
         ui::ClearSecret(password);
         return;
     }
-    const qbxhost::SCipherRun run = qbxhost::CipherDataFile(path, password, bEncrypt);
+    const qbxhost::SCipherRun run = qbxhost::CipherDataFile(
+        path, password, bEncrypt, dialog.IsLegacy() ? EEncryptionScheme::Legacy : EEncryptionScheme::Sealed);
     if (!run.bDone)
         MessageStop(run.error);
     // The file opens again with the password just given, not asked twice.

@@ -19,6 +19,7 @@
 #include "host/tests/desktoptest.h"
 #include "host/tests/qbx_run.h"
 #include "platform/gdi/gdi.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/filedialog.h"
 #include "platform/ui/framewnd.h"
 #include "platform/ui/prompt.h"
@@ -101,12 +102,15 @@ protected:
         answer.paths = {path};
         files.QueueAnswer(answer);
     }
-    void AnswerPassword(const std::string& password, bool twice)
+    void AnswerPassword(const std::string& password, bool twice, bool bLegacy = false)
     {
-        prompt.QueueDialogScript([password, twice](CDialog& dialog) {
+        prompt.QueueDialogScript([password, twice, bLegacy](CDialog& dialog) {
             dialog.SetDlgItemText(quillbox::CDataFilePasswordDlg::kPasswordId, password);
             if (twice)
                 dialog.SetDlgItemText(quillbox::CDataFilePasswordDlg::kConfirmationId, password);
+            if (auto* legacy = dynamic_cast<CButton*>(dialog.GetDlgItem(quillbox::CDataFilePasswordDlg::kLegacyId));
+                legacy && bLegacy)
+                legacy->SetCheck(BST_CHECKED);
             return IDOK;
         });
     }
@@ -216,6 +220,7 @@ TEST_F(FileMenu, EncryptReopenRefuseAWrongPasswordAndDecrypt)
     AnswerPassword(kPassword, true);
     Trigger(quillbox::ID_FILE_ENCRYPT);
     ASSERT_TRUE(CQBXEncryptedStorage::IsFileEncrypted(m_sFile));
+    EXPECT_EQ(CQBXEncryptedStorage::ReadMarker(m_sFile), EMarker::Sealed);
     ASSERT_NE(m_pApp->GetDataFile(), nullptr) << "open again with the password just given";
     EXPECT_NE(Tree(m_sFile, kPassword).find("Before"), std::string::npos);
     EXPECT_EQ(testsupport::ReadFile(m_sFile).find("Kept in the backup."), std::string::npos);
@@ -243,6 +248,25 @@ TEST_F(FileMenu, EncryptReopenRefuseAWrongPasswordAndDecrypt)
     EXPECT_FALSE(CQBXEncryptedStorage::IsFileEncrypted(m_sFile));
     ASSERT_NE(m_pApp->GetDataFile(), nullptr);
     EXPECT_NE(Tree(m_sFile).find("Before"), std::string::npos);
+}
+
+TEST_F(FileMenu, TheLegacySchemeIsWrittenOnlyWhenChosenAndNeverFoldsAPassword)
+{
+    Start();
+    // Its code page has no Cyrillic: the password is refused, not folded.
+    AnswerPassword("\xd0\x9f\xd0\xb0\xd1\x80\xd0\xbe\xd0\xbb\xd1\x8c-77", true, true);
+    Trigger(quillbox::ID_FILE_ENCRYPT);
+    EXPECT_FALSE(CQBXEncryptedStorage::IsFileEncrypted(m_sFile));
+    ASSERT_FALSE(Boxes().empty());
+    EXPECT_NE(Boxes().front().find("legacy scheme cannot hold"), std::string::npos) << Boxes().front();
+    ASSERT_NE(m_pApp->GetDataFile(), nullptr);
+
+    prompt.Clear();
+    AnswerPassword(kPassword, true, true);
+    Trigger(quillbox::ID_FILE_ENCRYPT);
+    EXPECT_EQ(CQBXEncryptedStorage::ReadMarker(m_sFile), EMarker::Legacy);
+    ASSERT_NE(m_pApp->GetDataFile(), nullptr) << "open again with the password just given";
+    EXPECT_NE(Tree(m_sFile, kPassword).find("Before"), std::string::npos);
 }
 
 TEST_F(FileMenu, ABackupIsMadeCheckedAndRevertedTo)
