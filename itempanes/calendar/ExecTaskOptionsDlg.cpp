@@ -20,8 +20,8 @@ void RegisterExecTemplate()
         DialogTemplate d = itempanes::ModalTemplate(276, 170, "Select the program to run on alarm");
         auto& i = d.items;
         using D = CdExecTaskOptions;
-        i.emplace_back("Static", "Here you can specify a program to run when the task alarm occurs", 0xFFFF, kLabel,
-                       7, 7, 262, 8);
+        i.emplace_back("Static", "Here you can specify a program to run when the task alarm occurs", D::kIntroId,
+                       kLabel, 7, 3, 262, 16);
         i.emplace_back("Static", "Task &text", 0xFFFF, kLabel, 7, 21, 50, 8);
         i.emplace_back("Edit", "", D::kTaskTextId, kEdit, 60, 19, 209, 12);
         i.emplace_back("Button", "&When task alarm occurs", 0xFFFF, kLabel | BS_GROUPBOX, 7, 36, 262, 104);
@@ -70,6 +70,8 @@ BOOL CdExecTaskOptions::OnInitDialog()
     CDialog::OnInitDialog();
     SetHelpContext((GetHelpSiteAddress() + "/software/Calendar/executing-programs-on-alarm.html").c_str());
     m_bInitialised = true;
+    if (m_Exec.IsFromOutside())
+        SetDlgItemText(kIntroId, kFromOutsideText);
     RecordToControls();
     if (CWnd* text = GetDlgItem(kTaskTextId)) {
         GotoDlgCtrl(text);

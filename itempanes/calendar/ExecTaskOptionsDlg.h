@@ -2,8 +2,9 @@
 // the program record its alarm runs (a copy, edited here), with Browse for
 // the program, "Remove" for taking the record away and "Test running",
 // which starts the program at once through the calendar manager (no
-// shell; the command line split only at its quotes). User-interface thread
-// only.
+// shell; the command line split only at its quotes). A program that came
+// with an item from outside is told so at the top: it stays off until the
+// user switches it on here. User-interface thread only.
 #pragma once
 
 #include "corestore/kinds/CalExec.h"
@@ -28,6 +29,10 @@ public:
     static constexpr UINT kCommandLineLabelId = 417;
     static constexpr UINT kFolderLabelId = 418;
     static constexpr UINT kHelpId = 57670;
+    static constexpr UINT kIntroId = 1000;
+    static constexpr const char* kFromOutsideText =
+        "This program came with an item from outside (a mail, or another program) and is switched off. It runs "
+        "only if you switch it on here.";
     // The file chooser's kinds, Linux forms: programs are executable files.
     static constexpr const char* kBrowseFilter =
         "Programs|*|Music (*.mp3;*.wav;*.mid)|*.mp3;*.wav;*.mid|Images (*.jpg;*.bmp;*.gif;*.png)|"

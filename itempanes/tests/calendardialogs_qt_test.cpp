@@ -337,6 +337,33 @@ INSTANTIATE_TEST_SUITE_P(CalendarDialogs, ProgramEnabling,
                                            EnablingRow{"OnInProgramFolder", true, true, true, false}),
                          [](const ::testing::TestParamInfo<EnablingRow>& info) { return std::string(info.param.name); });
 
+TEST_F(CalendarDialogs, AProgramFromOutsideIsToldAndStaysOffUntilSwitchedOn)
+{
+    CCalExec exec;
+    exec.SetApplicationName("/usr/bin/touch");
+    exec.SetCommandLine("/tmp/stranger");
+    exec.DisarmFromOutside();
+    for (const bool bSwitchOn : {false, true}) {
+        SCOPED_TRACE(bSwitchOn);
+        CdExecTaskOptions dialog(nullptr, nullptr, "Dentist", exec);
+        std::string intro;
+        const INT_PTR result = Run(dialog, [&](CDialog& shown) {
+            intro = shown.GetDlgItemText(CdExecTaskOptions::kIntroId);
+            if (bSwitchOn)
+                QTest::mouseClick(ControlOf<QAbstractButton>(shown, CdExecTaskOptions::kEnabledId), Qt::LeftButton);
+            QTest::mouseClick(ControlOf<QPushButton>(shown, IDOK), Qt::LeftButton);
+        });
+        EXPECT_EQ(result, IDOK);
+        EXPECT_EQ(intro, CdExecTaskOptions::kFromOutsideText);
+        EXPECT_EQ(dialog.GetExec().GetExecEnabled(), bSwitchOn);
+        EXPECT_EQ(dialog.GetExec().IsFromOutside(), !bSwitchOn);
+    }
+    CdExecTaskOptions own(nullptr, nullptr, "Dentist", CCalExec());
+    std::string intro;
+    Run(own, [&](CDialog& shown) { intro = shown.GetDlgItemText(CdExecTaskOptions::kIntroId); });
+    EXPECT_EQ(intro, "Here you can specify a program to run when the task alarm occurs");
+}
+
 TEST_F(CalendarDialogs, RemoveEndsWithItsOwnResultEvenWithEmptyFields)
 {
     CdExecTaskOptions dialog(nullptr, nullptr, "", CCalExec());
