@@ -96,6 +96,14 @@ bool CMailAccountsDlg::CheckName(const CQBXMailAccount& account, const CQBXMailA
 bool CMailAccountsDlg::NewAccount()
 {
     auto pAccount = std::make_unique<CQBXMailAccount>();
+    // A new account speaks TLS to both servers (implicit, on their TLS
+    // ports) and sends no password in clear; the advanced page may turn
+    // TLS off, and asks before it lets a password go in clear.
+    pAccount->SetIncomingServerUsesSSL(true);
+    pAccount->SetOutgoingServerUsesSSL(true);
+    pAccount->SetIncomingPort(995);
+    pAccount->SetOutgoingPort(465);
+    pAccount->SetAllowPlainPassword(false);
     for (;;) {
         CMailAccountPropertiesDlg dialog(this);
         dialog.SetAccount(pAccount.get());

@@ -77,6 +77,17 @@ void Check(CDialog& dialog, UINT id, bool on)
     button->SetCheck(on ? BST_CHECKED : BST_UNCHECKED);
 }
 
+// Ada's account "Home" on the server, as a user fills the properties.
+void FillProperties(CDialog& dialog, const std::string& server)
+{
+    using P = CMailAccountPropertiesDlg;
+    dialog.SetDlgItemText(P::kAccountNameId, "Home");
+    dialog.SetDlgItemText(P::kAddressId, "ada@example.org");
+    dialog.SetDlgItemText(P::kIncomingServerId, server);
+    dialog.SetDlgItemText(P::kIncomingUserId, "ada");
+    dialog.SetDlgItemText(P::kPasswordId, kPassword);
+}
+
 bool IsEnabled(CDialog& dialog, UINT id)
 {
     CWnd* control = dialog.GetDlgItem(id);
@@ -179,11 +190,7 @@ TEST_F(MailMenu, AnAccountMadeInTheDialogReceivesAndTheMailOpensInItsWindow)
     });
     prompt.QueueDialogScript([&](CDialog& dialog) {
         using P = CMailAccountPropertiesDlg;
-        dialog.SetDlgItemText(P::kAccountNameId, "Home");
-        dialog.SetDlgItemText(P::kAddressId, "ada@example.org");
-        dialog.SetDlgItemText(P::kIncomingServerId, "127.0.0.1");
-        dialog.SetDlgItemText(P::kIncomingUserId, "ada");
-        dialog.SetDlgItemText(P::kPasswordId, kPassword);
+        FillProperties(dialog, "127.0.0.1");
         Check(dialog, P::kRememberPasswordId, true);
         Check(dialog, P::kReceiveAllId, true);
         Click(dialog, P::kAdvancedId);
@@ -235,6 +242,52 @@ TEST_F(MailMenu, AnAccountMadeInTheDialogReceivesAndTheMailOpensInItsWindow)
     EXPECT_EQ(tree.rfind("0:", 0), 0u) << tree;
     EXPECT_NE(tree.find("Greetings"), std::string::npos) << tree;
     EXPECT_EQ(Settings().find(kPassword), std::string::npos);
+}
+
+TEST_F(MailMenu, ANewAccountUsesTlsAndSendsNoPasswordInClear)
+{
+    prompt.QueueDialogScript([&](CDialog& shown) {
+        Click(shown, quillbox::CMailAccountsDlg::kNewId);
+        return IDCANCEL;
+    });
+    bool bIncomingSSL = false, bOutgoingSSL = false;
+    std::string incomingPort, outgoingPort;
+    prompt.QueueDialogScript([&](CDialog& dialog) {
+        using P = CMailAccountPropertiesDlg;
+        FillProperties(dialog, "mail.example.org");
+        dialog.SetDlgItemText(P::kOutgoingServerId, "mail.example.org");
+        Click(dialog, P::kAdvancedId);
+        return IDOK;
+    });
+    // The advanced page as it opens, left as it is: no question.
+    prompt.QueueDialogScript([&](CDialog& dialog) {
+        using A = CMailAccountAdvancedPropertiesDlg;
+        const auto checked = [&](UINT id) {
+            auto* button = dynamic_cast<CButton*>(dialog.GetDlgItem(id));
+            return button && button->GetCheck() == BST_CHECKED;
+        };
+        bIncomingSSL = checked(A::kIncomingSSLId);
+        bOutgoingSSL = checked(A::kOutgoingSSLId);
+        incomingPort = dialog.GetDlgItemText(A::kIncomingPortId);
+        outgoingPort = dialog.GetDlgItemText(A::kOutgoingPortId);
+        return IDOK;
+    });
+    Trigger(quillbox::ID_MAIL_ACCOUNTS);
+    EXPECT_TRUE(bIncomingSSL);
+    EXPECT_TRUE(bOutgoingSSL);
+    EXPECT_EQ(incomingPort, "995");
+    EXPECT_EQ(outgoingPort, "465");
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+    ASSERT_EQ(Desk().GetAccounts()->GetCount(), 1);
+    const CQBXMailAccount& account = Desk().GetAccounts()->GetAccount(0);
+    EXPECT_TRUE(account.GetIncomingServerUsesSSL());
+    EXPECT_TRUE(account.GetOutgoingServerUsesSSL());
+    EXPECT_FALSE(account.GetAllowPlainPassword());
+
+    // As qbx reads the stored account.
+    const std::string list = RunProgram({QBX_PROGRAM, "mail", "account", "list"});
+    EXPECT_NE(list.find("Home\tada@mail.example.org:995\tdefault ssl:by-port"), std::string::npos) << list;
+    EXPECT_EQ(list.find("password-in-clear"), std::string::npos) << list;
 }
 
 struct FailedReceipt {
