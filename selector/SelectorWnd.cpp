@@ -1059,6 +1059,17 @@ int CSelectorWnd::OnIdle(long nCount)
 
 // ---- horizontal scrolling ---------------------------------------------------
 
+int CSelectorWnd::GetTopRow() const
+{
+    return m_view.GetTopIndex();
+}
+
+void CSelectorWnd::SetTopRow(int nRow)
+{
+    if (IsValidIndex(nRow))
+        m_view.ScrollRows(nRow - m_view.GetTopIndex());
+}
+
 int CSelectorWnd::GetHScrollPos() const
 {
     int nMin = 0, nMax = 0, nPage = 0;

@@ -156,6 +156,12 @@ public:
     // scroll and moves the caption editor; 0.
     int OnIdle(long nCount);
 
+    // ---- vertical scrolling ----
+    // The first row shown, and scrolling so that a row is first (as far as
+    // the rows below it fill the page).
+    int GetTopRow() const;
+    void SetTopRow(int nRow);
+
     // ---- horizontal scrolling ----
     // The position within the column; 0 when the column fits.
     int GetHScrollPos() const;

@@ -14,7 +14,56 @@
 #include "selector/SelectorItem.h"
 #include "selector/SelectorWnd.h"
 
+#include <string_view>
+#include <vector>
+
 namespace quillbox {
+
+namespace {
+
+// The context's window placements are a text of "key=value" lines; the
+// Selector's top row is kept under this key, other lines stay as they are.
+constexpr std::string_view kTopRowKey = "selector-top=";
+
+// The text's lines, without their line ends.
+std::vector<std::string_view> LinesOf(const std::string& text)
+{
+    std::vector<std::string_view> lines;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        lines.emplace_back(text.data() + at, end - at);
+        at = end + 1;
+    }
+    return lines;
+}
+
+CQBXID TopRowIn(const std::string& placements)
+{
+    CQBXID id;
+    for (std::string_view line : LinesOf(placements)) {
+        if (line.starts_with(kTopRowKey)) {
+            id.SetIDString(std::string(line.substr(kTopRowKey.size())));
+            break;
+        }
+    }
+    return id;
+}
+
+std::string WithTopRow(const std::string& placements, const CQBXID& id)
+{
+    std::string out;
+    for (std::string_view line : LinesOf(placements)) {
+        if (!line.empty() && !line.starts_with(kTopRowKey))
+            out.append(line).append("\n");
+    }
+    if (!id.IsNull())
+        out.append(kTopRowKey).append(id.GetIDString()).append("\n");
+    return out;
+}
+
+} // namespace
 
 CSelectorHost::CSelectorHost(CSelectorWnd& selector, CQBX& doc) : m_selector(selector), m_doc(doc)
 {
@@ -22,24 +71,41 @@ CSelectorHost::CSelectorHost(CSelectorWnd& selector, CQBX& doc) : m_selector(sel
         SetNodeExpanded(pRoot, true);
     // The item current when the file was last left, read before the rows
     // make their first one current (an item gone since leaves that one).
-    CQBXID left;
-    if (const CQBXContext* pContext = m_doc.GetContextManager().FindDefaultContext())
+    CQBXID left, top;
+    if (const CQBXContext* pContext = m_doc.GetContextManager().FindDefaultContext()) {
         left = pContext->GetCurrentNodePath().GetTargetNodeID();
+        top = TopRowIn(pContext->GetWindowPlacements());
+    }
     m_selector.SetDocument(this);
     m_selector.AddEventRecipient(this);
     m_selector.RebuildAll(true);
+    // The list scrolled as it was left first, so that making the item
+    // current scrolls only when the window is now too small to show both.
+    const int nTop = top.IsNull() ? -1 : m_selector.GetItemIndexByNodeID(top);
+    if (nTop > 0)
+        m_selector.SetTopRow(nTop);
     if (!left.IsNull() && m_doc.GetNodeByID(left, true, true))
         m_selector.MakeCurrent(left, true);
 }
 
 void CSelectorHost::StoreCurrentItem()
 {
-    CNode* pNode = m_selector.GetCurrentNode();
-    if (!pNode || m_doc.IsReadOnlyMode())
+    if (m_doc.IsReadOnlyMode())
         return;
     CQBXContext* pContext = m_doc.GetContextManager().GetDefaultContext();
+    if (!pContext)
+        return;
+    // The top row only once the list has scrolled: an unscrolled list
+    // leaves the text as it was.
+    const int nTop = m_selector.GetTopRow();
+    const CSelectorItem* pTop = nTop > 0 ? m_selector.GetItem(nTop) : nullptr;
+    const CNode* pTopNode = pTop ? pTop->GetNode() : nullptr;
+    const std::string placements =
+        WithTopRow(pContext->GetWindowPlacements(), pTopNode ? pTopNode->GetID() : CQBXID());
+    pContext->SetWindowPlacements(placements.c_str());
+    CNode* pNode = m_selector.GetCurrentNode();
     const CNodePath path(pNode);
-    if (!pContext || path == pContext->GetCurrentNodePath())
+    if (!pNode || path == pContext->GetCurrentNodePath())
         return;
     pContext->SetCurrentNodePath(path);
     pContext->SetContextDirty(true);

@@ -57,6 +57,7 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMainWindow>
@@ -220,9 +221,9 @@ TEST_F(Quillbox, TheTitleMarksAFileWithChangesUntilItIsSaved)
         << m_pWindow->windowTitle().toStdString();
 }
 
-// Rows opened in the Selector and the current item come back at the next
-// start after Quit, though nothing else changed (no question is asked for
-// them).
+// Rows opened in the Selector, the current item and how far the list was
+// scrolled come back at the next start after Quit, though nothing else
+// changed (no question is asked for them).
 class QuillboxRestart : public Quillbox, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(QuillboxRestart, OpenRowsAndTheCurrentItemComeBack)
@@ -239,8 +240,23 @@ TEST_P(QuillboxRestart, OpenRowsAndTheCurrentItemComeBack)
     ASSERT_EQ(hosttest::SelectorRows(*tree), (std::vector<std::string>{"Quillbox.wd3", "  Garden"}));
     ASSERT_TRUE(tree->GetSelector().Expand(1, true));
     ASSERT_EQ(hosttest::SelectorRows(*tree), (std::vector<std::string>{"Quillbox.wd3", "  Garden", "    Roses"}));
+    // More rows than the window shows, so that the list scrolls.
+    for (int i = 0; i < 120; ++i)
+        AddTopic("Topic " + std::to_string(i));
+    Trigger(ID_FILE_SAVE);
+    ASSERT_FALSE(m_app.IsDataFileModified());
+    const int nRows = static_cast<int>(hosttest::SelectorRows(*tree).size());
     tree->GetSelector().MakeCurrent(2);
     ASSERT_EQ(hosttest::CurrentRow(*tree), "    Roses");
+    QScrollBar* bar = tree->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 40) << "the window shows " << tree->height() << " of "
+                                  << nRows << " rows";
+    bar->setValue(40);
+    ASSERT_EQ(tree->GetSelector().GetTopRow(), 40);
+    const std::string topRow = hosttest::SelectorRows(*tree)[40];
+    // The current item scrolled out of sight stays current.
+    tree->GetSelector().MakeCurrent(45);
+    const std::string current = hosttest::CurrentRow(*tree);
     ui::CScopedHeadlessPrompt prompt;
     if (endRequest)
         Frame()->EndOnRequest();
@@ -252,9 +268,15 @@ TEST_P(QuillboxRestart, OpenRowsAndTheCurrentItemComeBack)
     PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
     ASSERT_TRUE(m_app.InitInstance());
     m_pWindow = qobject_cast<QMainWindow*>(uiqt::GetWidget(*Frame()));
-    EXPECT_EQ(hosttest::SelectorRows(*Frame()->GetItemTree()),
+    CSelectorWidget* again = Frame()->GetItemTree();
+    const std::vector<std::string> rows = hosttest::SelectorRows(*again);
+    ASSERT_EQ(static_cast<int>(rows.size()), nRows);
+    EXPECT_EQ(std::vector<std::string>(rows.begin(), rows.begin() + 3),
               (std::vector<std::string>{"Quillbox.wd3", "  Garden", "    Roses"}));
-    EXPECT_EQ(hosttest::CurrentRow(*Frame()->GetItemTree()), "    Roses");
+    EXPECT_EQ(hosttest::CurrentRow(*again), current);
+    const int nTop = again->GetSelector().GetTopRow();
+    EXPECT_EQ(rows[static_cast<std::size_t>(nTop)], topRow) << "top row " << nTop;
+    EXPECT_EQ(again->verticalScrollBar()->value(), nTop);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, QuillboxRestart, ::testing::Values(false, true),
