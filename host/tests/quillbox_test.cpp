@@ -57,6 +57,7 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QProcess>
 #include <QScrollBar>
 #include <QLineEdit>
 #include <QMimeData>
@@ -120,6 +121,21 @@ protected:
         topic->SetCaption(caption);
         m_app.GetDataFile()->GetFileItem()->AddNode(topic);
         return topic;
+    }
+    // A note "Roses" of two lines, copied in the Selector by Ctrl+C.
+    void CopyANoteOfTwoLines()
+    {
+        CQBX& document = m_app.GetDataFile()->GetDocument();
+        auto* roses = dynamic_cast<CNoteNode*>(document.CreateNode(NT_NOTE, true));
+        ASSERT_NE(roses, nullptr);
+        roses->SetCaption("Roses");
+        roses->SetText("Prune in March\nFeed in May");
+        m_app.GetDataFile()->GetFileItem()->AddNode(roses);
+        CSelectorWidget* tree = Frame()->GetItemTree();
+        CSelectorWnd& selector = tree->GetSelector();
+        selector.MakeCurrent(selector.GetItemIndexByNodeID(roses->GetID()));
+        QKeyEvent copy(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
+        QApplication::sendEvent(tree, &copy);
     }
     QWidget* ShownPopup() const
     {
@@ -944,24 +960,17 @@ TEST_F(Quillbox, ACopiedOleItemOffersItsEmbeddedObject)
 // LF line ends and as rich text that LibreOffice reads to the same lines.
 TEST_F(Quillbox, ACopiedNoteLeavesAsTextWithLineFeedsAndAsRichText)
 {
-    CQBX& document = m_app.GetDataFile()->GetDocument();
-    auto* roses = dynamic_cast<CNoteNode*>(document.CreateNode(NT_NOTE, true));
-    ASSERT_NE(roses, nullptr);
-    roses->SetCaption("Roses");
-    roses->SetText("Prune in March\nFeed in May");
-    m_app.GetDataFile()->GetFileItem()->AddNode(roses);
-    CSelectorWidget* tree = Frame()->GetItemTree();
-    CSelectorWnd& selector = tree->GetSelector();
-    selector.MakeCurrent(selector.GetItemIndexByNodeID(roses->GetID()));
     QGuiApplication::clipboard()->clear();
-    QKeyEvent copy(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
-    QApplication::sendEvent(tree, &copy);
+    ASSERT_NO_FATAL_FAILURE(CopyANoteOfTwoLines());
     const QMimeData* offered = QGuiApplication::clipboard()->mimeData();
     ASSERT_NE(offered, nullptr);
     const std::string formats = offered->formats().join(' ').toStdString();
     const std::string text = offered->text().toStdString();
     EXPECT_NE(text.find("Prune in March\nFeed in May"), std::string::npos) << text;
     EXPECT_EQ(text.find('\r'), std::string::npos) << "LF line ends: " << text;
+    // Listed, not only given when asked: other programs ask for what is listed.
+    EXPECT_TRUE(offered->formats().contains("text/rtf")) << formats;
+    EXPECT_TRUE(offered->formats().contains("text/html")) << formats;
     const QByteArray rtf = offered->data("text/rtf");
     ASSERT_FALSE(rtf.isEmpty()) << formats;
     const std::string folder = testsupport::MakeTempFolder("richcopy");
@@ -975,6 +984,62 @@ TEST_F(Quillbox, ACopiedNoteLeavesAsTextWithLineFeedsAndAsRichText)
     const std::string converted = testsupport::ReadFile(folder + "/copied.txt");
     EXPECT_NE(converted.find("Prune in March"), std::string::npos) << converted;
     EXPECT_NE(converted.find("Feed in May"), std::string::npos) << converted;
+}
+
+// Under a real X server another program (xclip) reads the copied note as
+// text with LF line ends, as text/html and as text/rtf, and LibreOffice
+// turns that RTF into the note's text. The offscreen run has no other
+// program to ask; the X run (QBX_REQUIRE_X) must not skip.
+TEST_F(Quillbox, ACopiedNoteReachesAnotherProgramInEachOfItsForms)
+{
+    const bool required = std::getenv("QBX_REQUIRE_X") != nullptr;
+    if (QGuiApplication::platformName() != "xcb" || !std::filesystem::exists("/usr/bin/xclip")) {
+        ASSERT_FALSE(required) << "platform " << QGuiApplication::platformName().toStdString()
+                               << ", xclip " << std::filesystem::exists("/usr/bin/xclip");
+        GTEST_SKIP() << "needs an X server and xclip";
+    }
+    ASSERT_NO_FATAL_FAILURE(CopyANoteOfTwoLines());
+    // xclip asks this process for the selection: the loop must run meanwhile.
+    const auto read = [](const QString& type) {
+        QProcess xclip;
+        xclip.start("/usr/bin/xclip", {"-selection", "clipboard", "-o", "-t", type});
+        const bool ended = testsupport::RunQtUntil([&] { return xclip.state() == QProcess::NotRunning; });
+        EXPECT_TRUE(ended) << "xclip -t " << type.toStdString() << " did not end";
+        if (!ended)
+            xclip.kill();
+        xclip.waitForFinished();
+        return xclip.readAllStandardOutput().toStdString();
+    };
+    const std::string targets = read("TARGETS");
+    for (const char* type : {"UTF8_STRING", "text/html", "text/rtf"})
+        EXPECT_NE(targets.find(type), std::string::npos) << type << " among\n" << targets;
+    const std::string text = read("UTF8_STRING");
+    EXPECT_NE(text.find("Prune in March\nFeed in May"), std::string::npos) << text;
+    EXPECT_EQ(text.find('\r'), std::string::npos) << text;
+    const std::string html = read("text/html");
+    EXPECT_NE(html.find("Prune in March"), std::string::npos) << html;
+    EXPECT_NE(html.find("Feed in May"), std::string::npos) << html;
+    EXPECT_EQ(html.find("StartHTML"), std::string::npos) << "the page, not our block: " << html;
+    const std::string rtf = read("text/rtf");
+    ASSERT_EQ(rtf.rfind("{\\rtf", 0), 0u) << rtf;
+    const std::string folder = testsupport::MakeTempFolder("xclipcopy");
+    testsupport::WriteFile(folder + "/copied.rtf", rtf);
+    std::string output;
+    ASSERT_EQ(testsupport::RunProcess({"/usr/bin/timeout", "300", "/usr/bin/soffice", "--headless", "--convert-to",
+                                       "txt:Text (encoded):UTF8", "--outdir", folder, folder + "/copied.rtf"},
+                                      &output),
+              0)
+        << output;
+    std::string converted = testsupport::ReadFile(folder + "/copied.txt");
+    if (converted.rfind("\xEF\xBB\xBF", 0) == 0)
+        converted.erase(0, 3);
+    converted.erase(std::remove(converted.begin(), converted.end(), '\r'), converted.end());
+    while (!converted.empty() && converted.back() == '\n')
+        converted.pop_back();
+    std::string plain = text;
+    while (!plain.empty() && plain.back() == '\n')
+        plain.pop_back();
+    EXPECT_EQ(converted, plain) << "the items' text";
 }
 
 // The same object dropped on a topic: the drop's data goes with the drop,

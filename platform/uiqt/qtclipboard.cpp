@@ -3,6 +3,8 @@
 // program asks for a type; another program's data comes in when the
 // program next opens its clipboard, its picture in any type Qt reads. A
 // drag the program starts offers its data the same way, through QDrag.
+#include "platform/ter/terhtml.h"
+#include "platform/ter/terrtf.h"
 #include "platform/ui/mimeformats.h"
 #include "platform/uiqt/qtclipboard_p.h"
 #include "platform/uiqt/qtdrag.h"
@@ -34,6 +36,28 @@ public:
                 continue;
             if (!type.isEmpty() && !m_types.contains(type))
                 m_types << type;
+            // Rich text and HTML go out under the word processors' and
+            // browsers' types too; only what the block's own entries
+            // give is listed (an HTML block whose offsets do not read
+            // offers no text/html).
+            if (type.endsWith(QStringLiteral("Rich%20Text%20Format")) || type.endsWith(QStringLiteral("HTML%20Format"))) {
+                for (const auto& [mime, unused] : ui::MimeFromFormats({{format, bytes}})) {
+                    const QString outside = QString::fromStdString(mime);
+                    if (!m_types.contains(outside))
+                        m_types << outside;
+                }
+            }
+        }
+        // Rich text without HTML of its own: browsers and mail programs
+        // read HTML, so it goes out as that too (made only when asked for).
+        for (const auto& [format, bytes] : m_blocks) {
+            if (m_types.contains(QStringLiteral("text/html")))
+                break;
+            if (QString::fromStdString(ui::MimeTypeOfFormat(static_cast<CLIPFORMAT>(format)))
+                    .endsWith(QStringLiteral("Rich%20Text%20Format"))) {
+                m_rtfForHtml = bytes.substr(0, bytes.find('\0'));
+                m_types << QStringLiteral("text/html");
+            }
         }
         if (m_types.contains(QStringLiteral("text/plain;charset=utf-8")))
             m_types << QStringLiteral("text/plain");
@@ -51,6 +75,13 @@ protected:
         if (!m_rendered) {
             m_mime = ui::MimeFromFormats(m_blocks);
             m_rendered = true;
+        }
+        if (type == QStringLiteral("text/html") && !m_rtfForHtml.empty()) {
+            ter::CDocument doc;
+            if (!ter::ReadRtf(m_rtfForHtml, doc))
+                return QVariant();
+            const std::string html = ter::WriteHtml(doc);
+            return QByteArray(html.data(), static_cast<qsizetype>(html.size()));
         }
         QString wanted = type;
         if (type == QStringLiteral("text/plain"))
@@ -76,6 +107,7 @@ protected:
 private:
     ui::FormatBlocks m_blocks;
     QStringList m_types;
+    std::string m_rtfForHtml;   // the rich text that text/html is made of, if any
     mutable bool m_rendered = false;
     mutable ui::MimeEntries m_mime;
 };
