@@ -816,8 +816,8 @@ CEncryptedCopies CQBXEncryptedStorage::ProtectCopies(const std::string& path, co
         return fs.GetStatus(candidate, false, &status) == 0 && status.type == fsutil::FileType::Regular;
     };
     std::vector<std::string> copies;
-    if (exists(path + ".bak"))
-        copies.push_back(path + ".bak");
+    if (const std::string backup = CSaveLoad::GetBackupPath(path); exists(backup))
+        copies.push_back(backup);
     const std::string damaged = CSaveLoad::GetCorruptedPath(path);
     for (int n = 0; n < 1000 && exists(damaged + (n == 0 ? std::string() : std::to_string(n))); ++n)
         copies.push_back(damaged + (n == 0 ? std::string() : std::to_string(n)));

@@ -343,8 +343,11 @@ public:
     const std::string& GetRememberedPath() const { return m_csReopenPath; }
     // The path of the data-file item (empty without one).
     std::string GetFilePath() const;
-    // The path with ".copy" appended.
+    // The copies of the file at the path lie beside the file itself, also
+    // when the path is a link to it: ".copy" and ".bak" after its resolved
+    // path (the path as it is when it names nothing).
     static std::string GetCorruptedPath(const std::string& path);
+    static std::string GetBackupPath(const std::string& path);
     // The item's node stream (or auxiliary stream nIndex), bound to the
     // helper; created when asked. Reading sets the helper's version from
     // offset 12 of the stream, creating from the saving version.

@@ -26,6 +26,10 @@ bool CSaveLoad::CopyDataFile(const std::string& from, const std::string& to)
     // The backup's name is ours: a link someone put there is not followed.
     fsutil::SaveOptions options;
     options.bOwnName = true;
+    // The copy is the file's owner's, whoever makes it.
+    fsutil::FileStatus source;
+    if (fsutil::GetFileSystem().GetStatus(from, true, &source) == 0)
+        options.pOwnerOf = &source;
     if (int error = fsutil::CopyFile(from, to, options); error != 0) {
         _brtrace_("Cannot copy %s to %s: %s\n", from.c_str(), to.c_str(), std::strerror(error));
         return false;
@@ -45,6 +49,9 @@ std::string CSaveLoad::CopyAside(const std::string& path)
     fsutil::SaveOptions options;
     options.bKeepExisting = true;
     options.bOwnName = true;
+    fsutil::FileStatus source;
+    if (fsutil::GetFileSystem().GetStatus(path, true, &source) == 0)
+        options.pOwnerOf = &source;
     for (int n = 0; n < kMaxCopies; ++n) {
         const std::string copy = GetCorruptedPath(path) + (n == 0 ? std::string() : std::to_string(n));
         std::string kept;
@@ -242,7 +249,7 @@ bool CSaveLoad::CreareBackup()
         return true;
     _brtrace_("Creating backup 1");
     const std::string path = pFile->GetFilePath();
-    const std::string backup = path + ".bak";
+    const std::string backup = GetBackupPath(path);
     if (pFile->GetChildrenCount(0) == 0)
         _brtrace_(" EMPTY FILE!!!");
     bool bResult = CopyDataFile(path, backup);

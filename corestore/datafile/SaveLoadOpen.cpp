@@ -103,9 +103,24 @@ std::string CSaveLoad::GetFilePath() const
     return pFile->GetFilePath();
 }
 
+namespace {
+
+std::string ResolvedOrAsIs(const std::string& path)
+{
+    std::string resolved;
+    return fsutil::GetFileSystem().ResolvePath(path, &resolved) == 0 ? resolved : path;
+}
+
+}  // namespace
+
 std::string CSaveLoad::GetCorruptedPath(const std::string& path)
 {
-    return path + ".copy";
+    return ResolvedOrAsIs(path) + ".copy";
+}
+
+std::string CSaveLoad::GetBackupPath(const std::string& path)
+{
+    return ResolvedOrAsIs(path) + ".bak";
 }
 
 bool CSaveLoad::GetTraceLoadingFile() const

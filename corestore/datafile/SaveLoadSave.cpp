@@ -487,7 +487,7 @@ std::vector<std::string> CSaveLoad::FindLeftovers(const std::string& path, bool 
         look(resolved, {".temp"});
     // The copies made of the file: a killed copying leaves its temporary
     // beside the copy.
-    look(resolved + ".bak", {});
+    look(GetBackupPath(resolved), {});
     look(GetCorruptedPath(resolved), {});
     if (pOptions) {
         const CBackupSettings settings = CBackupSettings::Read(pOptions);

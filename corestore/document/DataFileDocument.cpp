@@ -187,7 +187,7 @@ bool GetRegularFileTime(const std::string& path, std::int64_t& modified)
 
 std::vector<std::string> CDataFileDocument::ListBackups(const std::string& path, const CQBXOptions* pOptions)
 {
-    std::vector<std::string> names {path + ".bak"};
+    std::vector<std::string> names {CSaveLoad::GetBackupPath(path)};
     const std::string copy = CSaveLoad::GetCorruptedPath(path);
     std::int64_t modified = 0;
     for (int n = 0; n < 1000; ++n) {

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -161,6 +163,35 @@ TEST_F(EdgeCases, NewThroughADanglingLinkMakesItsTarget)
     EXPECT_EQ(qbxtest::RunQbx({"add", link, "--kind", "topic", "--caption", "Roses"}).code, 0);
     EXPECT_NE(qbxtest::RunQbx({"tree", target}).output.find("Roses"), std::string::npos);
     EXPECT_TRUE(std::filesystem::is_symlink(link));
+}
+
+// The copy kept of a file reached by a link lies beside the file, not the
+// link; the superuser's copy of another user's file is that user's.
+TEST_F(EdgeCases, TheCopyOfAFileReachedByALinkLiesBesideTheFileAndIsItsOwners)
+{
+    const std::string folder = m_Folder + "/real";
+    std::filesystem::create_directories(folder);
+    const std::string target = folder + "/notes.wd3";
+    ASSERT_EQ(qbxtest::RunQbx({"new", target}).code, 0);
+    const bool bRoot = ::geteuid() == 0;
+    // Someone else's file and folder, which the superuser changes.
+    constexpr uid_t kOther = 65534;
+    if (bRoot) {
+        ASSERT_EQ(::chown(folder.c_str(), kOther, kOther), 0);
+        ASSERT_EQ(::chown(target.c_str(), kOther, kOther), 0);
+    }
+    const std::string link = m_Folder + "/link.wd3";
+    std::filesystem::create_symlink("real/notes.wd3", link);
+    // The first change of an empty file keeps a copy of it.
+    const qbxtest::Result added = qbxtest::RunQbx({"add", link, "--kind", "topic", "--caption", "Roses"});
+    ASSERT_EQ(added.code, 0) << added.output;
+    EXPECT_FALSE(testsupport::FileExists(link + ".copy"));
+    struct stat copy {};
+    ASSERT_EQ(::stat((target + ".copy").c_str(), &copy), 0) << "no copy beside " << target;
+    if (bRoot) {
+        EXPECT_EQ(copy.st_uid, kOther);
+        EXPECT_EQ(copy.st_gid, kOther);
+    }
 }
 
 // "-o -" writes the file to the standard output, and makes no file "-".

@@ -59,6 +59,11 @@ struct SaveOptions {
     // rename may leave on the old file: a target with several names is
     // replaced all the same, not refused as one to write in place.
     bool bOtherNamesOwn = false;
+    // A new file (a target that did not exist) gets the owner and group of
+    // this status, where this user may give them: a copy the superuser
+    // makes of another user's file stays that user's. A target that exists
+    // keeps its own.
+    const FileStatus* pOwnerOf = nullptr;
 };
 
 // Flushes everything written to the file system that holds the path (the

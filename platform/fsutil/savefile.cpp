@@ -374,6 +374,10 @@ bool CSaveFile::Open()
         if (error != 0 && error != EPERM)
             return Fail(error);
         m_nInPlaceError = status.links > 1 && !m_options.bOtherNamesOwn ? EMLINK : error;
+    } else if (m_options.pOwnerOf) {
+        error = GiveOwner(*m_options.pOwnerOf, *m_pFile);
+        if (error != 0 && error != EPERM)
+            return Fail(error);
     }
     return true;
 }
