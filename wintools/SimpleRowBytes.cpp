@@ -51,12 +51,12 @@ void CSimpleRowBytes::ReportAllocationFailure(DWORD size)
     _brassert_("FALSE", __FILE__, __LINE__);
 }
 
-BYTE* CSimpleRowBytes::AllocBuffer(DWORD size)
+BYTE* CSimpleRowBytes::AllocBuffer(DWORD size, Fill fill)
 {
     FreeBuffer();
     if (size == 0)
         return nullptr;
-    auto* bytes = static_cast<BYTE*>(std::calloc(size, 1));
+    auto* bytes = static_cast<BYTE*>(fill == Fill::Zero ? std::calloc(size, 1) : std::malloc(size));
     if (!bytes) {
         ReportAllocationFailure(size);
         return nullptr;
@@ -66,12 +66,12 @@ BYTE* CSimpleRowBytes::AllocBuffer(DWORD size)
     return m_pBytes;
 }
 
-BYTE* CSimpleRowBytes::ReAllocBuffer(DWORD size, bool bOnlyGrow)
+BYTE* CSimpleRowBytes::ReAllocBuffer(DWORD size, bool bOnlyGrow, Fill fill)
 {
     if (bOnlyGrow && size <= m_nSize)
         return m_pBytes;
     if (!m_pBytes)
-        return AllocBuffer(size);
+        return AllocBuffer(size, fill);
     if (size == 0) {
         FreeBuffer();
         return nullptr;
@@ -82,7 +82,7 @@ BYTE* CSimpleRowBytes::ReAllocBuffer(DWORD size, bool bOnlyGrow)
         FreeBuffer();
         return nullptr;
     }
-    if (size > m_nSize)
+    if (size > m_nSize && fill == Fill::Zero)
         std::memset(bytes + m_nSize, 0, size - m_nSize);
     m_pBytes = bytes;
     m_nSize = size;

@@ -21,13 +21,16 @@ public:
     // Frees the old block (its contents are lost) and, for a size above 0,
     // allocates a zero-filled block of that size. Returns the block; null
     // for size 0 and when the allocation fails (traced and asserted; the
-    // buffer is then empty).
-    BYTE* AllocBuffer(DWORD size);
+    // buffer is then empty). A caller that writes every byte before it
+    // lets anyone read it (a decompressor) may leave the bytes unset.
+    enum class Fill { Zero, Unset };
+    BYTE* AllocBuffer(DWORD size, Fill fill = Fill::Zero);
     // With bOnlyGrow set and a size not above the current one, keeps the
     // block as it is. Otherwise resizes the block keeping its first bytes
-    // (bytes added at the end are zero); with no block, as AllocBuffer.
-    // Null when the block cannot be resized: the buffer is then empty.
-    BYTE* ReAllocBuffer(DWORD size, bool bOnlyGrow);
+    // (bytes added at the end are zero, or unset); with no block, as
+    // AllocBuffer. Null when the block cannot be resized: the buffer is
+    // then empty.
+    BYTE* ReAllocBuffer(DWORD size, bool bOnlyGrow, Fill fill = Fill::Zero);
     void FreeBuffer();
 
     // A deep copy of the other buffer; an empty source empties this one.

@@ -72,7 +72,8 @@ bool Inflate(const unsigned char* pBytes, unsigned long nLength, bool bSkipMarke
     std::size_t nLimit = OutputLimit(nLength);
     std::size_t nSize = std::min<std::size_t>(static_cast<std::size_t>(nLength) * 2, nLimit);
     bool bOk = false;
-    BYTE* pOut = nSize ? destination.AllocBuffer(static_cast<DWORD>(nSize)) : nullptr;
+    // Only what inflates is kept: the block is cut to it at the end.
+    BYTE* pOut = nSize ? destination.AllocBuffer(static_cast<DWORD>(nSize), CSimpleRowBytes::Fill::Unset) : nullptr;
     if (!pOut) {
         Report("pByte");
     } else {
@@ -99,7 +100,8 @@ bool Inflate(const unsigned char* pBytes, unsigned long nLength, bool bSkipMarke
                 const std::size_t nGuess =
                     nRead > 0 ? static_cast<std::size_t>(static_cast<double>(strm.avail_in) / nRead * nSize) : 0;
                 std::size_t nMore = std::min(std::max({kGrowBy, nSize / 2, nGuess + nGuess / 8}), nLimit - nSize);
-                pOut = destination.ReAllocBuffer(static_cast<DWORD>(nSize + nMore), false);
+                pOut = destination.ReAllocBuffer(static_cast<DWORD>(nSize + nMore), false,
+                                                 CSimpleRowBytes::Fill::Unset);
                 if (!pOut) {
                     Report("pByte");
                     break;
