@@ -371,8 +371,8 @@ bool CNoteNode::FillFrom(const CNode& source, const CCopyingNodesOptions* pOptio
         body.Clear();
         body.SetType(bRtf ? CMsgData::MDT_RTF : CMsgData::MDT_TEXT, false);
     }
-    bool bResult = CopyNodeData(source, type == NT_EMAIL || type == NT_EMAIL_10 || type == NT_EMAIL_11 ? pOptions
-                                                                                                       : nullptr);
+    const bool bTakesOptions = type == NT_EMAIL || type == NT_EMAIL_10 || type == NT_EMAIL_11 || type == NT_REPORT;
+    bool bResult = CopyNodeData(source, bTakesOptions ? pOptions : nullptr);
     if (!bResult)
         corestore::Assert("bRes", kSource, __LINE__);
     if (bResult && TakesChildren(type)) {
@@ -409,7 +409,7 @@ bool CNoteNode::CopyNodeData(const CNode& source, const CCopyingNodesOptions* pO
     case NT_INBOX:
     case NT_SENT_ITEMS:
         return true;
-    case NT_REPORT: return AppendReport(Cast<CReportNode>(source, "pNode"), 0);
+    case NT_REPORT: return AppendReport(Cast<CReportNode>(source, "pNode"), 0, pOptions);
     case NT_OLE:
         AppendCaption(Cast<CElement>(source, "NULL != pSrc"), -1);
         return true;
@@ -807,8 +807,10 @@ bool CNoteNode::AppendWebPage(const CWebPageNode& page, int nLevel)
     return AppendMsgData(copy, nLevel + 1);
 }
 
-bool CNoteNode::AppendReport(const CReportNode& report, int nLevel)
+bool CNoteNode::AppendReport(const CReportNode& report, int nLevel, const CCopyingNodesOptions* pOptions)
 {
+    if (pOptions && pOptions->m_bCaptionsOnly)
+        return AppendCaption(report, nLevel);
     report.MakeSureLoaded_Const();
     static const char* const kDestinations[] = {nullptr, "Printer\r", "Selector\r", "Clipboard\r", "E-Mail\r"};
     const int nDestination = static_cast<int>(report.GetDestination());

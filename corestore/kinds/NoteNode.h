@@ -202,7 +202,8 @@ public:
     virtual bool AppendDB(const CFormBase& database, int nLevel);
     virtual bool AppendForm(const CFormBase& form, int nLevel);
     virtual bool AppendWebPage(const CWebPageNode& page, int nLevel);
-    virtual bool AppendReport(const CReportNode& report, int nLevel);
+    // With captions only in the options, the report's caption alone.
+    virtual bool AppendReport(const CReportNode& report, int nLevel, const CCopyingNodesOptions* pOptions = nullptr);
 
     // --- Assembling the body -------------------------------------------------------------------
     // Lone carriage returns get their line feeds. RTF: the host appends it

@@ -590,6 +590,13 @@ TEST_F(PrintViews, AReportPrintsItsNoteAndOneThatCannotBeReadItsCaption)
         EXPECT_EQ(std::count(words.begin(), words.end(), "Bohnen"), 1);
     }
 
+    // With "SummaryCaptionsOnly" the report's note holds its caption alone.
+    m_DefaultOptions.SetFlag("Summary", "SummaryCaptionsOnly", true);
+    words = Words(testsupport::ReadPdfText(PrintJob({pReport}, "captions")));
+    EXPECT_NE(std::count(words.begin(), words.end(), "Harvest"), 0);
+    EXPECT_EQ(std::count(words.begin(), words.end(), "Kürbisse"), 0);
+    m_DefaultOptions.SetFlag("Summary", "SummaryCaptionsOnly", false);
+
     // A long body is kept zipped; spoilt, it cannot be read.
     std::string body;
     while (body.size() < 70000)
