@@ -969,6 +969,11 @@ void CDateWnd::DrawDate(CDC* dc, CDate date, const CRect& cell, std::vector<CRec
     }
 }
 
+void CDateWnd::FillHeader(CDC* dc, const CRect& band)
+{
+    dc->FillSolidRect(band, GetHeaderColor());
+}
+
 void CDateWnd::DrawHeader(CDC* dc, const CRect& client)
 {
     const int letters = m_nCellWidth / (2 * m_nAveCharWidth) >= 3 ? 3 : 1;
@@ -976,8 +981,7 @@ void CDateWnd::DrawHeader(CDC* dc, const CRect& client)
     dc->SetTextColor(GetTextColor());
     const int toolbar = hhToolbar();
     const int header = hhBlackMonthlyHeader();
-    dc->FillSolidRect(CRect(client.left, toolbar, client.right, toolbar + m_nExtraTop + m_nDOWHeight + header + 2),
-                      GetHeaderColor());
+    FillHeader(dc, CRect(client.left, toolbar, client.right, toolbar + m_nExtraTop + m_nDOWHeight + header + 2));
     dc->SetTextColor(GetHeaderTextColor());
     HDC hdc = dc->GetSafeHdc();
     LOGFONTA description{};

@@ -197,6 +197,8 @@ protected:
     virtual void Initialize();
     virtual DWORD GetWindowStyle() const;
     virtual void DrawHeader(CDC* dc, const CRect& client);
+    // The background of the header band (the day names): the header colour.
+    virtual void FillHeader(CDC* dc, const CRect& band);
     virtual bool UpdateMonth(CDate date);
     virtual COLORREF GetFillColor();
     virtual COLORREF GetTextColor();

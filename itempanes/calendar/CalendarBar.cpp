@@ -5,6 +5,7 @@
 #include "itempanes/calendar/CalendarWnd.h"
 #include "corestore/managers/CalendarOptions.h"
 #include "platform/plannerui/plannerctrl.h"
+#include "platform/ui/bcgpdraw.h"
 #include "platform/ui/keyboard.h"
 #include "widgetkit/DateWnd.h"
 
@@ -63,6 +64,16 @@ public:
         }
     }
 
+    bool FillsWithGradient() const { return m_bGradient; }
+    void SetGradientFill(bool on)
+    {
+        if (on == m_bGradient)
+            return;
+        m_bGradient = on;
+        if (GetSafeHwnd())
+            Invalidate();
+    }
+
     void SetDate(CDate date, bool notify) override
     {
         if (!m_bExtending) {
@@ -86,6 +97,20 @@ public:
     }
 
 protected:
+    // Gradient fill: the header band runs from a light tint at the top to
+    // the header colour at the bottom.
+    void FillHeader(CDC* dc, const CRect& band) override
+    {
+        if (!m_bGradient) {
+            CDateWnd::FillHeader(dc, band);
+            return;
+        }
+        const COLORREF colour = GetHeaderColor();
+        const auto tint = [](BYTE part) { return static_cast<BYTE>(part + (255 - part) * 3 / 5); };
+        const COLORREF light = RGB(tint(GetRValue(colour)), tint(GetGValue(colour)), tint(GetBValue(colour)));
+        CBCGPDrawManager(*dc).FillGradient(band, light, colour, TRUE);
+    }
+
     void SetDimensionsFor(const CRect& client) override
     {
         CDateWnd::SetDimensionsFor(client);
@@ -195,6 +220,7 @@ private:
     bool m_bRunShown = false;
     bool m_bWeekNumbers = true;
     int m_nWeekColumn = 0;
+    bool m_bGradient = false;
 };
 
 }  // namespace
@@ -259,9 +285,15 @@ void CCalendarBar::ApplyCalendarOptions(const CCalendarOptions& options)
     if (first != m_pCalendar->GetFirstDayOfWeek())
         m_pCalendar->SetFirstDayOfWeek(first);
     static_cast<CRunDateWnd&>(*m_pCalendar).SetWeekNumbers(options.GetWeekNumbers());
+    static_cast<CRunDateWnd&>(*m_pCalendar).SetGradientFill(options.GetGradientFill());
 }
 
 int CCalendarBar::GetFirstDayOfWeek() const { return m_pCalendar->GetFirstDayOfWeek(); }
+
+bool CCalendarBar::FillsWithGradient() const
+{
+    return static_cast<const CRunDateWnd&>(*m_pCalendar).FillsWithGradient();
+}
 
 bool CCalendarBar::ShowsWeekNumbers() const
 {

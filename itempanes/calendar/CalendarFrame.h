@@ -46,9 +46,11 @@ public:
     void PlaceCalendar();
     // The grid as a window, for those who do not include its header.
     CWnd& GetCalendarWindow();
-    // The first day of the week (-1: the planner's, from the system) and
-    // the week numbers of the options; the grid has no gradient caption.
+    // The first day of the week (-1: the planner's, from the system), the
+    // week numbers and the gradient fill of the grid's header, from the
+    // options.
     void ApplyCalendarOptions(const CCalendarOptions& options);
+    bool FillsWithGradient() const;
     // The grid's, 0 Sunday to 6 Saturday.
     int GetFirstDayOfWeek() const;
     // Whether the grid shows a column of week numbers, and the number

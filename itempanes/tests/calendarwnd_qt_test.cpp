@@ -38,6 +38,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QContextMenuEvent>
+#include <QColor>
 #include <QImage>
 #include <QMenu>
 #include <QMouseEvent>
@@ -576,6 +577,36 @@ TEST_F(CalendarBarGrid, ARunStopsAtTheLimitAndAWeekNumberChoosesItsRow)
     EXPECT_LT(Bar().GetDayRect(first + 14).left, cell.left);
     Click(QPoint(cell.left - 3, (cell.top + cell.bottom) / 2));
     EXPECT_EQ(Chosen(), Day(first + 14) + ".." + Day(first + 14)) << "the first day's column, no week";
+}
+
+// Gradient fill shades the header band from a light tint down to the
+// header colour; the days below stay as they were.
+TEST_F(CalendarBarGrid, GradientFillShadesTheHeaderBandOnly)
+{
+    const auto grab = [this] {
+        m_pWidget->repaint();
+        return m_pWidget->grab().toImage();
+    };
+    const QImage flat = grab();
+    ASSERT_FALSE(Bar().FillsWithGradient());
+    m_Options.SetGradientFill(1);
+    Bar().ApplyCalendarOptions(m_Options);
+    const QImage shaded = grab();
+    EXPECT_TRUE(Bar().FillsWithGradient());
+    const int daysTop = Bar().GetDayRect(Bar().GetFirstShownDay()).top;
+    const int x = Bar().GetWeekNumberWidth() / 2;   // clear of the day names
+    int changed = 0;
+    for (int y = std::max(0, daysTop - 16); y < daysTop; ++y)
+        changed += flat.pixel(x, y) != shaded.pixel(x, y) ? 1 : 0;
+    EXPECT_GT(changed, 3) << "the band is shaded";
+    ASSERT_EQ(flat.pixel(x, daysTop - 12), flat.pixel(x, daysTop - 2)) << "both points in the flat band";
+    const QColor top(shaded.pixel(x, daysTop - 12)), bottom(shaded.pixel(x, daysTop - 2));
+    EXPECT_GT(top.lightness(), bottom.lightness()) << "light at the top";
+    for (int y = daysTop; y < flat.height(); y += 7)
+        ASSERT_EQ(flat.pixel(x + 40, y), shaded.pixel(x + 40, y)) << "a day's row at " << y;
+    m_Options.SetGradientFill(0);
+    Bar().ApplyCalendarOptions(m_Options);
+    EXPECT_EQ(grab(), flat) << "off again: as before";
 }
 
 TEST_F(CalendarBarGrid, WeekNumbersFollowTheFirstDayOfTheWeek)
