@@ -49,8 +49,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -294,30 +296,19 @@ TEST_F(CalendarWindowRoad, ARecurrenceChosenInTheDialogsIsReadBackByAFreshProces
 }
 
 // The Selector's menu on a calendar's row ends with the new appointment
-// commands; the calendar's window takes them (its dialog opens, the task
-// saved there is the calendar's), and not while the calendar is read-only.
+// commands. A right click on the row (another item current) makes the
+// calendar current, and its window takes them: its dialog opens and the
+// task saved there is the calendar's. Not while the calendar is read-only.
 TEST_F(CalendarWindowRoad, TheSelectorsCalendarMenuMakesANewAppointmentThere)
 {
-    CCalendarWnd* wnd = OpenCalendar();
-    ASSERT_NE(wnd, nullptr);
-    CSelectorWnd& selector = Frame()->GetItemTree()->GetSelector();
-    selector.SetMenuLocation(selector.GetItemIndexByNodeID(Calendar()->GetID()), 0);
-    CMenu menu;
-    ASSERT_TRUE(selector.CreatePopupMenu(menu));
-    std::vector<UINT> ids;
-    for (int i = 0; i < GetMenuItemCount(menu); ++i)
-        ids.push_back(GetMenuItemID(menu, i));
-    menu.DestroyMenu();
-    ASSERT_GE(ids.size(), 3u);
-    EXPECT_EQ(std::vector<UINT>(ids.end() - 2, ids.end()),
-              (std::vector<UINT>{calendarcmd::kNewAppointment, calendarcmd::kNewRecurring}));
-    const auto enabled = [this](UINT id) {
-        CCmdUI ui;
-        ui.Reset(id);
-        ui.DoUpdate(Frame(), TRUE);
-        return ui.GetState().enabled;
-    };
-    EXPECT_TRUE(enabled(calendarcmd::kNewAppointment));
+    ASSERT_NE(OpenCalendar(), nullptr);
+    CSelectorWidget& tree = *Frame()->GetItemTree();
+    CSelectorWnd& selector = tree.GetSelector();
+    const int calendarRow = selector.GetItemIndexByNodeID(Calendar()->GetID());
+    ASSERT_GE(calendarRow, 0);
+    selector.MakeCurrent(0);
+    QCoreApplication::processEvents();
+    ASSERT_NE(selector.GetCurrentIndex(), calendarRow) << "another row is current";
 
     bool shown = false;
     m_prompt.QueueDialogScript([&](CDialog& dialog) {
@@ -333,9 +324,39 @@ TEST_F(CalendarWindowRoad, TheSelectorsCalendarMenuMakesANewAppointmentThere)
         QTest::mouseClick(save, Qt::LeftButton);
         return IDOK;
     });
-    PostMessage(Frame()->GetSafeHwnd(), WM_COMMAND, calendarcmd::kNewAppointment, 0);
+    // The menu as the right click opens it: its last entries are picked
+    // from, the second to last chosen.
+    std::vector<std::string> tail;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        poll.stop();
+        const QList<QAction*> actions = menu->actions();
+        for (qsizetype k = std::max<qsizetype>(0, actions.size() - 2); k < actions.size(); ++k)
+            tail.push_back(actions[k]->text().toStdString() + (actions[k]->isEnabled() ? "" : " (off)"));
+        if (actions.size() < 2) {
+            menu->close();
+            return;
+        }
+        menu->setActiveAction(actions[actions.size() - 2]);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    poll.start();
+    const QPoint at = tree.GetRowRect(calendarRow).center();
+    QTest::mousePress(tree.viewport(), Qt::RightButton, {}, at);
+    QContextMenuEvent request(QContextMenuEvent::Mouse, at, tree.viewport()->mapToGlobal(at));
+    QApplication::sendEvent(tree.viewport(), &request);
+    QTest::mouseRelease(tree.viewport(), Qt::RightButton, {}, at);
+    poll.stop();
+    EXPECT_EQ(tail, (std::vector<std::string>{"New &Appointment", "New Recurring A&ppointment"}));
+    EXPECT_EQ(selector.GetCurrentIndex(), calendarRow) << "the row clicked is current";
     ASSERT_TRUE(testsupport::RunQtUntil([&] { return shown; }));
     QCoreApplication::processEvents();
+    CCalendarWnd* wnd = dynamic_cast<CCalendarWnd*>(Frame()->GetItemPane()->GetFrame().GetElementWnd(*Calendar()));
+    ASSERT_NE(wnd, nullptr);
     const CBCGPAppointmentStorage& storage = wnd->GetCalendarView()->GetCalendarCtrl().GetStorage();
     const CTask* made = nullptr;
     for (std::size_t i = 0; i < storage.GetCount(); ++i)
@@ -344,6 +365,13 @@ TEST_F(CalendarWindowRoad, TheSelectorsCalendarMenuMakesANewAppointmentThere)
     ASSERT_NE(made, nullptr) << "the planner shows it";
     EXPECT_NE(Calendar()->GetTaskNode(made->GetID()), nullptr) << "a task of this calendar";
 
+    const auto enabled = [this](UINT id) {
+        CCmdUI ui;
+        ui.Reset(id);
+        ui.DoUpdate(Frame(), TRUE);
+        return ui.GetState().enabled;
+    };
+    EXPECT_TRUE(enabled(calendarcmd::kNewRecurring));
     Calendar()->SetReadOnly(true);
     EXPECT_FALSE(enabled(calendarcmd::kNewAppointment));
     EXPECT_FALSE(enabled(calendarcmd::kNewRecurring));
