@@ -57,6 +57,7 @@ int CFolderLinkWnd::OnCreate(LPCREATESTRUCT create)
         return -1;
     ++m_nLoading;
     if (m_List.Create(kListStyle, RECT{0, 0, 0, 0}, this, IDC_FOLDER_LIST)) {
+        m_List.SetFrame(GetQBXFrame());
         try {
             LoadContent();
         } catch (...) {

@@ -7,6 +7,7 @@
 #include "platform/fsutil/fsutil.h"
 #include "platform/gdi/gdi.h"
 #include "platform/ui/clipboard.h"
+#include "platform/ui/frame.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/mimeformats.h"
 #include "platform/ui/prompt.h"
@@ -511,7 +512,37 @@ int CQBXShellList::Paste()
     auto problem = [&problems](const std::string& name, const std::string& why) {
         problems += "\"" + name + "\" " + why + "\n";
     };
+    // A large folder takes a while: the wait cursor, and a step of the
+    // progress for each entry pasted, until the list shows the result.
+    struct SProgress {
+        CQBXFrame* frame;
+        SProgress(CQBXFrame* shown, std::size_t count) : frame(shown)
+        {
+            if (!frame)
+                return;
+            frame->BeginWaitCursor();
+            frame->StartProgress(static_cast<UINT>(count), 0);
+        }
+        ~SProgress() { End(); }
+        void End()
+        {
+            if (!frame)
+                return;
+            frame->EndProgress(0);
+            frame->EndWaitCursor();
+            frame = nullptr;
+        }
+    } progress(m_pFrame, paths.size());
+    struct SStep {
+        CQBXFrame* frame;
+        ~SStep()
+        {
+            if (frame)
+                frame->StepProgress(0);
+        }
+    };
     for (const std::string& source : paths) {
+        const SStep step{progress.frame};
         const std::string name = NameOf(source);
         std::string resolved;
         fsutil::FileStatus own;
@@ -561,6 +592,7 @@ int CQBXShellList::Paste()
     Refresh();
     if (const int index = last.empty() ? -1 : FindItem(last); index >= 0)
         SetFocusedItem(index);
+    progress.End();
     if (!problems.empty())
         ::MessageBox(GetSafeHwnd(), problems.c_str(), "Paste", MB_OK | MB_ICONSTOP);
     return pasted;

@@ -43,6 +43,8 @@ extern UINT BCGPM_CHANGE_CURRENT_FOLDER;
 // wParam is the command's number in that menu.
 extern UINT BCGPM_ON_AFTER_SHELL_COMMAND;
 
+class CQBXFrame;
+
 class CQBXShellList : public CWnd {
 public:
     struct Entry {
@@ -61,6 +63,10 @@ public:
 
     CQBXShellList();
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+
+    // The frame that shows the wait cursor and the progress of a paste
+    // (none: a paste shows neither).
+    void SetFrame(CQBXFrame* frame) { m_pFrame = frame; }
 
     // Shows the folder's entries, the first focused; false, and an empty
     // list without a folder, when it cannot be read.
@@ -120,4 +126,5 @@ private:
     int m_nFocused = -1;
     int m_nTop = 0;
     bool m_bMenuShown = false;
+    CQBXFrame* m_pFrame = nullptr;
 };

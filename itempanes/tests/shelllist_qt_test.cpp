@@ -8,6 +8,7 @@
 #include "platform/gdiqt/gdiqt.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/cmdtarget.h"
+#include "platform/ui/frame.h"
 #include "platform/ui/prompt.h"
 #include "platform/uiqt/qtface.h"
 #include "platform/uiqt/qtpeer.h"
@@ -109,10 +110,19 @@ protected:
     // Another program's copy or cut: Qt's own coding of the file's URL.
     static void SetCopiedByOthers(const std::string& verb, const std::string& path)
     {
+        SetCopiedByOthers(verb, std::vector<std::string>{path});
+    }
+    static void SetCopiedByOthers(const std::string& verb, const std::vector<std::string>& paths)
+    {
         auto* data = new QMimeData;
-        const QByteArray url = QUrl::fromLocalFile(QString::fromStdString(path)).toEncoded();
-        data->setData("x-special/gnome-copied-files", QByteArray::fromStdString(verb) + "\n" + url);
-        data->setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+        QByteArray listed = QByteArray::fromStdString(verb);
+        QList<QUrl> urls;
+        for (const std::string& path : paths) {
+            urls << QUrl::fromLocalFile(QString::fromStdString(path));
+            listed += "\n" + urls.back().toEncoded();
+        }
+        data->setData("x-special/gnome-copied-files", listed);
+        data->setUrls(urls);
         QApplication::clipboard()->setMimeData(data);
     }
     std::string Entries()
@@ -223,6 +233,29 @@ TEST_F(ShellListQt, ACopyNeverOverwritesATakenNameGetsAFreeOne)
     EXPECT_EQ(m_List.Paste(), 1);
     EXPECT_EQ(testsupport::ReadFile(m_sRoot + "/from/sub (2)/b.bin"), std::string("b\0b", 3));
     EXPECT_TRUE(fs::is_directory(m_sRoot + "/from/sub (2)/deeper"));
+}
+
+// A paste shows the wait cursor and a step of progress for each entry,
+// also for one that fails, and ends both before it tells of the failure.
+TEST_F(ShellListQt, APasteShowsTheWaitCursorAndAStepForEachEntry)
+{
+    ui::CRecordingFrame frame;
+    m_List.SetFrame(&frame);
+    SetCopiedByOthers("copy", {m_sRoot + "/from/a.txt", m_sRoot + "/from/gone.txt", m_sRoot + "/from/sub"});
+    Show("to");
+    frame.ClearCalls();
+    EXPECT_EQ(m_List.Paste(), 2);
+    frame.Note("after");
+    EXPECT_EQ(frame.GetCalls(),
+              (std::vector<std::string>{"BeginWaitCursor", "StartProgress(3,0)", "StepProgress(0)", "StepProgress(0)",
+                                        "StepProgress(0)", "EndProgress(0)", "EndWaitCursor", "after"}));
+    EXPECT_EQ(frame.GetWaitCursorCount(), 0);
+    EXPECT_FALSE(frame.IsProgressShown());
+    EXPECT_EQ(Entries(), "sub;a.txt;") << "folders first";
+    const auto records = m_Prompt.GetRecords();
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(records.back().text, "\"gone.txt\" is no longer there.\n");
+    m_List.SetFrame(nullptr);
 }
 
 TEST_F(ShellListQt, AFolderNeverGoesIntoItselfOrBelowItself)
