@@ -208,7 +208,7 @@ CQBXShellList::CQBXShellList()
     MapCommand(ID_EDIT_CUT, [this] { CopyFocused(true); });
     MapCommand(ID_EDIT_PASTE, [this] { Paste(); });
     MapCommand(ID_PASTE_OTHER, [this] { Paste(); });
-    auto focused = [this](CCmdUI* ui) { ui->Enable(m_nFocused >= 0); };
+    auto focused = [this](CCmdUI* ui) { ui->Enable(m_nFocused >= 0 && !m_Selected.empty()); };
     MapUpdate(ID_EDIT_COPY, focused);
     MapUpdate(ID_EDIT_CUT, focused);
     MapUpdate(ID_EDIT_PASTE, [](CCmdUI* ui) { ui->Enable(TRUE); });
@@ -299,8 +299,14 @@ bool CQBXShellList::Refresh()
     m_nTop = std::min(top, std::max(0, GetItemCount() - 1));
     const int found = focused.empty() ? -1 : FindItem(focused);
     m_nFocused = -1;
+    std::set<std::string> kept;
+    for (const std::string& name : m_Selected)
+        if (FindItem(name) >= 0)
+            kept.insert(name);
     // An entry that went leaves the focus where it stood.
     SetFocusedItem(found >= 0 ? found : (m_Entries.empty() ? -1 : std::max(0, index)));
+    if (found >= 0)
+        m_Selected.insert(kept.begin(), kept.end());
     Invalidate();
     return true;
 }
@@ -357,9 +363,28 @@ void CQBXShellList::SetFocusedItem(int index)
     if (index < -1)
         index = -1;
     m_nFocused = index;
+    m_nAnchor = index;
+    m_Selected.clear();
+    if (const Entry* entry = GetEntry(index))
+        m_Selected.insert(entry->name);
     EnsureVisible(index);
     if (GetSafeHwnd())
         Invalidate();
+}
+
+std::vector<int> CQBXShellList::GetSelectedItems() const
+{
+    std::vector<int> chosen;
+    for (int i = 0; i < GetItemCount(); ++i)
+        if (IsSelected(i))
+            chosen.push_back(i);
+    return chosen;
+}
+
+bool CQBXShellList::IsSelected(int index) const
+{
+    const Entry* entry = GetEntry(index);
+    return entry && m_Selected.count(entry->name) != 0;
 }
 
 int CQBXShellList::HitTest(POINT point) const
@@ -414,8 +439,25 @@ void CQBXShellList::OnKeyDown(UINT key, UINT repeat, UINT flags)
 void CQBXShellList::OnLButtonDown(UINT flags, CPoint point)
 {
     SetFocus();
-    if (const int index = HitTest(point); index >= 0)
+    const int index = HitTest(point);
+    if (index >= 0 && (flags & MK_SHIFT) && m_nAnchor >= 0 && m_nAnchor < GetItemCount()) {
+        // The run from the anchor to the entry clicked.
+        const int anchor = m_nAnchor;
         SetFocusedItem(index);
+        m_nAnchor = anchor;
+        for (int i = std::min(anchor, index); i <= std::max(anchor, index); ++i)
+            m_Selected.insert(m_Entries[static_cast<std::size_t>(i)].name);
+    } else if (index >= 0 && (flags & MK_CONTROL)) {
+        // The entry goes in or out of the choice; it takes the focus.
+        std::set<std::string> chosen = m_Selected;
+        const std::string& name = m_Entries[static_cast<std::size_t>(index)].name;
+        if (!chosen.erase(name))
+            chosen.insert(name);
+        SetFocusedItem(index);
+        m_Selected = std::move(chosen);
+    } else if (index >= 0) {
+        SetFocusedItem(index);
+    }
     CWnd::OnLButtonDown(flags, point);
 }
 
@@ -456,7 +498,7 @@ void CQBXShellList::OnPaint()
     for (int i = m_nTop, y = 0; i < GetItemCount() && y < client.bottom; ++i, y += rowHeight) {
         const Entry& entry = m_Entries[static_cast<std::size_t>(i)];
         COLORREF text = GetSysColor(COLOR_WINDOWTEXT);
-        if (i == m_nFocused) {
+        if (IsSelected(i)) {
             itempanes::FillSolid(dc, 0, y, client.right, y + rowHeight,
                                  GetSysColor(focused ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
             if (focused)
@@ -477,11 +519,13 @@ void CQBXShellList::OnPaint()
 
 bool CQBXShellList::CopyFocused(bool cut)
 {
-    const Entry* entry = GetEntry(m_nFocused);
-    if (!entry)
+    std::vector<std::string> paths;
+    for (int index : GetSelectedItems())
+        paths.push_back(m_Entries[static_cast<std::size_t>(index)].path);
+    if (!GetEntry(m_nFocused) || paths.empty())
         return false;
-    HGLOBAL drop = CreateDropFilesBlock({entry->path});
-    HGLOBAL form = BlockOf(ui::CopiedFilesOfPaths({entry->path}, cut));
+    HGLOBAL drop = CreateDropFilesBlock(paths);
+    HGLOBAL form = BlockOf(ui::CopiedFilesOfPaths(paths, cut));
     bool put = false;
     if (drop && form && OpenClipboard(GetSafeHwnd())) {
         EmptyClipboard();

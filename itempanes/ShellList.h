@@ -25,6 +25,7 @@
 #include "platform/ui/wnd.h"
 #include "platform/wintypes/messages.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -81,8 +82,13 @@ public:
     const Entry* GetEntry(int index) const;
     // The focused entry's index; -1 when none has the focus.
     int GetFocusedItem() const { return m_nFocused; }
-    // Focuses and selects the entry (-1: none) and scrolls it into view.
+    // Focuses and selects the entry alone (-1: none) and scrolls it into view.
     void SetFocusedItem(int index);
+    // The entries chosen, in list order: the one clicked or focused by the
+    // keys, and those Ctrl+click added (and did not take out again), or the
+    // run from the anchor by Shift+click.
+    std::vector<int> GetSelectedItems() const;
+    bool IsSelected(int index) const;
     // The index of the entry of that name, -1 when there is none.
     int FindItem(const std::string& name) const;
     // The first row in view and the number of whole rows that fit.
@@ -94,7 +100,7 @@ public:
     // Opens the entry as Enter does.
     void OpenItem(int index);
 
-    // The focused entry onto the clipboard, copied or cut; false with none
+    // The chosen entries onto the clipboard, copied or cut; false with none
     // focused or when the clipboard cannot be had.
     bool CopyFocused(bool cut);
     // The clipboard's files into the folder shown (see above); what could
@@ -124,6 +130,9 @@ private:
     bool m_bHasFolder = false;
     std::vector<Entry> m_Entries;
     int m_nFocused = -1;
+    int m_nAnchor = -1;
+    // The chosen entries by name (a refresh reorders them).
+    std::set<std::string> m_Selected;
     int m_nTop = 0;
     bool m_bMenuShown = false;
     CQBXFrame* m_pFrame = nullptr;

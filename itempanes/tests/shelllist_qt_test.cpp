@@ -258,6 +258,53 @@ TEST_F(ShellListQt, APasteShowsTheWaitCursorAndAStepForEachEntry)
     m_List.SetFrame(nullptr);
 }
 
+// Ctrl+click adds or takes out an entry, Shift+click takes the run from
+// the last entry clicked; the entries chosen are copied or cut together.
+TEST_F(ShellListQt, CtrlAndShiftClicksChooseSeveralEntriesThatGoTogether)
+{
+    testsupport::WriteFile(m_sRoot + "/from/c.txt", "gamma");
+    Show("from");
+    ASSERT_EQ(Entries(), "sub;a.txt;c.txt;");
+    QWidget* widget = uiqt::GetWidget(m_List);
+    ASSERT_NE(widget, nullptr);
+    const auto click = [&](const char* name, Qt::KeyboardModifiers keys) {
+        const int row = m_List.FindItem(name) - m_List.GetTopIndex();
+        QTest::mouseClick(widget, Qt::LeftButton, keys, QPoint(10, row * m_List.GetRowHeight() + m_List.GetRowHeight() / 2));
+        QApplication::processEvents();
+    };
+    const auto url = [this](const char* name) {
+        return QUrl::fromLocalFile(QString::fromStdString(m_sRoot + "/from/" + name)).toEncoded().toStdString();
+    };
+    struct Step {
+        const char* name;
+        Qt::KeyboardModifiers keys;
+        std::vector<int> chosen;
+    };
+    const Step steps[] = {
+        {"a.txt", Qt::NoModifier, {1}},
+        {"sub", Qt::ControlModifier, {0, 1}},
+        {"a.txt", Qt::ControlModifier, {0}},
+        {"c.txt", Qt::NoModifier, {2}},
+        {"sub", Qt::ShiftModifier, {0, 1, 2}},
+    };
+    for (const Step& step : steps) {
+        click(step.name, step.keys);
+        EXPECT_EQ(m_List.GetSelectedItems(), step.chosen) << step.name;
+    }
+    click("c.txt", Qt::NoModifier);
+    click("a.txt", Qt::ShiftModifier);
+    Run(CQBXShellList::ID_EDIT_COPY);
+    EXPECT_EQ(Copied(), "copy\n" + url("a.txt") + "\n" + url("c.txt")) << "in the list's order";
+    click("sub", Qt::ControlModifier);
+    Run(CQBXShellList::ID_EDIT_CUT);
+    Show("to");
+    EXPECT_EQ(m_List.Paste(), 3);
+    EXPECT_EQ(Entries(), "sub;a.txt;c.txt;");
+    EXPECT_EQ(testsupport::ReadFile(m_sRoot + "/to/c.txt"), "gamma");
+    Show("from");
+    EXPECT_EQ(Entries(), "") << "all three moved";
+}
+
 TEST_F(ShellListQt, AFolderNeverGoesIntoItselfOrBelowItself)
 {
     for (const char* into : {"from/sub", "from/sub/deeper"}) {
