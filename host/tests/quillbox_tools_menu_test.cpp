@@ -25,7 +25,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QImage>
+#include <QLabel>
 #include <QMainWindow>
 
 #include <filesystem>
@@ -140,6 +142,15 @@ TEST_F(ToolsMenu, TheStopwatchShowsOnce)
     ASSERT_EQ(shown.size(), 1u);
     const QImage picture = shown[0]->grab().toImage();
     EXPECT_GT(InkIn(picture), 50) << "the time and the buttons are drawn";
+    // The whole time fits across its display, whatever font the desktop
+    // gives the dialog.
+    QLabel* display = nullptr;
+    for (QLabel* label : shown[0]->findChildren<QLabel*>())
+        if (label->text().contains(QStringLiteral(" : ")))
+            display = label;
+    ASSERT_NE(display, nullptr);
+    EXPECT_LE(QFontMetrics(display->font()).horizontalAdvance(display->text()), display->contentsRect().width())
+        << display->text().toStdString() << " in " << display->contentsRect().width() << " pixels";
     SaveScreenshot(*shown[0], "stopwatch.png");
 }
 

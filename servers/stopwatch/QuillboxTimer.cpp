@@ -179,7 +179,9 @@ protected:
     }
 
 private:
-    // As many points high as the display is pixels high, less 7.
+    // As many points high as the display is pixels high, less 7; smaller
+    // when the time would not fit across it (the desktop's font for the
+    // dialog's may be wider than the one it was drawn for).
     void MakeDisplayFont()
     {
         CWnd* display = GetDlgItem(kDisplayId);
@@ -190,12 +192,28 @@ private:
         LOGFONTA font{};
         if (HFONT current = display->GetFont())
             GetObjectA(current, sizeof font, &font);
-        const int points = std::max(1, static_cast<int>(client.bottom - client.top) - 7);
-        font.lfHeight = -MulDiv(points, 96, 72);
         font.lfWidth = 0;
-        m_font.DeleteObject();
-        if (m_font.CreateFontIndirect(&font))
-            display->SetFont(m_font);
+        const std::string widest = Format(Span(23.0 / 24 + 59.0 / 1440 + 59.0 / 86400));
+        const int room = std::max(1, static_cast<int>(client.right - client.left) - 4);
+        HDC dc = display->GetDC();
+        for (int points = std::max(1, static_cast<int>(client.bottom - client.top) - 7); points >= 1; --points) {
+            font.lfHeight = -MulDiv(points, 96, 72);
+            m_font.DeleteObject();
+            if (!m_font.CreateFontIndirect(&font))
+                break;
+            SIZE size {0, 0};
+            if (dc) {
+                HGDIOBJ old = SelectObject(dc, static_cast<HFONT>(m_font));
+                GetTextExtentPoint32A(dc, widest.c_str(), static_cast<int>(widest.size()), &size);
+                SelectObject(dc, old);
+            }
+            if (!dc || size.cx <= room || points == 1) {
+                display->SetFont(m_font);
+                break;
+            }
+        }
+        if (dc)
+            display->ReleaseDC(dc);
     }
     void Copy()
     {
