@@ -3,6 +3,7 @@
 #include "platform/uiqt/qtconvert.h"
 #include "platform/uiqt/qtkinds_p.h"
 
+#include <QAbstractEventDispatcher>
 #include <QActionGroup>
 #include <QApplication>
 #include <QColorDialog>
@@ -15,17 +16,124 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QPainter>
-#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWidgetAction>
 
+#include <algorithm>
+#include <vector>
+
 namespace uiqt {
 namespace {
 
-// How often the frame asks for the update states while it is shown, as
-// MFC's idle updates do.
-constexpr int kIdleUpdateMs = 200;
+// What asks for the update states of its commands when the program is idle.
+class IIdleStates {
+public:
+    virtual void UpdateStates() = 0;
+
+protected:
+    ~IIdleStates() = default;
+};
+
+// The update states are asked when Qt's loop is about to wait after
+// anything but painting happened, as MFC's idle time asks them, and before a
+// window is painted while such a change is pending, so that a change of the
+// model shows at the next paint and nothing runs on a clock.
+class CIdleStates : public QObject {
+public:
+    static CIdleStates* Get()
+    {
+        static QPointer<CIdleStates> instance;
+        if (!instance && QCoreApplication::instance())
+            instance = new CIdleStates;
+        return instance.data();
+    }
+    // The client is asked while its widget lives, as a timer of the widget
+    // would be.
+    static void Add(IIdleStates* client, QWidget* widget)
+    {
+        if (CIdleStates* idle = Get()) {
+            idle->m_clients.push_back({client, widget});
+            idle->m_bPending = true;
+        }
+    }
+    static void Remove(IIdleStates* client)
+    {
+        CIdleStates* idle = Get();
+        if (!idle)
+            return;
+        auto& clients = idle->m_clients;
+        clients.erase(std::remove_if(clients.begin(), clients.end(),
+                                     [client](const Client& c) { return c.client == client; }),
+                      clients.end());
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::UpdateRequest:
+            // A window about to paint: what changed shows in this paint.
+            if (m_bPending && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
+                Run();
+            break;
+        // What the updates themselves cause wakes no further update.
+        case QEvent::Paint:
+        case QEvent::UpdateLater:
+        case QEvent::LayoutRequest:
+        case QEvent::ActionChanged:
+        case QEvent::ActionAdded:
+        case QEvent::ActionRemoved:
+        case QEvent::StatusTip:
+        case QEvent::ToolTipChange:
+        case QEvent::EnabledChange:
+        case QEvent::ChildPolished:
+        case QEvent::DeferredDelete:
+            break;
+        default:
+            m_bPending = true;
+        }
+        return false;
+    }
+
+private:
+    CIdleStates() : QObject(QCoreApplication::instance())
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+        if (auto* dispatcher = QAbstractEventDispatcher::instance(QCoreApplication::instance()->thread()))
+            connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+                if (m_bPending)
+                    Run();
+            });
+    }
+
+    void Run()
+    {
+        if (m_bRunning)
+            return;
+        m_bRunning = true;
+        // A client may go while another one's update runs.
+        m_clients.erase(std::remove_if(m_clients.begin(), m_clients.end(), [](const Client& c) { return !c.widget; }),
+                        m_clients.end());
+        const std::vector<Client> clients = m_clients;
+        for (const Client& client : clients) {
+            const bool bStill = std::any_of(m_clients.begin(), m_clients.end(), [&](const Client& c) {
+                return c.client == client.client && c.widget;
+            });
+            if (bStill)
+                client.client->UpdateStates();
+        }
+        m_bPending = false;
+        m_bRunning = false;
+    }
+
+    struct Client {
+        IIdleStates* client;
+        QPointer<QWidget> widget;
+    };
+    std::vector<Client> m_clients;
+    bool m_bPending = true;
+    bool m_bRunning = false;
+};
 
 QKeySequence SequenceOf(const ACCEL& entry)
 {
@@ -127,14 +235,13 @@ public:
     }
 };
 
-class CFramePeer : public CQtPeer {
+class CFramePeer : public CQtPeer, private IIdleStates {
 public:
     CFramePeer(CFrameWnd& frame, CFrameWidget* widget) : CQtPeer(frame, widget, false), m_pMain(widget)
     {
-        m_idle.setInterval(kIdleUpdateMs);
-        QObject::connect(&m_idle, &QTimer::timeout, widget, [this] { UpdateStates(); });
         BuildMenuBar();
     }
+    ~CFramePeer() override { CIdleStates::Remove(this); }
 
     QWidget* GetClientWidget() const override { return m_pMain ? m_pMain->centralWidget() : nullptr; }
     QMainWindow* GetMainWindow() const { return m_pMain.data(); }
@@ -147,9 +254,12 @@ public:
         if (change == ui::PeerChange::Visibility && GetWindow()) {
             if (GetWindow()->IsWindowVisible()) {
                 UpdateStates();
-                m_idle.start();
+                if (!m_bIdle)
+                    CIdleStates::Add(this, m_pMain);
+                m_bIdle = true;
             } else {
-                m_idle.stop();
+                CIdleStates::Remove(this);
+                m_bIdle = false;
             }
         }
     }
@@ -195,7 +305,7 @@ public:
             ApplyCommandState(found->second, state);
     }
 
-    void UpdateStates()
+    void UpdateStates() override
     {
         if (auto* frame = dynamic_cast<CFrameWnd*>(GetWindow()))
             frame->UpdateCommandStates();
@@ -258,7 +368,7 @@ private:
     std::map<UINT, QAction*> m_actions;
     std::vector<QShortcut*> m_shortcuts;
     std::vector<QPointer<QMenu>> m_menus;
-    QTimer m_idle;
+    bool m_bIdle = false;
 };
 
 CFramePeer* FramePeerOf(CWnd* window)
@@ -317,8 +427,8 @@ private:
 // A tool bar of a frame inside another window (a frame without a main
 // window of its own): a plain child that the frame places, with one action
 // per button that sends its command to the frame and shows the state the
-// frame's update route gives it, asked as often as a frame's own.
-class CChildToolBarPeer : public CQtPeer {
+// frame's update route gives it, asked when a frame's own are.
+class CChildToolBarPeer : public CQtPeer, private IIdleStates {
 public:
     CChildToolBarPeer(CToolBar& bar, QToolBar* widget) : CQtPeer(bar, widget, false), m_pBar(widget)
     {
@@ -332,11 +442,10 @@ public:
             const QPoint screen = m_pBar->mapToGlobal(at);
             Send(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(GetHandle()), MakePointParam(screen.x(), screen.y()));
         });
-        m_idle.setInterval(kIdleUpdateMs);
-        QObject::connect(&m_idle, &QTimer::timeout, widget, [this] { UpdateStates(); });
-        m_idle.start();
+        CIdleStates::Add(this, widget);
         ShowContent();
     }
+    ~CChildToolBarPeer() override { CIdleStates::Remove(this); }
 
 protected:
     void ShowContent() override
@@ -382,7 +491,7 @@ protected:
     }
 
 private:
-    void UpdateStates()
+    void UpdateStates() override
     {
         auto* bar = dynamic_cast<CToolBar*>(GetWindow());
         auto* frame = bar ? dynamic_cast<CFrameWnd*>(bar->GetParent()) : nullptr;
@@ -396,7 +505,6 @@ private:
 
     QPointer<QToolBar> m_pBar;
     std::map<UINT, QAction*> m_actions;
-    QTimer m_idle;
 };
 
 class CStatusBarPeer : public CQtPeer {

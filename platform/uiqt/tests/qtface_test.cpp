@@ -30,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -63,6 +64,7 @@
 #include <atomic>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -204,7 +206,8 @@ protected:
         RegisterAcceleratorTemplate(module, MAKEINTRESOURCE(kFrameResource),
                                     {{FVIRTKEY | FCONTROL, 'K', static_cast<WORD>(kCmdAccel)},
                                      {FVIRTKEY | FCONTROL, 'B', static_cast<WORD>(kCmdBoth)}});
-        RegisterToolBarTemplate(module, MAKEINTRESOURCE(kFrameResource), ToolBarTemplate{16, 16, {kCmdFrame, 0, kCmdBoth}});
+        RegisterToolBarTemplate(module, MAKEINTRESOURCE(kFrameResource),
+                                ToolBarTemplate{16, 16, {kCmdFrame, 0, kCmdBoth, kCmdStates}});
         m_frame.SetTitle("Test frame");
         EXPECT_TRUE(m_frame.LoadFrame(kFrameResource));
         m_toolBar.Create(&m_frame);
@@ -290,6 +293,87 @@ TEST_F(QtFrame, UpdateStatesShowOnTheActionsWhenTheMenuOpens)
     emit TestMenu()->aboutToShow();
     EXPECT_FALSE(states->isChecked());
     EXPECT_TRUE(states->icon().isNull());
+}
+
+// A change of the model shows on its commands with no clock running: when
+// the loop is about to wait, and before the window's next paint.
+using CommandStatesOnIdle = QtFrame;
+
+// Calls back on each event of one type that reaches the widget.
+class CEventWatch : public QObject {
+public:
+    CEventWatch(QWidget* widget, QEvent::Type type, std::function<void()> seen)
+        : m_type(type), m_seen(std::move(seen))
+    {
+        widget->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == m_type)
+            m_seen();
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    std::function<void()> m_seen;
+};
+
+TEST_F(CommandStatesOnIdle, AChangeShowsBeforeTheLoopWaits)
+{
+    QAction* states = Action(kCmdStates);
+    ASSERT_NE(states, nullptr);
+    ASSERT_TRUE(testsupport::RunQtUntil([&] { return states->isEnabled(); }));
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    for (bool enabled : {false, true, false}) {
+        // The model changes in an event, as a command or a message changes
+        // it; the first wait after it finds the new states.
+        QObject target;
+        bool changed = false;
+        QMetaObject::invokeMethod(&target, [&] {
+            m_frame.m_bEnabled = enabled;
+            m_frame.m_strText = enabled ? "On" : "Off";
+            changed = true;
+        }, Qt::QueuedConnection);
+        QEventLoop loop;
+        std::optional<bool> seen;
+        std::string text;
+        auto waiting = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &loop, [&] {
+            if (!changed || seen)
+                return;
+            seen = states->isEnabled();
+            text = states->text().toStdString();
+            loop.quit();
+        });
+        loop.exec();
+        QObject::disconnect(waiting);
+        ASSERT_TRUE(seen.has_value());
+        EXPECT_EQ(*seen, enabled);
+        EXPECT_EQ(text, enabled ? "On" : "Off");
+    }
+}
+
+TEST_F(CommandStatesOnIdle, AChangeShowsInTheNextPaint)
+{
+    QAction* states = Action(kCmdStates);
+    auto* bar = m_pMain->findChild<QToolBar*>();
+    ASSERT_NE(bar, nullptr);
+    QWidget* button = bar->widgetForAction(states);
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pMain));
+    ASSERT_TRUE(testsupport::RunQtUntil([&] { return states->isEnabled(); }));
+    std::vector<bool> painted;
+    CEventWatch watch(button, QEvent::Paint, [&] { painted.push_back(states->isEnabled()); });
+    m_frame.m_bEnabled = false;
+    // Something in the window asks for a paint; the posted events are
+    // delivered without the loop ever waiting.
+    m_view.Invalidate();
+    button->update();
+    for (int i = 0; i < 20 && painted.empty(); ++i)
+        QCoreApplication::sendPostedEvents();
+    ASSERT_FALSE(painted.empty());
+    EXPECT_FALSE(painted.front());
+    EXPECT_FALSE(states->isEnabled());
 }
 
 TEST_F(QtFrame, TableAcceleratorFiresItsCommand)
