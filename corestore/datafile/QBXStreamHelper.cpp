@@ -4,16 +4,14 @@
 #include "corestore/Raise_p.h"
 #include "corestore/datafile/SaveLoad.h"
 #include "platform/fsutil/fsutil.h"
+#include "platform/fsutil/filesystem.h"
 #include "platform/wintypes/unicode.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -31,23 +29,6 @@ LARGE_INTEGER Offset(LONGLONG n)
     li.QuadPart = n;
     return li;
 }
-
-// Closes a descriptor on every way out.
-class CFd {
-public:
-    explicit CFd(int fd) : m_fd(fd) {}
-    ~CFd()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    CFd(const CFd&) = delete;
-    CFd& operator=(const CFd&) = delete;
-    int Get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 [[noreturn]] void RaiseText(HRESULT hr, const std::string& text)
 {
@@ -677,36 +658,38 @@ HRESULT CQBXStreamHelper::CopyStreamTo(CQBXStreamHelper& destination)
 void CQBXStreamHelper::CopyFromFile(const std::string& path)
 {
     RequireStream("m_pStream!=NULL");
-    CFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.Get() < 0)
-        RaiseText(HRESULT_FROM_ERRNO(errno), "Cannot open file " + path);
-    struct stat st {};
-    if (::fstat(file.Get(), &st) != 0)
-        RaiseText(HRESULT_FROM_ERRNO(errno), "Cannot read from file " + path);
-    if (st.st_size == 0)
+    std::unique_ptr<fsutil::IFile> file;
+    int error = fsutil::GetFileSystem().Open(path, fsutil::OpenMode::Read, &file);
+    if (error != 0)
+        RaiseText(HRESULT_FROM_ERRNO(error), "Cannot open file " + path);
+    std::uint64_t size = 0;
+    error = file->GetSize(&size);
+    if (error != 0)
+        RaiseText(HRESULT_FROM_ERRNO(error), "Cannot read from file " + path);
+    if (size == 0)
         corestore::Raise("0 < dwSize", ("File " + path + " is empty. Won'nt be saved").c_str(), kSource, __LINE__);
     std::vector<BYTE> buffer;
     try {
-        buffer.resize(std::min<std::size_t>(static_cast<std::size_t>(st.st_size), kFileReadBuffer));
+        buffer.resize(std::min<std::size_t>(static_cast<std::size_t>(size), kFileReadBuffer));
     } catch (const std::bad_alloc&) {
         corestore::Raise("pBuffer", ("Cannot allocate memory buffer for reading file " + path).c_str(), kSource,
                          __LINE__);
     }
-    std::uint64_t nTotal = 0;
-    int nError = 0;
+    // A read that fails part way fails the copy: the stream would hold the
+    // file cut short.
+    std::uint64_t offset = 0;
     for (;;) {
-        ssize_t n = ::read(file.Get(), buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            nError = n < 0 ? errno : 0;
+        std::size_t n = 0;
+        error = file->ReadAt(offset, buffer.data(), buffer.size(), &n);
+        if (error != 0)
+            RaiseText(HRESULT_FROM_ERRNO(error), "Cannot read from file " + path);
+        if (n == 0)
             break;
-        }
         Write(buffer.data(), static_cast<unsigned long>(n));
-        nTotal += static_cast<std::uint64_t>(n);
+        offset += n;
     }
-    if (nTotal == 0)
-        RaiseText(nError ? HRESULT_FROM_ERRNO(nError) : E_FAIL, "Cannot read from file " + path);
+    if (offset == 0)
+        RaiseText(E_FAIL, "Cannot read from file " + path);
 }
 
 void CQBXStreamHelper::CopyToFile(const std::string& path)

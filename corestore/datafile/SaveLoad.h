@@ -589,6 +589,9 @@ protected:
     CQBXStorage GetNodeAttachmentStorage(const CQBXID& item, bool bCreate);
 
 private:
+    // A save in place that raised: its writes are dropped from the file's
+    // transaction and the next save is a complete one.
+    void RevertFailedSave();
     // Writes the embedded files of a note rebuilt from this file's node
     // streams (known here as was) out of "Attachments", for the note's new
     // file to pack; those that cannot be read leave the note, said in faults.

@@ -229,14 +229,32 @@ HRESULT CSaveLoad::Save(bool bForceComplete, bool bCheckAccess, int nVersion, co
     }
     m_nStreamVersion = m_nSavingVersion;
     m_bCompleteSaving = false;
-    DestroyDeletedStreams();
-    if (m_nSavingVersion <= SV_1102)
-        SaveNodesV10(false, false, nullptr, false);
-    else
-        SaveNodesV11(false, false, nullptr, false);
+    try {
+        DestroyDeletedStreams();
+        if (m_nSavingVersion <= SV_1102)
+            SaveNodesV10(false, false, nullptr, false);
+        else
+            SaveNodesV11(false, false, nullptr, false);
+    } catch (...) {
+        RevertFailedSave();
+        throw;
+    }
     m_bConsolidateOnClose = true;
     CommitChanges();
     return S_OK;
+}
+
+void CSaveLoad::RevertFailedSave()
+{
+    // What the save wrote so far (a new tree over items not yet written)
+    // must never be committed, by a later commit or on closing. Items it
+    // marked saved are in no committed stream, so the next save writes
+    // them all.
+    m_AttachmentStorage.Release();
+    if (m_Storage.IsValid())
+        m_Storage.Get()->Revert();
+    m_bStorageDirty = false;
+    m_bForceCompleteSave = true;
 }
 
 namespace {

@@ -12,9 +12,12 @@
 #include "corestore/document/DataFileDocument.h"
 #include "corestore/kinds/FileNode.h"
 #include "corestore/kinds/TopicNode.h"
+#include "corestore/mail/EMailNode.h"
+#include "corestore/texts/TXAttachment.h"
 #include "foundation/QBXException.h"
 
 #include "corestore/tests/support/DataFileItems.h"
+#include "corestore/tests/support/FakeOptions.h"
 #include "platform/com/com.h"
 #include "platform/fsutil/fsutil.h"
 #include "platform/storage/storage.h"
@@ -567,5 +570,181 @@ INSTANTIATE_TEST_SUITE_P(
                       testsupport::EFileStep::SyncFolder | testsupport::EFileStep::Create},
         FaultCase{"AppendToClosedForGood", EOperation::AppendToClosed, EFailure::ForGood, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// --- The files embedded in an item ---------------------------------------------------
+
+// Fails the Nth read of one file (EIO), after it delivered half of what was
+// asked for.
+class CFailingReads : public testsupport::CFileSystemWrapper {
+public:
+    CFailingReads(std::string path, int nFailAt) : m_Path(std::move(path)), m_nFailAt(nFailAt) {}
+    int GetFailures() const { return m_nFailures; }
+
+protected:
+    std::unique_ptr<fsutil::IFile> WrapFile(std::unique_ptr<fsutil::IFile> file, const std::string& path) override
+    {
+        if (path != m_Path)
+            return file;
+        return std::make_unique<CFile>(std::move(file), *this);
+    }
+
+private:
+    class CFile : public testsupport::CFileWrapper {
+    public:
+        CFile(std::unique_ptr<fsutil::IFile> inner, CFailingReads& owner)
+            : CFileWrapper(std::move(inner)), m_Owner(owner)
+        {
+        }
+        int ReadAt(std::uint64_t offset, void* buffer, std::size_t n, std::size_t* read) override
+        {
+            if (++m_Owner.m_nReads != m_Owner.m_nFailAt)
+                return CFileWrapper::ReadAt(offset, buffer, n, read);
+            ++m_Owner.m_nFailures;
+            CFileWrapper::ReadAt(offset, buffer, n / 2, read);
+            return EIO;
+        }
+
+    private:
+        CFailingReads& m_Owner;
+    };
+
+    std::string m_Path;
+    int m_nFailAt;
+    int m_nReads = 0;
+    int m_nFailures = 0;
+};
+
+// An e-mail whose attached file changed is saved in place while the Nth
+// read of that file fails, for every N until a save meets no failure: a
+// failed read fails the save with a clean error, and the file then holds
+// the old message with the old attachment whole; a save that succeeds holds
+// the new ones.
+class AttachmentFaultLoop : public ::testing::Test {
+protected:
+    AttachmentFaultLoop()
+        : m_Folder(testsupport::MakeTempFolder("attfaults")), m_Path(m_Folder + "/main.wd3"),
+          m_Options(OptionsFor(m_Folder + "/att"))
+    {
+        m_OldBytes = Bytes("old", 300000);
+        m_NewBytes = Bytes("new", 200000);
+    }
+
+    static testsupport::CFakeOptions OptionsFor(const std::string& folder)
+    {
+        testsupport::CFakeOptions options;
+        options.SetText("SavingGroup", "SavingTempAttachmentsLocation", folder);
+        return options;
+    }
+    static std::string Bytes(const std::string& word, std::size_t size)
+    {
+        std::string bytes;
+        for (std::size_t i = 0; bytes.size() < size; ++i)
+            bytes += word + std::to_string(i) + "\n";
+        return bytes;
+    }
+
+    void MakeOldFile()
+    {
+        const std::string source = m_Folder + "/report.txt";
+        testsupport::WriteFile(source, m_OldBytes);
+        CDataFileDocument doc(&m_Options);
+        auto* pMail = static_cast<CEmailNode*>(doc.GetDocument().CreateNode(NT_EMAIL_11, false));
+        doc.GetFileItem()->AddNode(pMail);
+        pMail->SetSubject("Old subject");
+        const std::string rtf = "{\\rtf1\\ansi The report\\par}";
+        pMail->GetData().SetRTFData(reinterpret_cast<const BYTE*>(rtf.data()), static_cast<DWORD>(rtf.size()), "",
+                                    true, true);
+        pMail->GetAttachments().Add(new CTXFileAttachment(pMail, pMail->GetData().GetNextAttID(), source));
+        m_ID = pMail->GetID();
+        ASSERT_EQ(doc.Create(m_Path), S_OK);
+        doc.Close();
+        std::remove(source.c_str());
+        m_Old = testsupport::ReadFile(m_Path);
+    }
+
+    // The subject and the attached file's bytes the data file holds, read
+    // by a document of its own.
+    std::pair<std::string, std::string> Stored(const std::string& folder)
+    {
+        testsupport::CFakeOptions options = OptionsFor(folder);
+        CDataFileDocument doc(&options);
+        if (!doc.Open(m_Path)) {
+            ADD_FAILURE() << "the file does not open";
+            return {};
+        }
+        auto* pMail = dynamic_cast<CEmailNode*>(doc.Find(m_ID));
+        if (!pMail || pMail->GetAttachments().Count() != 1) {
+            ADD_FAILURE() << "the message or its attachment is missing";
+            return {};
+        }
+        std::pair<std::string, std::string> stored{pMail->GetSubject(),
+                                                   testsupport::ReadFile(pMail->GetAttachments()[0]->GetFilePath())};
+        doc.Close();
+        return stored;
+    }
+
+    ui::CScopedHeadlessPrompt m_Prompt;
+    std::string m_Folder;
+    std::string m_Path;
+    testsupport::CFakeOptions m_Options;
+    std::string m_OldBytes;
+    std::string m_NewBytes;
+    std::string m_Old;
+    CQBXID m_ID;
+};
+
+TEST_F(AttachmentFaultLoop, AFailedReadOfAnAttachedFileFailsTheSaveAndKeepsTheOldFileWhole)
+{
+    MakeOldFile();
+    ASSERT_EQ(Stored(m_Folder + "/check0"), std::make_pair(std::string("Old subject"), m_OldBytes));
+    int failedRuns = 0;
+    bool bClean = false;
+    for (int n = 1; n < 20 && !bClean && !HasFailure(); ++n) {
+        testsupport::WriteFile(m_Path, m_Old);
+        std::filesystem::remove_all(m_Folder + "/att");
+        CDataFileDocument doc(&m_Options);
+        ASSERT_TRUE(doc.Open(m_Path)) << "run " << n;
+        auto* pMail = dynamic_cast<CEmailNode*>(doc.Find(m_ID));
+        ASSERT_NE(pMail, nullptr);
+        ASSERT_EQ(pMail->GetAttachments().Count(), 1);
+        const std::string attached = pMail->GetAttachments()[0]->GetFilePath();
+        testsupport::WriteFile(attached, m_NewBytes);
+        pMail->SetSubject("New subject");
+        pMail->SetDirty(true, true, true);
+        CFailingReads fs(attached, n);
+        bool bSaved = false;
+        std::string error;
+        {
+            CInstalledFileSystem installed(fs);
+            try {
+                HRESULT hr = doc.Save(CDataFileDocument::Saving::InPlace);
+                bSaved = SUCCEEDED(hr);
+                if (!bSaved)
+                    error = "answered " + std::to_string(hr);
+            } catch (const CQBXException& e) {
+                error = e.GetErrorMessage();
+            }
+        }
+        doc.Close();
+        bClean = fs.GetFailures() == 0;
+        const auto stored = Stored(m_Folder + "/check" + std::to_string(n));
+        if (bClean) {
+            EXPECT_TRUE(bSaved) << "run " << n << " met no failure, yet: " << error;
+        } else {
+            ++failedRuns;
+            EXPECT_FALSE(bSaved) << "run " << n << ": a read of the attached file failed, yet the save succeeded";
+            EXPECT_NE(error.find("report.txt"), std::string::npos) << "run " << n << ": " << error;
+        }
+        if (bSaved) {
+            EXPECT_EQ(stored.first, "New subject") << "run " << n;
+            EXPECT_TRUE(stored.second == m_NewBytes) << "run " << n << ": the saved attachment is not the new file";
+        } else {
+            EXPECT_EQ(stored.first, "Old subject") << "run " << n;
+            EXPECT_TRUE(stored.second == m_OldBytes) << "run " << n << ": the failed save changed the attachment";
+        }
+    }
+    EXPECT_TRUE(bClean);
+    EXPECT_GT(failedRuns, 0);
+}
 
 }  // namespace

@@ -778,29 +778,35 @@ void CMsgData::CommitMoveToAnotherFile(CElement* pItem)
         pObject->SetStreamName({});
     }
     pSL->CreateNodeAttachmentStorage(pItem->GetID());
-    CElement::PackAttachments(pItem, &m_Attachments, pSL.get(), false);
+    PackAfterMove(pItem, pSL.get());
 }
 
 void CMsgData::RollbackMoveToAnotherFile(CElement* pItem)
 {
     std::shared_ptr<CSaveLoad> pSL = FileOf(pItem);
     if (pSL && m_Attachments.Count() > 0)
-        CElement::PackAttachments(pItem, &m_Attachments, pSL.get(), false);
+        PackAfterMove(pItem, pSL.get());
+}
+
+void CMsgData::PackAfterMove(CElement* pItem, CSaveLoad* pSL)
+{
+    // The files stay in the item's folder, and the next save packs them.
+    try {
+        CElement::PackAttachments(pItem, &m_Attachments, pSL, false);
+    } catch (const CQBXException& e) {
+        _brtrace_("CMsgData pack attachments after a move\n%s\n", e.GetErrorMessage().c_str());
+    }
 }
 
 // --- Storage -------------------------------------------------------------------------------
 
 void CMsgData::Save(CElement* pOwner, CQBXStreamHelper& sh, bool bTextInStream)
 {
-    if (sh.GetSaveLoad()) {
-        try {
-            CElement::PackAttachments(pOwner, &m_Attachments, sh.GetSaveLoad(), false);
-        } catch (const CQBXException& e) {
-            _brtrace_("CMsgData::Save pack attachments Error\n%s\n", e.GetErrorMessage().c_str());
-        } catch (const std::exception& e) {
-            _brtrace_("CMsgData::Save pack attachments Error\n%s\n", e.what());
-        }
-    }
+    // Packing is a step of the save: a file that could not be stored fails
+    // it, as a failed write of the record does. A record of no item, or one
+    // written with no data file to hold its files, packs nothing.
+    if (sh.GetSaveLoad() && pOwner && sh.GetSaveLoad()->ReopenedStorage())
+        CElement::PackAttachments(pOwner, &m_Attachments, sh.GetSaveLoad(), false);
     const int nVersion = sh.GetStreamVersion();
     sh << static_cast<std::int32_t>(m_eType);
     if (bTextInStream || m_eType != MDT_TEXT) {

@@ -215,8 +215,8 @@ public:
     void RollbackMoveToAnotherFile(CElement* pItem);
 
     // --- Storage ---------------------------------------------------------------------------
-    // The embedded files go into the item's attachment storage first (errors
-    // traced, saving goes on).
+    // The embedded files go into the item's attachment storage first; one
+    // that cannot be stored whole raises, and the save with it.
     void Save(CElement* pOwner, CQBXStreamHelper& sh, bool bTextInStream);
     // Without the text-in-stream flag a plain-text body is the item text,
     // and a rich body takes the item text as its plain text. An object kind
@@ -246,6 +246,9 @@ protected:
     bool GetImagePositionInRTF(const std::string& path, long& nPos) const;
 
 private:
+    // Packs the embedded files into the file the item moved to or back to;
+    // a failure is traced (the files stay in the item's folder).
+    void PackAfterMove(CElement* pItem, class CSaveLoad* pSL);
     // The body into the thread's editor; null without one.
     class CRtfOfscreenEditor* LoadIntoEditor() const;
     // The folder the converter may take the objects' pictures from.

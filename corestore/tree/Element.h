@@ -521,7 +521,8 @@ public:
     // Copies each object's file into its stream (named once, from the lower-
     // cased file name, unique within the item) and removes the streams no
     // object names, or the item's whole storage when no object is left. In
-    // confidential saving each stream holds a placeholder instead.
+    // confidential saving each stream holds a placeholder instead. A file
+    // that cannot be read or stored whole raises, after the others are packed.
     static void PackAttachments(CElement* pElement, CTXAttachments* pAttachments, CSaveLoad* pSL, bool bUnused);
     // Reads each object's stream of the item's attachment storage whole;
     // adds a sentence per object whose stream is missing or cannot be read.

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include <ctime>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -224,6 +225,9 @@ void CElement::PackAttachments(CElement* pElement, CTXAttachments* pAttachments,
     const bool bConfidential = pSL->GetConfidentialMode() != 0;
     std::set<std::string> used;
     std::vector<CTXAttachment*> drop;
+    // The first object that could not be packed, raised once the others are.
+    std::optional<CQBXException> failed;
+    std::string failedName;
     for (CTXAttachments::Itr it(pAttachments); it.IsValid(); it.Next()) {
         CTXAttachment* pObject = it.Current();
         try {
@@ -265,16 +269,19 @@ void CElement::PackAttachments(CElement* pElement, CTXAttachments* pAttachments,
                 sh.Write(kPlaceholder, sizeof(kPlaceholder));
                 continue;
             }
-            if (bReadable) {
-                pObject->SetSizeOnDisk(static_cast<DWORD>(st.st_size));
-                pObject->SetFileModificationTime(LocalFileTime(st));
-            } else {
-                sh.SeekToEnd();
-            }
+            // A file gone missing or emptied keeps the bytes packed before.
+            if (!bReadable)
+                continue;
+            pObject->SetSizeOnDisk(static_cast<DWORD>(st.st_size));
+            pObject->SetFileModificationTime(LocalFileTime(st));
             sh.CopyFromFile(path);
             pObject->SetAttDirty(false);
         } catch (const CQBXException& e) {
             _brtrace_("Pack Attachment: Attachment failed\n%s\n", e.GetErrorMessage().c_str());
+            if (!failed) {
+                failed = e;
+                failedName = pObject->GetFileName();
+            }
         } catch (const std::exception& e) {
             CQBXException::RaiseError(e, "PackAttachments", kSource, __LINE__);
         }
@@ -287,4 +294,9 @@ void CElement::PackAttachments(CElement* pElement, CTXAttachments* pAttachments,
     } else {
         pSL->RemoveNodeAttachmentStreamsNotInList(id, used);
     }
+    // Its stream may hold the file cut short: whatever writes it must not
+    // count as written.
+    if (failed)
+        CQBXException::RaiseError(*failed, ("Cannot store the attached file \"" + failedName + "\"").c_str(),
+                                  kSource, __LINE__);
 }
