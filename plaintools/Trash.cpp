@@ -1,5 +1,6 @@
 #include "plaintools/FileSystem_p.h"
 
+#include "platform/fsutil/filesystem.h"
 #include "platform/wintypes/clock.h"
 #include "platform/xdg/xdgdirs.h"
 
@@ -8,7 +9,7 @@
 #include <climits>
 #include <cstdlib>
 #include <ctime>
-#include <fcntl.h>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,12 +42,20 @@ bool IsPlainFolder(const std::string& path)
     return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool MakeOwnFolder(const std::string& path)
+bool IsOwnFolder(const std::string& path)
 {
-    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
-        return false;
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid();
+}
+
+// A folder there already is taken as it is: a failing disk then never
+// sends the item to another trash.
+bool MakeOwnFolder(const std::string& path)
+{
+    if (IsOwnFolder(path))
+        return true;
+    const int error = GetFileSystem().MakeFolder(path, 0700);
+    return (error == 0 || error == EEXIST) && IsOwnFolder(path);
 }
 
 // The folder at the top of the file system that holds path.
@@ -129,24 +138,30 @@ bool MoveToTrash(const std::string& native)
         return false;
     std::string info = "[Trash Info]\nPath=" + PercentEncode(item) + "\nDeletionDate=" + DeletionDate() + "\n";
     // The info file is made first and exclusively: it reserves the name.
+    // Whatever fails takes it away again, and the item stays where it was.
+    IFileSystem& fs = GetFileSystem();
     for (int n = 1; n < 10000; ++n) {
         std::string entry = n == 1 ? name : name + "." + std::to_string(n);
         std::string infoPath = trash + "/info/" + entry + ".trashinfo";
-        int fd = ::open(infoPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            if (errno == EEXIST)
-                continue;
+        std::unique_ptr<IFile> file;
+        int error = fs.Create(infoPath, 0600, &file);
+        if (error == EEXIST)
+            continue;
+        if (error != 0)
             return false;
-        }
-        bool written = WriteAll(fd, info) && ::fsync(fd) == 0;
-        written = ::close(fd) == 0 && written;
-        std::string target = trash + "/files/" + entry;
+        const bool written = file->WriteAt(0, info.data(), info.size()) == 0 && file->Sync() == 0;
+        file.reset();
+        const std::string target = trash + "/files/" + entry;
+        error = written ? fs.RenameNew(item, target) : EIO;
+        // A file system that keeps no second name of a folder: a name
+        // still free is taken as before.
         struct stat existing {};
-        bool taken = written && ::lstat(target.c_str(), &existing) == 0;
-        if (written && !taken && ::rename(item.c_str(), target.c_str()) == 0)
+        if (error == EPERM && ::lstat(target.c_str(), &existing) != 0)
+            error = fs.Rename(item, target);
+        if (error == 0)
             return true;
-        ::unlink(infoPath.c_str());
-        if (!taken)
+        fs.Remove(infoPath);
+        if (error != EEXIST)
             return false;
     }
     return false;

@@ -15,6 +15,7 @@
 #include "corestore/mail/EMailNode.h"
 #include "corestore/texts/TXAttachment.h"
 #include "foundation/QBXException.h"
+#include "plaintools/FileSystem.h"
 
 #include "corestore/tests/support/DataFileItems.h"
 #include "corestore/tests/support/FakeOptions.h"
@@ -30,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -746,5 +748,62 @@ TEST_F(AttachmentFaultLoop, AFailedReadOfAnAttachedFileFailsTheSaveAndKeepsTheOl
     EXPECT_TRUE(bClean);
     EXPECT_GT(failedRuns, 0);
 }
+
+// --- The trash ------------------------------------------------------------------------
+
+// A folder of files moved into the desktop's trash with the Nth step failing
+// (once, then for good), until a run meets no failure: a move that fails
+// leaves the folder where it was, whole, and nothing of it in the trash (no
+// info file without its item); one that succeeds leaves the folder in the
+// trash beside its info file.
+class TrashFaultLoop : public ::testing::TestWithParam<EFailure> {};
+
+TEST_P(TrashFaultLoop, AFailedMoveLeavesTheItemInPlaceAndNothingInTheTrash)
+{
+    // The trash is there before the disk fails: a failing disk must not
+    // send the item to a trash at the top of the file system.
+    const std::string trash = std::string(std::getenv("XDG_DATA_HOME")) + "/Trash";
+    std::filesystem::create_directories(trash + "/files");
+    std::filesystem::create_directories(trash + "/info");
+    const std::string folder = testsupport::MakeTempFolder("trashloop");
+    const std::string item = folder + "/Old notes";
+    int failedRuns = 0;
+    const int runs = testsupport::RunFailingEachStep(GetParam(), [&](CFailingFileSystem& fs, int n) {
+        for (const std::string& place : {item, trash + "/files", trash + "/info"})
+            std::filesystem::remove_all(place);
+        std::filesystem::create_directories(item);
+        std::filesystem::create_directories(trash + "/files");
+        std::filesystem::create_directories(trash + "/info");
+        testsupport::WriteFile(item + "/a.txt", "kept");
+        bool bMoved = false;
+        {
+            CInstalledFileSystem installed(fs);
+            bMoved = FileSystem::MoveToTrash(item.c_str()) != 0;
+        }
+        if (fs.GetFailures() == 0) {
+            EXPECT_TRUE(bMoved) << "run " << n << " met no failure";
+        }
+        const std::set<std::string> files = testsupport::ListFolder(trash + "/files");
+        const std::set<std::string> infos = testsupport::ListFolder(trash + "/info");
+        if (bMoved) {
+            EXPECT_FALSE(testsupport::FileExists(item)) << "run " << n;
+            EXPECT_EQ(files, std::set<std::string>{"Old notes"}) << "run " << n;
+            EXPECT_EQ(infos, std::set<std::string>{"Old notes.trashinfo"}) << "run " << n;
+            EXPECT_EQ(testsupport::ReadFile(trash + "/files/Old notes/a.txt"), "kept") << "run " << n;
+            const std::string info = testsupport::ReadFile(trash + "/info/Old notes.trashinfo");
+            EXPECT_EQ(info.rfind("[Trash Info]\nPath=", 0), 0u) << "run " << n << ": " << info;
+            EXPECT_NE(info.find("\nDeletionDate="), std::string::npos) << "run " << n << ": " << info;
+        } else {
+            ++failedRuns;
+            EXPECT_EQ(testsupport::ReadFile(item + "/a.txt"), "kept") << "run " << n;
+            EXPECT_TRUE(files.empty()) << "run " << n;
+            EXPECT_TRUE(infos.empty()) << "run " << n << ": an info file without its item";
+        }
+    });
+    EXPECT_GT(runs, 2);
+    EXPECT_GT(failedRuns, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, TrashFaultLoop, testsupport::BothFailures(), testsupport::FailureName);
 
 }  // namespace
