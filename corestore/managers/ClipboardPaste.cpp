@@ -26,6 +26,8 @@
 #include "plaintools/EMailUtils.h"
 #include "plaintools/FileSystem.h"
 #include "wintools/TextHelpers.h"
+#include "platform/fsutil/filesystem.h"
+#include "platform/fsutil/filetree.h"
 #include "platform/rtfshift/rtfshift.h"
 
 #include <fcntl.h>
@@ -63,29 +65,18 @@ std::string LowerExtension(const std::string& path)
     return ext;
 }
 
-// Writes the bytes to a new file at the path, which must not exist.
+// Writes the bytes to a new file at the path, which must not exist; a file
+// that cannot be written whole is removed.
 bool WriteNewFile(const std::string& path, const std::string& bytes)
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
+    fsutil::IFileSystem& fs = fsutil::GetFileSystem();
+    std::unique_ptr<fsutil::IFile> file;
+    if (fs.Create(path, 0600, &file) != 0)
         return false;
-    const char* p = bytes.data();
-    std::size_t n = bytes.size();
-    bool bOk = true;
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0) {
-            bOk = false;
-            break;
-        }
-        p += w;
-        n -= static_cast<std::size_t>(w);
-    }
-    bOk = ::close(fd) == 0 && bOk;
+    const bool bOk = file->WriteAt(0, bytes.data(), bytes.size()) == 0;
+    file.reset();
     if (!bOk)
-        ::unlink(path.c_str());
+        fs.Remove(path);
     return bOk;
 }
 
@@ -343,7 +334,7 @@ void CClipboardManager::OnEventEnd(const CQBEvent* pEvent)
     if (it == m_PendingMoves.end())
         return;
     if (type == CQBEvent::ET_NODE_INSERTED)
-        ::unlink(it->second.c_str());
+        fsutil::GetFileSystem().Remove(it->second);
     m_PendingMoves.erase(it);
 }
 
@@ -958,10 +949,9 @@ int CClipboardManager::PasteAsFileContentsNodes(COleDataObject* pData, CNodeVect
             nodes.push_back(pAttachment);
         else
             DeleteTemporary(pAttachment);
-        ::unlink(path.c_str());
+        fsutil::GetFileSystem().Remove(path);
     }
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
+    fsutil::RemoveTree(folder);
     return static_cast<int>(nodes.size());
 }
 
@@ -993,25 +983,13 @@ int CClipboardManager::PasteAsHDrop(COleDataObject* pData, const std::string& fo
         const std::string target = name.empty() ? std::string() : UniquePathIn(folder, name);
         if (target.empty())
             continue;
-        std::error_code ec;
-        if (bMove) {
-            std::filesystem::rename(path, target, ec);
-            if (ec) {
-                ec.clear();
-                std::filesystem::copy(path, target,
-                                      std::filesystem::copy_options::recursive |
-                                          std::filesystem::copy_options::copy_symlinks,
-                                      ec);
-                if (!ec)
-                    std::filesystem::remove_all(path, ec);
-            }
-        } else {
-            std::filesystem::copy(path, target,
-                                  std::filesystem::copy_options::recursive |
-                                      std::filesystem::copy_options::copy_symlinks,
-                                  ec);
-        }
-        if (!ec)
+        // A copy that fails leaves nothing at the target; a move across
+        // disks removes the original only once its copy is whole.
+        const bool bRenamed = bMove && fsutil::GetFileSystem().RenameNew(path, target) == 0;
+        int error = bRenamed ? 0 : fsutil::CopyTree(path, target);
+        if (error == 0 && bMove && !bRenamed)
+            error = fsutil::RemoveTree(path);
+        if (error == 0)
             ++nDone;
     }
     return nDone;

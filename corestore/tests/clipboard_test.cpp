@@ -14,6 +14,7 @@
 #include "corestore/tests/support/FakeOptions.h"
 #include "corestore/tests/support/ModelFixture.h"
 #include "platform/ui/oledata.h"
+#include "tests/support/faultfs.h"
 #include "tests/support/testfolders.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -444,6 +446,54 @@ TEST_F(Clipboard, AFileListPastedIntoAFolderCopiesOrMovesUnderFreeNames)
     EXPECT_EQ(testsupport::ReadFile(to + "/a (3).txt"), "new a");
     EXPECT_FALSE(testsupport::FileExists(from + "/a.txt"));
 }
+
+// A folder of files pasted into another as a copy, with the Nth step of the
+// disk failing (once, then for good), until a paste meets no failure: a paste
+// that fails says so (none done) and leaves nothing at the target, one that
+// succeeds leaves the whole tree there.
+class ClipboardPasteFaults : public Clipboard, public ::testing::WithParamInterface<testsupport::EFailure> {};
+
+TEST_P(ClipboardPasteFaults, AFailedCopyLeavesNothingHalfWritten)
+{
+    const std::string from = testsupport::MakeTempFolder("pastefrom");
+    const std::string to = testsupport::MakeTempFolder("pasteto");
+    const std::string tree = from + "/Reports";
+    std::filesystem::create_directories(tree + "/2026");
+    testsupport::WriteFile(tree + "/a.txt", std::string(70000, 'a'));
+    testsupport::WriteFile(tree + "/2026/b.txt", "b");
+    ASSERT_EQ(::symlink("a.txt", (tree + "/latest").c_str()), 0);
+    COleDataSource source;
+    source.CacheGlobalData(CF_HDROP, Block(DropList({tree})));
+    COleDataObject data;
+    data.Attach(&source);
+    int failedRuns = 0;
+    const int runs = testsupport::RunFailingEachStep(GetParam(), [&](testsupport::CFailingFileSystem& fs, int n) {
+        std::filesystem::remove_all(to + "/Reports");
+        int nDone = 0;
+        {
+            testsupport::CInstalledFileSystem installed(fs);
+            nDone = m_Clip.PasteAsFiles(&data, to);
+        }
+        if (fs.GetFailures() == 0) {
+            EXPECT_EQ(nDone, 1) << "run " << n << " met no failure";
+        }
+        if (nDone == 1) {
+            EXPECT_EQ(testsupport::ReadFile(to + "/Reports/a.txt"), std::string(70000, 'a')) << "run " << n;
+            EXPECT_EQ(testsupport::ReadFile(to + "/Reports/2026/b.txt"), "b") << "run " << n;
+            EXPECT_EQ(std::filesystem::read_symlink(to + "/Reports/latest"), "a.txt") << "run " << n;
+        } else {
+            ++failedRuns;
+            EXPECT_EQ(nDone, 0) << "run " << n;
+            EXPECT_EQ(testsupport::ListFolder(to), std::set<std::string>{}) << "run " << n << ": left half written";
+        }
+        // The original is never touched by a copy.
+        EXPECT_EQ(testsupport::ReadFile(tree + "/2026/b.txt"), "b") << "run " << n;
+    });
+    EXPECT_GT(runs, 3);
+    EXPECT_GT(failedRuns, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, ClipboardPasteFaults, testsupport::BothFailures(), testsupport::FailureName);
 
 // --- The paste table -------------------------------------------------------------------
 
