@@ -43,6 +43,7 @@
 #include "foundation/QBXException.h"
 #include "plaintools/StringUtils.h"
 #include "platform/fsutil/fsutil.h"
+#include "platform/fsutil/filesystem.h"
 
 #include <algorithm>
 #include <cctype>
@@ -499,7 +500,7 @@ public:
                 CRemoteFile remote;
                 const std::string local = DownloadRemote(remote, m_Path, session.GetDocument(), m_bPasswordInClear);
                 const bool bTaken = pImage->CreateFromFile(local.c_str());
-                std::filesystem::remove(local);
+                fsutil::GetFileSystem().Remove(local);
                 if (!bTaken)
                     Fail("Cannot take the picture of " + remote.GetUrl() + ": it is no picture this program reads");
             } else if (!pImage->CreateFromFile(m_Path.c_str())) {
@@ -763,11 +764,7 @@ private:
             Fail("Cannot make a temporary copy to write to the standard output");
         struct CRemove {
             const std::string& path;
-            ~CRemove()
-            {
-                std::error_code ec;
-                std::filesystem::remove(path, ec);
-            }
+            ~CRemove() { fsutil::GetFileSystem().Remove(path); }
         } remove {local};
         WriteLocal(pItem, local);
         std::string bytes;
@@ -834,7 +831,7 @@ private:
                                                     : pImage->GetContent().ExportToFile(local.c_str()));
         remote.SetLocalFileName(local);
         const bool bSent = bWritten && remote.Upload(false, false, true, true, false, false);
-        std::filesystem::remove(local);
+        fsutil::GetFileSystem().Remove(local);
         if (!bWritten)
             Fail("Cannot write the temporary copy to send");
         if (!bSent)

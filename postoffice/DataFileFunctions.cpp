@@ -12,6 +12,7 @@
 #include "plaintools/StringUtils.h"
 #include "platform/logbook/logbook.h"
 #include "platform/xdg/xdgdirs.h"
+#include "platform/fsutil/filesystem.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -61,8 +62,7 @@ bool ConvertFileToMostRecentVersion(std::string& path, CQBX* pDocument, bool bDe
     if (FAILED(converter.Load(converted.GetDocument(), password))) {
         QBX_ASSERT(!"CLegacyImport::Load");
         converted.Close();
-        std::error_code ec;
-        fs::remove(target, ec);
+        fsutil::GetFileSystem().Remove(target);
         return false;
     }
     pRoot->SetFilePath(target);
@@ -70,10 +70,8 @@ bool ConvertFileToMostRecentVersion(std::string& path, CQBX* pDocument, bool bDe
         QBX_ASSERT(!"SaveFile");
         return false;
     }
-    if (bDeleteOld) {
-        std::error_code ec;
-        fs::remove(path, ec);
-    }
+    if (bDeleteOld)
+        fsutil::GetFileSystem().Remove(path);
     if (pPasswordOut)
         *pPasswordOut = pRoot->GetPassword();
     path = target;

@@ -20,6 +20,7 @@
 #include "plaintools/StringUtils.h"
 #include "postoffice/DataFileFunctions.h"
 #include "postoffice/MailerNotificationWnd.h"
+#include "platform/fsutil/filesystem.h"
 
 #include <filesystem>
 #include <system_error>
@@ -115,7 +116,7 @@ void CMailer::ProcessLocalMail(int automaticCheck, int automaticTask)
                 m_pDocument->DeleteNodeRaw(pFile, false, true);
             }
             if (bDeleteFile)
-                fs::remove(filePath, ec);
+                fsutil::GetFileSystem().Remove(filePath);
         }
     }
     if (bMail && bFirstOfRun) {
@@ -185,7 +186,7 @@ int CMailer::CheckLocalMail(const std::string& path, CFileNode*& pFile, bool bRe
         manager.CloseFile(pItem, false, true, false);
         m_pDocument->DeleteNodeRaw(pItem, false, true);
         if (bConverted)
-            fs::remove(converted, ec);
+            fsutil::GetFileSystem().Remove(converted);
         return 0;
     }
     // Anyone who can write the stack may have put items there: they run

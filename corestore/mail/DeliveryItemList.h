@@ -1,11 +1,11 @@
 // CDeliveryItem: one addressee of a group delivery or of a filter's
-// forwarding list, by name and address: a delivery (kind 6), a group
-// delivery (kind 7) or a bare address (kind 0), with the identifier of the
-// item it stands for. CDeliveryItemList: an ordered list of them with an
-// owner; the lists of groups and filters own their entries. CDeliveryList:
-// the document's deliveries and group deliveries, in which addresses and
-// names are looked up (it owns nothing; every lookup walks it from the
-// front). The thread that owns the model uses them.
+// forwarding list, by name and address: a delivery (NT_DELIVERY), a group
+// delivery (NT_GROUP_DELIVERY) or a bare address (NT_UNKNOWN), with the
+// identifier of the item it stands for. CDeliveryItemList: an ordered list
+// of them with an owner; the lists of groups and filters own their entries.
+// CDeliveryList: the document's deliveries and group deliveries, in which
+// addresses and names are looked up (it owns nothing; every lookup walks it
+// from the front). The thread that owns the model uses them.
 //
 // Stream form of an entry: text name, text e-mail, int32 kind and, when the
 // kind is not 0, the 16-byte identifier. Of a list: int32 n, n entries.

@@ -6,6 +6,7 @@
 #include "platform/logbook/logbook.h"
 #include "platform/ui/prompt.h"
 #include "widgetkit/FileQuery.h"
+#include "platform/fsutil/filesystem.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -116,7 +117,7 @@ bool SaveAttachmentAs(CAttachmentNode& item, std::string& path, std::unique_ptr<
             bDone = remote->Upload(false, false, false, false, false, false);
         }
         if (!path.empty())
-            std::remove(path.c_str());
+            fsutil::GetFileSystem().Remove(path);
         remote.reset();
     } else {
         bDone = item.SaveAs(path) == 0;

@@ -2,6 +2,7 @@
 
 #include "plaintools/ProgramFolders.h"
 #include "platform/fsutil/fsutil.h"
+#include "platform/fsutil/filesystem.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -63,8 +64,10 @@ std::string FormatMailCrashRecord(const CMailCrashRecord& record)
 
 bool WriteMailCrashRecord(const std::string& path, const CMailCrashRecord& record)
 {
-    if (record.IsEmpty())
-        return std::remove(path.c_str()) == 0 || errno == ENOENT;
+    if (record.IsEmpty()) {
+        const int error = fsutil::GetFileSystem().Remove(path);
+        return error == 0 || error == ENOENT;
+    }
     return fsutil::ReplaceFile(path, FormatMailCrashRecord(record)) == 0;
 }
 
