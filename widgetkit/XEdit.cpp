@@ -1,8 +1,10 @@
 #include "widgetkit/XEdit.h"
 
 #include "platform/gdi/afxgdi.h"
+#include "platform/ui/cmdtarget.h"
 #include "platform/logbook/logbook.h"
 #include "platform/ui/keyboard.h"
+#include "platform/wintypes/editmessages.h"
 #include "platform/wintypes/unicode.h"
 #include "widgetkit/XListBox.h"
 
@@ -23,6 +25,30 @@ std::vector<std::size_t> CharacterStarts(const std::string& text)
 }
 
 }  // namespace
+
+XEdit::XEdit()
+{
+    const auto send = [this](UINT message) {
+        return [this, message] {
+            if (GetSafeHwnd())
+                SendMessage(message);
+        };
+    };
+    MapCommand(kCmdUndo, send(EM_UNDO));
+    MapCommand(kCmdCut, send(WM_CUT));
+    MapCommand(kCmdCopy, send(WM_COPY));
+    MapCommand(kCmdPaste, send(WM_PASTE));
+    MapCommand(kCmdPasteAgain, send(WM_PASTE));
+    MapCommand(kCmdPastePlainText, send(WM_PASTE));
+    MapCommand(kCmdSelectAll, [this] {
+        if (!GetSafeHwnd())
+            return;
+        SendMessage(EM_SETSEL, 0, -1);
+        SendMessage(EM_SCROLLCARET);
+    });
+    MapUpdate(kCmdUndo, [this](CCmdUI* cmdUI) { cmdUI->Enable(GetSafeHwnd() && SendMessage(EM_CANUNDO) != 0); });
+    MapUpdate(kCmdSelectAll, [this](CCmdUI* cmdUI) { cmdUI->Enable(GetSafeHwnd() && !GetWindowText().empty()); });
+}
 
 DWORD XEdit::GetEditStyle(BOOL multiLine)
 {

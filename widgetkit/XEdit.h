@@ -5,6 +5,8 @@
 // count and the soft breaks its formatted text shows ("\r\r\n"). Its keys
 // and characters go to the owning list first (OnKeyFromEdit,
 // OnCharFromEdit), and its losing the focus to the list ends the edit.
+// It answers the host's edit commands (undo, cut, copy, paste, select all)
+// for whoever routes them to the focused window.
 // User-interface thread only.
 #pragma once
 
@@ -17,7 +19,16 @@ class XListBox;
 
 class XEdit : public CEdit {
 public:
-    XEdit() = default;
+    // The host's edit commands this editor answers.
+    static constexpr UINT kCmdCopy = 57634;
+    static constexpr UINT kCmdCut = 57635;
+    static constexpr UINT kCmdPaste = 57637;
+    static constexpr UINT kCmdPasteAgain = 42958;
+    static constexpr UINT kCmdPastePlainText = 40104;
+    static constexpr UINT kCmdSelectAll = 57642;
+    static constexpr UINT kCmdUndo = 57643;
+
+    XEdit();
 
     // WS_CHILD, WS_VISIBLE, ES_MULTILINE and ES_AUTOVSCROLL, plus
     // ES_WANTRETURN when multi-line.

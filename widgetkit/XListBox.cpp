@@ -3,7 +3,9 @@
 #include "plaintools/ColorUtils.h"
 #include "platform/logbook/logbook.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/framewnd.h"
 #include "platform/ui/keyboard.h"
+#include "platform/wintypes/editmessages.h"
 #include "platform/wintypes/sysmetrics.h"
 #include "widgetkit/OurColors.h"
 #include "widgetkit/XEdit.h"
@@ -37,7 +39,7 @@ CPoint CursorInClient(const CWnd& window)
 
 XListBox::XListBox() : m_nOwnerThread(GetCurrentThreadId())
 {
-    m_editBrush.CreateSolidBrush(GetSysColor(COLOR_WINDOW));
+    m_editBrush.Attach(::CreateSolidBrush(GetSysColor(COLOR_WINDOW)));
 }
 
 XListBox::~XListBox()
@@ -46,11 +48,16 @@ XListBox::~XListBox()
     DestroyWindow();
 }
 
+DWORD XListBox::StyleOfOwnList(DWORD style)
+{
+    return style | kClipChildren | LBS_WANTKEYBOARDINPUT | LBS_USETABSTOPS |
+           (IsVariableHeight() ? LBS_OWNERDRAWVARIABLE : LBS_OWNERDRAWFIXED);
+}
+
 BOOL XListBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
     CREATESTRUCT create;
-    create.style = style | kClipChildren | LBS_WANTKEYBOARDINPUT | LBS_USETABSTOPS |
-                   (IsVariableHeight() ? LBS_OWNERDRAWVARIABLE : LBS_OWNERDRAWFIXED);
+    create.style = StyleOfOwnList(style);
     create.x = rect.left;
     create.y = rect.top;
     create.cx = rect.right - rect.left;
@@ -59,6 +66,27 @@ BOOL XListBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
     if (!PreCreateWindow(create))
         return FALSE;
     return CreateEx(create.dwExStyle, create.style, "", rect, parent, id);
+}
+
+BOOL XListBox::SubclassXListBox(UINT id, CWnd* parent)
+{
+    BOOL taken = FALSE;
+    if (auto* dialog = dynamic_cast<CDialog*>(parent))
+        taken = dialog->SubclassDlgItem(id, this);
+    else if (auto* bar = dynamic_cast<CDialogBar*>(parent))
+        taken = bar->SubclassDlgItem(id, this);
+    if (!taken)
+        return FALSE;
+    // The template made a list of texts; owner drawing is a kind of list
+    // of its own on every face, so the window is made again as one. Its
+    // rows are objects, never texts of the list's own.
+    CRect place;
+    GetWindowRect(&place);
+    parent->ScreenToClient(&place);
+    const DWORD style = GetStyle();
+    const DWORD exStyle = GetExStyle();
+    DestroyWindow();
+    return CreateEx(exStyle, StyleOfOwnList(style & ~LBS_HASSTRINGS), "", place, parent, id);
 }
 
 int XListBox::OnCreate(LPCREATESTRUCT create)
@@ -501,6 +529,17 @@ bool XListBox::OnEditPress(int item)
 
 bool XListBox::OnEditMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
 {
+    if (message == WM_CTLCOLOREDIT) {
+        // The editor shows the list's own colours.
+        const auto dc = reinterpret_cast<HDC>(wParam);
+        const COLORREF background = GetBackgroundColor();
+        ::SetTextColor(dc, GetForegroundColor());
+        ::SetBkColor(dc, background);
+        m_editBrush.DeleteObject();
+        m_editBrush.Attach(::CreateSolidBrush(background));
+        result = reinterpret_cast<LRESULT>(m_editBrush.GetSafeHandle());
+        return true;
+    }
     if (message == WM_COMMAND && LOWORD(wParam) == kEditControlId && HIWORD(wParam) == EN_UPDATE) {
         // The user changed the editor's text (typed, or on screen its face).
         if (m_pEdit)

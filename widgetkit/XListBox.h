@@ -64,6 +64,9 @@ public:
     // LBS_USETABSTOPS and owner drawing (variable with IsVariableHeight);
     // WM_CREATE runs Initialize.
     virtual BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+    // Takes the place of a dialog's (or dialog bar's) list box, with its
+    // place and style plus those Create adds; whether that worked.
+    BOOL SubclassXListBox(UINT id, CWnd* parent);
     // Extra item height 1, the stock system font, drag state 0.
     virtual void Initialize();
 
@@ -237,6 +240,8 @@ protected:
 
 private:
     struct LineState;
+    // The style plus what every list of this class has.
+    DWORD StyleOfOwnList(DWORD style);
     // The tallest bitmap of the text (16 with command 18) and its lines,
     // up to the first break unless breaks are counted.
     int ScanHeights(std::string_view text, bool countBreaks, int* lines);
@@ -262,7 +267,8 @@ private:
     std::vector<int> m_tabStops{-1, 50};
     std::vector<std::unique_ptr<CBitmap>> m_images;
     std::vector<std::unique_ptr<CBitmap>> m_masks;
-    CBrush m_editBrush;
+    // The in-place editor's background (WM_CTLCOLOREDIT), remade on each ask.
+    CGdiObject m_editBrush;
     BOOL m_bSizeBarValid = FALSE;
     BOOL m_bInvertBitmaps = FALSE;
     int m_nRedrawCount = 0;

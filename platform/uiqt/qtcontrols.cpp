@@ -7,6 +7,7 @@
 #include "platform/uiqt/qtconvert.h"
 #include "platform/uiqt/qtdialogs_p.h"
 #include "platform/uiqt/qtkinds_p.h"
+#include "platform/wintypes/editmessages.h"
 #include "platform/wintypes/sysmetrics.h"
 
 #include <QApplication>
@@ -40,6 +41,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <strings.h>
 
 namespace uiqt {
@@ -61,6 +63,38 @@ QStringList ToQStrings(const std::vector<std::string>& texts)
 }
 
 // A static's text without its mnemonic marks ("&&" stays one "&").
+// What a control's parent answers a colour request (WM_CTLCOLORSTATIC,
+// WM_CTLCOLOREDIT) with on a DC of the control's: the text and background
+// colours, the background mode and a font the answer selected (null when
+// it selected none). Nothing when the parent leaves the defaults.
+struct SParentColours {
+    COLORREF text = 0;
+    COLORREF background = 0;
+    int backgroundMode = OPAQUE;
+    HFONT font = nullptr;
+};
+
+std::optional<SParentColours> AskParentColours(CWnd& window, UINT message)
+{
+    CWnd* parent = window.GetParent();
+    HDC dc = parent ? CreateCompatibleDC(nullptr) : nullptr;
+    if (!dc)
+        return std::nullopt;
+    const HFONT initial = GetCurrentFont(dc);
+    std::optional<SParentColours> answer;
+    if (::SendMessage(parent->GetSafeHwnd(), message, reinterpret_cast<WPARAM>(dc),
+                      reinterpret_cast<LPARAM>(window.GetSafeHwnd()))) {
+        answer.emplace();
+        answer->text = GetTextColor(dc);
+        answer->background = GetBkColor(dc);
+        answer->backgroundMode = GetBkMode(dc);
+        if (HFONT chosen = GetCurrentFont(dc); chosen != initial)
+            answer->font = chosen;
+    }
+    DeleteDC(dc);
+    return answer;
+}
+
 QString WithoutMnemonics(const std::string& text)
 {
     QString out;
@@ -253,6 +287,8 @@ protected:
         const DWORD style = window->GetStyle();
         const bool readOnly = (style & ES_READONLY) != 0;
         window->GetWindowText();
+        if (!readOnly)
+            ShowColours(*window);
         if (m_pLine) {
             m_pLine->setReadOnly(readOnly);
             m_pLine->setEchoMode((style & ES_PASSWORD) ? QLineEdit::Password : QLineEdit::Normal);
@@ -301,6 +337,18 @@ protected:
     }
 
 private:
+    // The colours the parent gives an editable field (WM_CTLCOLOREDIT).
+    void ShowColours(CWnd& window)
+    {
+        const std::optional<SParentColours> answer = AskParentColours(window, WM_CTLCOLOREDIT);
+        if (!answer)
+            return;
+        QWidget* widget = GetWidget();
+        QPalette palette = widget->palette();
+        palette.setColor(QPalette::Text, ToQColor(answer->text));
+        palette.setColor(QPalette::Base, ToQColor(answer->background));
+        widget->setPalette(palette);
+    }
     // The Qt position (UTF-16) of a character of the model's text, whose
     // lines end in CR LF where the widget's end in LF.
     static int ToPosition(const QString& shown, int character, bool lines)
@@ -441,19 +489,12 @@ private:
         if (HFONT own = window.GetFont(); own && GetObjectA(own, sizeof(logfont), &logfont))
             font = gdi::FontOf(logfont);
         QPalette palette = QApplication::palette(m_pLabel);
-        CWnd* parent = window.GetParent();
-        if (HDC dc = parent ? CreateCompatibleDC(nullptr) : nullptr) {
-            const HFONT initial = GetCurrentFont(dc);
-            if (::SendMessage(parent->GetSafeHwnd(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
-                              reinterpret_cast<LPARAM>(window.GetSafeHwnd()))) {
-                palette.setColor(QPalette::WindowText, ToQColor(GetTextColor(dc)));
-                // Only a font the answer selected.
-                if (HFONT chosen = GetCurrentFont(dc);
-                    chosen && chosen != initial && GetObjectA(chosen, sizeof(logfont), &logfont))
-                    font = gdi::FontOf(logfont);
-                m_pLabel->setAutoFillBackground(GetBkMode(dc) != TRANSPARENT);
-            }
-            DeleteDC(dc);
+        if (const std::optional<SParentColours> answer = AskParentColours(window, WM_CTLCOLORSTATIC)) {
+            palette.setColor(QPalette::WindowText, ToQColor(answer->text));
+            // Only a font the answer selected.
+            if (answer->font && GetObjectA(answer->font, sizeof(logfont), &logfont))
+                font = gdi::FontOf(logfont);
+            m_pLabel->setAutoFillBackground(answer->backgroundMode != TRANSPARENT);
         }
         m_pLabel->setPalette(palette);
         m_pLabel->setFont(font);

@@ -17,3 +17,7 @@ constexpr UINT EM_UNDO = 0x00C7;
 constexpr UINT WM_CUT = 0x0300;
 constexpr UINT WM_COPY = 0x0301;
 constexpr UINT WM_PASTE = 0x0302;
+// Sent by an edit control to its parent before it shows its text: wParam
+// a DC whose text and background colours the parent sets, lParam the
+// control; the answer is the brush of the background (0: the defaults).
+constexpr UINT WM_CTLCOLOREDIT = 0x0133;

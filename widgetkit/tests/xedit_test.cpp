@@ -3,10 +3,13 @@
 // scroll rules, rows added or removed around the edit, and the split at
 // the caret for breaks of one, two and three characters; and the combo
 // list's renaming in place.
+#include "platform/ui/cmdtarget.h"
 #include "platform/ui/keyboard.h"
+#include "platform/wintypes/editmessages.h"
 #include "widgetkit/ComboList.h"
 #include "widgetkit/XEdit.h"
 #include "widgetkit/XListBox.h"
+#include "tests/support/clipboardtext.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +37,8 @@ public:
     int m_nStores = 0;
     BOOL m_bVariable = TRUE;
 };
+
+using testsupport::ClipboardText;
 
 class XEditTest : public ::testing::Test {
 protected:
@@ -149,6 +154,87 @@ TEST_F(XEditTest, RowsAroundTheEditMoveItsIndex)
     EXPECT_FALSE(m_list.IsEditing());
     EXPECT_EQ(m_list.m_nStores, 0);
     EXPECT_EQ(m_list.GetStringAt(1), "c");
+}
+
+// The host routes its edit commands to the focused editor: they act on the
+// editor's text, and what they change reaches the row as typing does.
+TEST_F(XEditTest, TheHostsEditCommandsActOnTheEditorAndReachTheRow)
+{
+    Make({"one\rtwo"});
+    Edit(0);
+    XEdit* edit = m_list.GetEdit();
+    const auto command = [&](UINT id) { return edit->OnCmdMsg(id, CN_COMMAND, nullptr, nullptr) != FALSE; };
+    const auto offered = [&](UINT id) {
+        CCmdUI cmdUI;
+        cmdUI.Reset(id);
+        cmdUI.DoUpdate(edit, TRUE);
+        return cmdUI.GetState().enabled != FALSE;
+    };
+    for (UINT id : {XEdit::kCmdCut, XEdit::kCmdCopy, XEdit::kCmdPaste, XEdit::kCmdPasteAgain,
+                    XEdit::kCmdPastePlainText, XEdit::kCmdSelectAll})
+        EXPECT_TRUE(offered(id)) << id;
+    EXPECT_FALSE(offered(XEdit::kCmdUndo)) << "nothing to undo yet";
+
+    ASSERT_TRUE(command(XEdit::kCmdSelectAll));
+    int start = -1, end = -1;
+    edit->GetSel(start, end);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, 8);
+    ASSERT_TRUE(command(XEdit::kCmdCopy));
+    EXPECT_EQ(ClipboardText(), "one\r\ntwo");
+
+    edit->SetSel(8, 8);
+    ASSERT_TRUE(command(XEdit::kCmdPasteAgain));
+    EXPECT_EQ(edit->GetWindowText(), "one\r\ntwoone\r\ntwo");
+    EXPECT_EQ(m_list.GetStringAt(0), "one\rtwoone\rtwo") << "the new line reached the row";
+    EXPECT_TRUE(offered(XEdit::kCmdUndo));
+    ASSERT_TRUE(command(XEdit::kCmdUndo));
+    EXPECT_EQ(edit->GetWindowText(), "one\r\ntwo");
+
+    edit->SetSel(0, 0);
+    ASSERT_TRUE(command(XEdit::kCmdPastePlainText));
+    edit->SendMessage(WM_KEYDOWN, VK_ESCAPE, 1);
+    ASSERT_FALSE(m_list.IsEditing());
+    EXPECT_EQ(m_list.GetStringAt(0), "one\rtwoone\rtwo") << "a pasted text is stored as a typed one";
+
+    Edit(0);
+    edit = m_list.GetEdit();
+    command(XEdit::kCmdSelectAll);
+    ASSERT_TRUE(command(XEdit::kCmdCut));
+    EXPECT_EQ(edit->GetWindowText(), "");
+    EXPECT_FALSE(offered(XEdit::kCmdSelectAll)) << "nothing to select";
+    EXPECT_EQ(ClipboardText(), "one\r\ntwoone\r\ntwo");
+    m_list.ExitEditMode();
+    EXPECT_EQ(m_list.GetStringAt(0), "");
+}
+
+// The editor asks its list for colours: the list's own, and a brush of its
+// background.
+TEST_F(XEditTest, TheListGivesTheEditorItsColours)
+{
+    struct CColouredList : public XListBox {
+        COLORREF GetBackgroundColor() override { return RGB(250, 240, 200); }
+        COLORREF GetForegroundColor() override { return RGB(0, 0, 150); }
+    } list;
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 120, 60), &m_parent, 10));
+    list.Add(new std::string("row"));
+    list.SetCurSel(0);
+    list.EnterEditMode();
+    ASSERT_NE(list.GetEdit(), nullptr);
+    CDC dc;
+    ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+    const auto brush = reinterpret_cast<HBRUSH>(list.SendMessage(WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc.GetSafeHdc()),
+                                                                 reinterpret_cast<LPARAM>(list.GetEdit()->GetSafeHwnd())));
+    ASSERT_NE(brush, nullptr);
+    EXPECT_EQ(::GetTextColor(dc.GetSafeHdc()), RGB(0, 0, 150));
+    EXPECT_EQ(::GetBkColor(dc.GetSafeHdc()), RGB(250, 240, 200));
+    CBitmap bitmap;
+    ASSERT_TRUE(CreateScreenBitmap(bitmap, 4, 4));
+    dc.SelectObject(&bitmap);
+    const RECT all{0, 0, 4, 4};
+    ::FillRect(dc.GetSafeHdc(), &all, brush);
+    EXPECT_EQ(::GetPixel(dc.GetSafeHdc(), 2, 2), RGB(250, 240, 200));
+    list.ExitEditMode();
 }
 
 struct SplitCase {

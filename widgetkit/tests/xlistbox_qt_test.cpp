@@ -180,6 +180,28 @@ TEST_F(XListBoxQt, EditorTypesWrapsAndEndsByEscape)
     EXPECT_EQ(stored, "Größe und Gewicht und noch viel mehr Text dazu");
 }
 
+// The editor on screen shows the list's colours, not the face's defaults.
+TEST_F(XListBoxQt, TheEditorShowsTheListsColours)
+{
+    struct CColouredList : public XListBox {
+        COLORREF GetBackgroundColor() override { return RGB(250, 240, 200); }
+        COLORREF GetForegroundColor() override { return RGB(0, 0, 150); }
+    } list;
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE, CRect(10, 100, 250, 160), &m_main, 44));
+    list.Add(new std::string("Farbe und Schrift"));
+    list.SetCurSel(0);
+    list.EnterEditMode();
+    ASSERT_TRUE(list.IsEditing());
+    QWidget* face = uiqt::GetWidget(*list.GetEdit());
+    ASSERT_NE(face, nullptr);
+    QApplication::processEvents();
+    const QImage image = face->grab().toImage();
+    const QRect all(0, 0, image.width(), image.height());
+    EXPECT_GT(Count(image, all, RGB(250, 240, 200), true), image.width() * image.height() / 2);
+    EXPECT_GT(Count(image, all, RGB(0, 0, 150), true), 5) << "the text in the list's colour";
+    list.ExitEditMode();
+}
+
 TEST_F(XListBoxQt, FocusToTheListEndsTheEditFocusElsewhereKeepsIt)
 {
     CEdit other;

@@ -4,6 +4,7 @@
 // background, bitmap strips and scrolling during an OLE drag.
 #include "platform/gdi/afxgdi.h"
 #include "platform/ui/keyboard.h"
+#include "platform/ui/resources.h"
 #include "platform/wintypes/sysmetrics.h"
 #include "widgetkit/XListBox.h"
 
@@ -281,6 +282,56 @@ TEST_F(XList, InsertAndDeleteKeepTheSelectionOnItsRow)
     EXPECT_EQ(m_list.GetStringAt(2), "two");
     EXPECT_EQ(m_list.Delete(2), 4);
     EXPECT_EQ(m_list.GetCurrentSelection(), -2);
+}
+
+// A dialog's list box taken over: its place, its style with the list's own
+// additions, and rows measured in the list's font.
+TEST(XListSubclass, TakesTheDialogsListBoxWithItsPlaceAsAnOwnerDrawnList)
+{
+    constexpr UINT kTemplate = 42871;
+    constexpr UINT kListId = 1201;
+    DialogTemplate dialog;
+    dialog.style = WS_POPUP | WS_CAPTION;
+    dialog.cx = 200;
+    dialog.cy = 120;
+    dialog.items.emplace_back("ListBox", "", kListId,
+                              WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_HASSTRINGS, 7, 9, 120, 80,
+                              WS_EX_CLIENTEDGE);
+    RegisterDialogTemplate(AfxGetInstanceHandle(), MAKEINTRESOURCE(kTemplate), dialog);
+    CDialog shown;
+    ASSERT_TRUE(shown.Create(kTemplate, nullptr));
+    CWnd* made = shown.GetDlgItem(kListId);
+    ASSERT_NE(made, nullptr);
+    CRect place;
+    made->GetWindowRect(&place);
+
+    XListBox list;
+    CWnd elsewhere;
+    ASSERT_TRUE(elsewhere.CreateEx(0, WS_POPUP, "", CRect(0, 0, 50, 50), nullptr, 0));
+    EXPECT_FALSE(list.SubclassXListBox(kListId, &elsewhere)) << "no dialog, no template control";
+    EXPECT_FALSE(list.SubclassXListBox(kListId + 1, &shown)) << "no such control";
+    ASSERT_TRUE(list.SubclassXListBox(kListId, &shown));
+    EXPECT_EQ(shown.GetDlgItem(kListId), &list);
+    CRect now;
+    list.GetWindowRect(&now);
+    EXPECT_EQ(now, place);
+    const DWORD style = list.GetStyle();
+    for (DWORD bit : {static_cast<DWORD>(LBS_OWNERDRAWVARIABLE), static_cast<DWORD>(LBS_WANTKEYBOARDINPUT),
+                      static_cast<DWORD>(LBS_USETABSTOPS), static_cast<DWORD>(LBS_NOTIFY), static_cast<DWORD>(WS_VSCROLL),
+                      static_cast<DWORD>(WS_TABSTOP)})
+        EXPECT_EQ(style & bit, bit) << std::hex << bit;
+    EXPECT_EQ(style & LBS_HASSTRINGS, 0u) << "rows are the list's objects";
+    EXPECT_EQ(list.GetExStyle() & WS_EX_CLIENTEDGE, WS_EX_CLIENTEDGE);
+    EXPECT_FALSE(list.SubclassXListBox(kListId, &shown)) << "taken already";
+
+    ASSERT_GT(list.GetCharHeight(), 0) << "initialised";
+    list.Add(new std::string("first"));
+    list.Add(new std::string("two\rlines"));
+    EXPECT_EQ(list.GetCount(), 2);
+    EXPECT_EQ(list.GetItemHeight(1), 2 * (list.GetExternalLeading() + list.GetCharHeight()) + 1)
+        << "rows measured in the list's own way";
+    EXPECT_EQ(list.GetStringAt(1), "two\rlines");
+    shown.DestroyWindow();
 }
 
 TEST(XListBitmaps, StripCellsGetMasksOfTheirTransparentColour)

@@ -4,6 +4,7 @@
 #include "platform/ui/clipboard.h"
 #include "platform/ui/controls.h"
 #include "platform/wintypes/editmessages.h"
+#include "tests/support/clipboardtext.h"
 
 #include <gtest/gtest.h>
 
@@ -32,14 +33,7 @@ void PutText(const std::string& text)
     CloseClipboard();
 }
 
-std::string ClipboardText()
-{
-    if (!OpenClipboard(nullptr))
-        return "<busy>";
-    std::string text = GlobalBlockBytes(GetClipboardData(CF_TEXT));
-    CloseClipboard();
-    return text.substr(0, text.find('\0'));
-}
+using testsupport::ClipboardText;
 
 class EditFixture : public ::testing::Test {
 protected:
