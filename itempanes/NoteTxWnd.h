@@ -197,27 +197,23 @@ public:
     static constexpr UINT ID_STAMP_FIRST = 40111;
     static constexpr UINT ID_STAMP_SUM = 42920;
     static constexpr UINT ID_INSERT_SYMBOL = 40274;
-    // Letter case of the selection or the caret's word: upper, lower,
-    // each letter inverted, words' first letters, sentences' first letters.
-    static constexpr UINT ID_UPPER_CASE = 42796;
-    static constexpr UINT ID_LOWER_CASE = 42797;
-    static constexpr UINT ID_CHANGE_CASE = 42932;
-    static constexpr UINT ID_FONT_CAPITALIZE = 42931;
-    static constexpr UINT ID_SENTENCE_CASE = 42930;
-    // A border around the selected characters, while the text has the
-    // focus (IsFocused); disabled otherwise.
-    static constexpr UINT ID_CHAR_BOXED = 43086;
-    // Track changes: on or off (kept in the note's text), the next and
-    // previous change, accept and reject the change at the caret (or the
-    // selection's) and all of them. The user is told when there was no
-    // change to go to or to act on.
-    static constexpr UINT ID_TC_ENABLE = 41752;
-    static constexpr UINT ID_TC_FIND_NEXT = 41753;
-    static constexpr UINT ID_TC_FIND_PREV = 41754;
-    static constexpr UINT ID_TC_ACCEPT = 41755;
-    static constexpr UINT ID_TC_ACCEPT_ALL = 41756;
-    static constexpr UINT ID_TC_REJECT = 41757;
-    static constexpr UINT ID_TC_REJECT_ALL = 41758;
+    // The letter-case, boxed and track-changes commands are the editor
+    // wrapper's, shared with the e-mail window.
+    static constexpr UINT ID_UPPER_CASE = CQBTer::ID_UPPER_CASE;
+    static constexpr UINT ID_LOWER_CASE = CQBTer::ID_LOWER_CASE;
+    static constexpr UINT ID_CHANGE_CASE = CQBTer::ID_CHANGE_CASE;
+    static constexpr UINT ID_FONT_CAPITALIZE = CQBTer::ID_FONT_CAPITALIZE;
+    static constexpr UINT ID_SENTENCE_CASE = CQBTer::ID_SENTENCE_CASE;
+    // The boxed toggle works while the text has the focus (IsFocused) and
+    // is disabled otherwise.
+    static constexpr UINT ID_CHAR_BOXED = CQBTer::ID_CHAR_BOXED;
+    static constexpr UINT ID_TC_ENABLE = CQBTer::ID_TC_ENABLE;
+    static constexpr UINT ID_TC_FIND_NEXT = CQBTer::ID_TC_FIND_NEXT;
+    static constexpr UINT ID_TC_FIND_PREV = CQBTer::ID_TC_FIND_PREV;
+    static constexpr UINT ID_TC_ACCEPT = CQBTer::ID_TC_ACCEPT;
+    static constexpr UINT ID_TC_ACCEPT_ALL = CQBTer::ID_TC_ACCEPT_ALL;
+    static constexpr UINT ID_TC_REJECT = CQBTer::ID_TC_REJECT;
+    static constexpr UINT ID_TC_REJECT_ALL = CQBTer::ID_TC_REJECT_ALL;
     void OnTrackChanges(UINT id);
     void OnFontSize(int step);
     void OnCharBoxed();

@@ -39,15 +39,6 @@ constexpr UINT kResetIndentation = 0x400;
 // editor's own style bits.
 constexpr UINT kResetStyles = 0x3F;
 
-// The editor's command of a track-changes command.
-UINT TrackChangesCommand(UINT id)
-{
-    static constexpr UINT kCommands[] = {ID_TER_TRACK_CHANGES, ID_TER_NEXT_CHANGE, ID_TER_PREV_CHANGE,
-                                         ID_TER_ACCEPT_CHANGE, ID_TER_ACCEPT_ALL,   ID_TER_REJECT_CHANGE,
-                                         ID_TER_REJECT_ALL};
-    return kCommands[id - CNoteTxWnd::ID_TC_ENABLE];
-}
-
 }  // namespace
 
 void CNoteTxWnd::MapFontCommands()
@@ -73,55 +64,30 @@ void CNoteTxWnd::MapFontCommands()
     MapCommand(ID_INDENT_RIGHT, [this] { OnIndent(1); });
     for (UINT id : {ID_BULLET, ID_BULLET_MULTI, ID_INDENT_LEFT, ID_INDENT_RIGHT})
         MapUpdate(id, edit);
-    const std::pair<UINT, int> cases[] = {{ID_UPPER_CASE, CQBTer::kUpperCase},
-                                          {ID_LOWER_CASE, CQBTer::kLowerCase},
-                                          {ID_CHANGE_CASE, CQBTer::kInvertCase}};
-    for (const auto& [id, command] : cases)
-        MapCommand(id, [this, command = command] {
+    for (UINT id : {ID_UPPER_CASE, ID_LOWER_CASE, ID_CHANGE_CASE, ID_FONT_CAPITALIZE, ID_SENTENCE_CASE})
+        MapCommand(id, [this, id] {
             if (m_pEditor)
-                m_pEditor->SetFontCase(command);
+                m_pEditor->RunCaseCommand(id, CQBTer::CaseMode::kLetters);
         });
-    MapCommand(ID_FONT_CAPITALIZE, [this] {
-        if (m_pEditor)
-            m_pEditor->CapitalizeWords();
-    });
-    MapCommand(ID_SENTENCE_CASE, [this] {
-        if (m_pEditor)
-            m_pEditor->SentenceFontCase();
-    });
     MapCommandRange(ID_TC_ENABLE, ID_TC_REJECT_ALL, [this](UINT id) { OnTrackChanges(id); });
-    for (UINT id = ID_TC_ENABLE; id <= ID_TC_REJECT_ALL; ++id)
-        MapUpdate(id, [this, id](CCmdUI* cmdUI) {
-            if (!m_pEditor)
-                return;
-            const UINT command = TrackChangesCommand(id);
-            cmdUI->Enable(m_pEditor->MenuEnable(command));
-            cmdUI->SetCheck(m_pEditor->MenuSelect(command) ? 1 : 0);
-        });
+    MapUpdateRange(ID_TC_ENABLE, ID_TC_REJECT_ALL, [this](CCmdUI* cmdUI) {
+        if (m_pEditor)
+            m_pEditor->UpdateTrackChangesCommand(cmdUI->m_nID, cmdUI);
+    });
     MapCommand(ID_CHAR_BOXED, [this] { OnCharBoxed(); });
     MapUpdate(ID_CHAR_BOXED, [this](CCmdUI* cmdUI) { OnUpdateCharBoxed(cmdUI); });
 }
 
 void CNoteTxWnd::OnTrackChanges(UINT id)
 {
-    if (!m_pEditor || !m_pEditor->GetTerWindow())
-        return;
-    const UINT command = TrackChangesCommand(id);
-    if (!m_pEditor->MenuEnable(command))
-        return;
-    // The editor's answer tells whether there was a change to act on.
-    if (::SendMessage(m_pEditor->GetTerWindow(), WM_COMMAND, command, 0) != 0 || id == ID_TC_ENABLE)
-        return;
-    if (id == ID_TC_FIND_NEXT || id == ID_TC_FIND_PREV)
-        AfxMessageBox("There are no more tracked changes in this direction.", MB_OK | MB_ICONINFORMATION);
-    else
-        AfxMessageBox("There is no tracked change here or after the caret.", MB_OK | MB_ICONINFORMATION);
+    if (m_pEditor)
+        m_pEditor->RunTrackChangesCommand(id);
 }
 
 void CNoteTxWnd::OnCharBoxed()
 {
     if (IsFocused())
-        m_pEditor->TerMenu(ID_TER_CHAR_BOXED);
+        m_pEditor->ToggleCharBoxed();
 }
 
 void CNoteTxWnd::OnUpdateCharBoxed(CCmdUI* cmdUI)
@@ -130,8 +96,7 @@ void CNoteTxWnd::OnUpdateCharBoxed(CCmdUI* cmdUI)
         cmdUI->Enable(FALSE);
         return;
     }
-    cmdUI->Enable(m_pEditor->MenuEnable(ID_TER_CHAR_BOXED));
-    cmdUI->SetCheck(m_pEditor->MenuSelect(ID_TER_CHAR_BOXED) ? 1 : 0);
+    m_pEditor->UpdateCharBoxed(cmdUI);
 }
 
 void CNoteTxWnd::OnFontSize(int step)

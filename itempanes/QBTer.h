@@ -342,6 +342,49 @@ public:
     // Blank lines at the end go, and the blanks that end the last line.
     void RemoveTrailingWhiteSpace();
 
+    // --- Formatting commands the note and e-mail windows share (QBTerCommands.cpp) --
+    // Letter case of the selection or the caret's word: upper, lower, each
+    // letter inverted, words' first letters, sentences' first letters.
+    static constexpr UINT ID_UPPER_CASE = 42796;
+    static constexpr UINT ID_LOWER_CASE = 42797;
+    static constexpr UINT ID_SENTENCE_CASE = 42930;
+    static constexpr UINT ID_FONT_CAPITALIZE = 42931;
+    static constexpr UINT ID_CHANGE_CASE = 42932;
+    // A border around the selected characters.
+    static constexpr UINT ID_CHAR_BOXED = 43086;
+    // Track changes: on or off (kept in the text), the next and previous
+    // change, accept and reject the change at the caret (or the
+    // selection's) and all of them.
+    static constexpr UINT ID_TC_ENABLE = 41752;
+    static constexpr UINT ID_TC_FIND_NEXT = 41753;
+    static constexpr UINT ID_TC_FIND_PREV = 41754;
+    static constexpr UINT ID_TC_ACCEPT = 41755;
+    static constexpr UINT ID_TC_ACCEPT_ALL = 41756;
+    static constexpr UINT ID_TC_REJECT = 41757;
+    static constexpr UINT ID_TC_REJECT_ALL = 41758;
+    static bool IsCaseCommand(UINT id)
+    {
+        return id == ID_UPPER_CASE || id == ID_LOWER_CASE || (id >= ID_SENTENCE_CASE && id <= ID_CHANGE_CASE);
+    }
+    static bool IsTrackChangesCommand(UINT id) { return id >= ID_TC_ENABLE && id <= ID_TC_REJECT_ALL; }
+    // How a window's letter-case commands act: on the letters themselves
+    // (all five), or, for upper and lower case only, by switching the
+    // all-capitals character style on and off, the letters staying as typed.
+    enum class CaseMode { kLetters, kCapsStyle };
+    // Runs a letter-case command; false for another id, or when the mode
+    // gives the command nothing to do, or the text is read-only.
+    bool RunCaseCommand(UINT id, CaseMode mode);
+    // Runs a track-changes command when the editor offers it. When there
+    // was no change to go to or act on, the user is told so and nothing
+    // changes. False when nothing was done.
+    bool RunTrackChangesCommand(UINT id);
+    // Enabled and checked from the editor; untouched without its window.
+    void UpdateTrackChangesCommand(UINT id, CCmdUI* cmdUI) const;
+    // The boxed toggle on the selection and its state, from the editor; the
+    // window applies its own focus rule first.
+    void ToggleCharBoxed();
+    void UpdateCharBoxed(CCmdUI* cmdUI) const;
+
     // --- Fonts, sums and find (QBTerFonts.cpp) -------------------------------------
     // Changes the selection's point size by points (negative shrinks) from
     // the size of the caret's font; a font of unknown size is left alone.

@@ -206,3 +206,52 @@ TEST_F(NoteCaseBoxed, TheBoxedToggleFramesTheSelectionWhileTheTextHasTheFocus)
 }
 
 }  // namespace
+
+namespace {
+
+// The other way of the shared case commands, which the e-mail window takes:
+// upper and lower case switch the all-capitals style, the letters stay as
+// typed and the view shows them in capitals.
+TEST_F(NoteCaseBoxed, TheCapitalsStyleShowsTheSelectionInCapitalsAndKeepsItsLetters)
+{
+    OpenRtf("{\\rtf1\\ansi caps d\\u233?j\\u224? vu}");
+    CQBTer& editor = *m_Wnd.GetEditorWnd();
+    // Each picture with the caret at the start and nothing selected.
+    auto shown = [this] {
+        TerDeselect(m_hTer, FALSE);
+        TerSetCaretPos(m_hTer, 0);
+        return m_view->grab().toImage();
+    };
+    const QImage typedLower = shown();
+
+    SelectByKeys(0, 9);
+    EXPECT_TRUE(editor.RunCaseCommand(CQBTer::ID_UPPER_CASE, CQBTer::CaseMode::kCapsStyle));
+    EXPECT_EQ(Text(), "caps d\xC3\xA9j\xC3\xA0 vu");
+    EXPECT_TRUE(FormatAt(0).nStyle & ter::TS_CAPS);
+    EXPECT_TRUE(FormatAt(8).nStyle & ter::TS_CAPS);
+    EXPECT_FALSE(FormatAt(10).nStyle & ter::TS_CAPS);
+    // The others have nothing to do in this way and change nothing.
+    for (UINT id : {CQBTer::ID_CHANGE_CASE, CQBTer::ID_FONT_CAPITALIZE, CQBTer::ID_SENTENCE_CASE})
+        EXPECT_FALSE(editor.RunCaseCommand(id, CQBTer::CaseMode::kCapsStyle)) << id;
+    const std::string stored = Stored();
+    EXPECT_NE(stored.find("\\caps"), std::string::npos) << stored;
+    const QImage shownCaps = shown();
+
+    // Drawn as the same letters typed in capitals would be.
+    TerSelectBlock(m_hTer, 0, -1, 9, -1, FALSE);
+    TerSetCharStyle(m_hTer, ter::TS_CAPS, FALSE, TRUE);
+    editor.RunCaseCommand(CQBTer::ID_UPPER_CASE, CQBTer::CaseMode::kLetters);
+    EXPECT_EQ(Text(), "CAPS D\xC3\x89J\xC3\x80 vu");
+    EXPECT_EQ(shown(), shownCaps);
+    EXPECT_NE(shownCaps, typedLower);
+
+    // Lower case switches the style off again.
+    TerSelectBlock(m_hTer, 0, -1, 9, -1, FALSE);
+    editor.RunCaseCommand(CQBTer::ID_LOWER_CASE, CQBTer::CaseMode::kLetters);
+    TerSetCharStyle(m_hTer, ter::TS_CAPS, TRUE, TRUE);
+    EXPECT_TRUE(editor.RunCaseCommand(CQBTer::ID_LOWER_CASE, CQBTer::CaseMode::kCapsStyle));
+    EXPECT_FALSE(FormatAt(0).nStyle & ter::TS_CAPS);
+    EXPECT_EQ(shown(), typedLower);
+}
+
+}  // namespace

@@ -218,6 +218,7 @@ class CQtTextMeasurer : public ter::ITextMeasurer {
 public:
     struct SFont {
         LOGFONTA log;
+        bool caps = false;   // all capitals: the letters are shown upper case, stored as typed
         QFont font;
         QFontMetricsF metrics{QFont()};
         std::unordered_map<char32_t, int> widths;
@@ -226,11 +227,14 @@ public:
     SFont& FontFor(const CDocument& doc, const CCharFormat& format)
     {
         LOGFONTA log = LogFontOf(doc, format);
+        const bool caps = (format.nStyle & ter::TS_CAPS) != 0;
         std::string key(reinterpret_cast<const char*>(&log), sizeof log);
+        key.push_back(caps ? 'C' : 'c');
         auto it = m_fonts.find(key);
         if (it == m_fonts.end()) {
             SFont entry;
             entry.log = log;
+            entry.caps = caps;
             entry.font = gdi::FontOf(log);
             entry.metrics = QFontMetricsF(entry.font);
             it = m_fonts.emplace(std::move(key), std::move(entry)).first;
@@ -243,7 +247,8 @@ public:
         std::string utf8;
         for (char32_t c : text)
             AppendUtf8(utf8, c);
-        return gdi::TextOf(font.log, utf8);
+        const QString shown = gdi::TextOf(font.log, utf8);
+        return font.caps ? shown.toUpper() : shown;
     }
 
     // Hidden text takes no room while the editor does not show it.
