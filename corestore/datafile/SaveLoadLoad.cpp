@@ -496,8 +496,12 @@ void CSaveLoad::LoadRecoveredContent(CElement& item, CQBXStreamHelper& sh, const
         faults.push_back(what + " cannot be read whole (" + e.GetErrorMessage() + ")");
     }
     item.SetFullyLoaded(true);
-    if (auto* pNote = dynamic_cast<CNoteNode*>(&item))
+    if (auto* pNote = dynamic_cast<CNoteNode*>(&item)) {
+        // The text the tree keeps is the body's: a record from a lost tree or
+        // an older backup may hold another, and a search would find that.
+        pNote->GetData().SetPlainText();
         RecoverEmbeddedFiles(*pNote, was, "the note " + item.GetID().GetIDString() + " from " + what, faults);
+    }
 }
 
 bool CSaveLoad::ReadTreeUpToDamage(PBElements& records)
@@ -638,8 +642,6 @@ int CSaveLoad::RecoverItems(CElement& under, std::vector<std::string>& faults, c
         LoadRecoveredContent(*pItem, sh, m_StreamNames.GetNodeId(number), what, faults);
         std::string caption = "Recovered " + pItem->NodeTypeName();
         if (auto* pNote = dynamic_cast<CNoteNode*>(pItem)) {
-            // The plain text was kept in the lost tree.
-            pNote->GetData().SetPlainText();
             for (const std::string& line : pNote->GetTextLines()) {
                 if (line.find_first_not_of(" \t") != std::string::npos) {
                     caption = line;

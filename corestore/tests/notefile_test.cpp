@@ -338,6 +338,52 @@ TEST_F(NoteRecovery, EmbeddedFilesComeAlongIntoTheNewFile)
     EXPECT_EQ(testsupport::ReadFile(deployed), "the plan's bytes");
 }
 
+// The item tree keeps each note's text beside its body, for search and the
+// previews. A recovery takes the records from the backup and the bodies from
+// the damaged file: a note written after the backup, or a body damaged where
+// it still reads, must not come back with a text its body does not show.
+TEST_F(NoteRecovery, TheTextKeptInTheTreeIsTheRecoveredBodys)
+{
+    CQBXID id;
+    {
+        CDataFileDocument doc;
+        auto* pNote = dynamic_cast<CNoteNode*>(doc.GetDocument().CreateNode(NT_NOTE, true));
+        pNote->SetText("The text the backup holds");
+        doc.GetFileItem()->AddNode(pNote);
+        id = pNote->GetID();
+        ASSERT_EQ(doc.Create(m_Path), S_OK);
+    }
+    testsupport::WriteFile(m_Path + ".bak", testsupport::ReadFile(m_Path));
+    {
+        CDataFileDocument doc;
+        ASSERT_TRUE(doc.Open(m_Path));
+        auto* pNote = dynamic_cast<CNoteNode*>(doc.Find(id));
+        ASSERT_NE(pNote, nullptr);
+        ASSERT_TRUE(pNote->MakeSureLoaded());
+        pNote->SetText("Written after the backup was made");
+        pNote->SetDirty(true, false, true);
+        ASSERT_EQ(doc.Save(), S_OK);
+    }
+    std::string tree = testsupport::ReadRawStream(m_Path, "TREE");
+    ASSERT_GT(tree.size(), 16u);
+    tree[tree.size() / 2] = static_cast<char>(tree[tree.size() / 2] ^ 0x55);
+    testsupport::WriteRawStream(m_Path, "TREE", tree);
+
+    const std::string recovered = m_Folder + "/recovered.wd3";
+    {
+        CDataFileDocument doc;
+        const CDataFileDocument::CRecovery recovery = doc.Recover(m_Path);
+        EXPECT_EQ(recovery.m_Backup, m_Path + ".bak");
+        ASSERT_EQ(doc.Create(recovered), S_OK);
+    }
+    CDataFileDocument doc(nullptr, CDataFileDocument::Access::Inspect);
+    ASSERT_TRUE(doc.Open(recovered));
+    EXPECT_EQ(doc.CheckContents(), std::vector<std::string>());
+    auto* pNote = dynamic_cast<CNoteNode*>(doc.Find(id));
+    ASSERT_NE(pNote, nullptr);
+    EXPECT_EQ(pNote->GetPlainText(), "Written after the backup was made");
+}
+
 INSTANTIATE_TEST_SUITE_P(Families, NoteFile,
                          ::testing::Values(FamilyCase {"node_streams_1102", 1102}, FamilyCase {"item_tree_1104", 1104}),
                          [](const auto& info) { return std::string(info.param.name); });
