@@ -154,27 +154,6 @@ bool OneValue(CQBXStreamHelper& in, int kind)
     }
 }
 
-// Items reachable from the root, each reached once, each child's parent the
-// node that holds it.
-bool IsATree(CNode* pRoot, std::size_t& nItems)
-{
-    std::set<const CNode*> seen;
-    std::vector<CNode*> todo {pRoot};
-    while (!todo.empty()) {
-        CNode* pNode = todo.back();
-        todo.pop_back();
-        if (!seen.insert(pNode).second)
-            return false;
-        for (int i = 0; i < pNode->GetChildrenCount(0); ++i) {
-            CNode* pChild = pNode->GetNode(i, 0);
-            if (!pChild || pChild->GetParent() != pNode)
-                return false;
-            todo.push_back(pChild);
-        }
-    }
-    nItems = seen.size();
-    return true;
-}
 
 // The items a writer of the data file's tree takes: the file and what lies
 // below it, but not below a data file nested in it.
@@ -226,6 +205,26 @@ struct CDocument {
 };
 
 }  // namespace
+
+bool IsATree(CNode* pRoot, std::size_t& nItems)
+{
+    std::set<const CNode*> seen;
+    std::vector<CNode*> todo {pRoot};
+    while (!todo.empty()) {
+        CNode* pNode = todo.back();
+        todo.pop_back();
+        if (!seen.insert(pNode).second)
+            return false;
+        for (int i = 0; i < pNode->GetChildrenCount(0); ++i) {
+            CNode* pChild = pNode->GetNode(i, 0);
+            if (!pChild || pChild->GetParent() != pNode)
+                return false;
+            todo.push_back(pChild);
+        }
+    }
+    nItems = seen.size();
+    return true;
+}
 
 bool ExerciseStreamValues(const std::uint8_t* data, std::size_t size)
 {

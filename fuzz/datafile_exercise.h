@@ -9,6 +9,12 @@
 #include <cstddef>
 #include <cstdint>
 
+class CNode;
+
+// Whether the items reachable from the root reach each once, each child's
+// parent the node that holds it; how many they are.
+bool IsATree(CNode* pRoot, std::size_t& nItems);
+
 // The bytes as a stream of values: a byte chooses the kind of the next value
 // (integers, texts, identifiers, rectangles, fonts, dates, blocks, embedded
 // storages, the model's records), until the stream ends or is damaged. Every

@@ -7,6 +7,7 @@
 #include "fuzz/dbrecords_exercise.h"
 #include "fuzz/filerecords_exercise.h"
 #include "fuzz/managerstreams_exercise.h"
+#include "fuzz/recoverbackup_exercise.h"
 
 #include "tests/support/corpusfiles.h"
 #include "tests/support/testfolders.h"
@@ -21,7 +22,8 @@ namespace {
 using testsupport::CorpusFile;
 
 constexpr const char* kTargets[] = {"streamvalues", "streammap", "treereader", "nodestreams", "recovery", "itemtext",
-                                    "compressedimage", "dbrecords", "filerecords", "dbimport", "managerstreams", "clipboard"};
+                                    "compressedimage", "dbrecords", "filerecords", "dbimport", "managerstreams", "clipboard",
+                                    "recoverbackup"};
 
 std::vector<CorpusFile> Files()
 {
@@ -55,6 +57,8 @@ TEST_P(DataFileCorpus, ReadsCleanlyAndWritesBack)
         EXPECT_TRUE(ExerciseManagerStreams(data, bytes.size()));
     else if (f.target == "recovery")
         EXPECT_TRUE(ExerciseRecovery(data, bytes.size()));
+    else if (f.target == "recoverbackup")
+        EXPECT_TRUE(ExerciseRecoveryWithBackup(data, bytes.size()));
     else if (f.target == "treereader")
         EXPECT_TRUE(ExerciseTreeReader(data, bytes.size()));
     else
