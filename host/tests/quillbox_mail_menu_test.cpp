@@ -424,4 +424,28 @@ TEST_F(MailMenu, TheEncryptionOptionsEnableByMethodAndAreKept)
     EXPECT_EQ(Boxes().back(), "Confirmed password and password are different.");
 }
 
+// libcurl comes with the first transfer, as it does for qbx: neither the
+// start nor a note shown in its window opens it, the first receive does.
+// Run in a process of its own, so no earlier test has opened it.
+TEST_F(MailMenu, LoadingLibcurlWaitsForTheFirstReceive)
+{
+    ASSERT_FALSE(testsupport::IsLoaded("libcurl")) << "the test process itself opened libcurl";
+    auto* note = dynamic_cast<CElement*>(Document().CreateNode(NT_NOTE, true));
+    ASSERT_NE(note, nullptr);
+    note->SetCaption("Seed list");
+    Root()->AddNode(note);
+    ASSERT_TRUE(Frame()->SelectNode(note->GetID()));
+    ASSERT_TRUE(testsupport::RunQtUntil([&] { return Frame()->GetItemPane()->GetFrame().GetElementWnd(*note); }));
+    EXPECT_FALSE(testsupport::IsLoaded("libcurl")) << "a start and a note";
+
+    mailtest::CDovecotServer server;
+    server.AddUser("ada", kPassword);
+    server.AddMessage("ada", Letter("Loaded", "Curl is here now."));
+    AddAccount("Home", server.GetPort(), "ada", kPassword);
+    Trigger(quillbox::ID_MAIL_RECEIVE);
+    ASSERT_TRUE(WaitForTransfer());
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+    EXPECT_TRUE(testsupport::IsLoaded("libcurl"));
+}
+
 }  // namespace
