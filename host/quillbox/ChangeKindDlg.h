@@ -35,9 +35,9 @@ SKindChanges ChangeKinds(const std::vector<CElement*>& items, const qbxhost::SKi
 
 class CChangeKindDlg : public CDialog {
 public:
-    static constexpr UINT kTemplateId = 4480;
-    static constexpr UINT kKindsId = 4481;
-    static constexpr UINT kWhatId = 4482;
+    static constexpr UINT kTemplateId = 4490;
+    static constexpr UINT kKindsId = 4491;
+    static constexpr UINT kWhatId = 4492;
 
     CChangeKindDlg(std::string what, std::vector<qbxhost::SKindName> kinds, CWnd* parent = nullptr);
 

@@ -4,6 +4,7 @@
 // being typed in: a note takes them at its caret, another item gets
 // attachment or picture items below it.
 #include "corestore/kinds/AttachmentNode.h"
+#include "corestore/kinds/DBField.h"
 #include "corestore/kinds/FileNode.h"
 #include "corestore/kinds/NoteNode.h"
 #include "corestore/managers/TicklerManager.h"
@@ -417,6 +418,11 @@ TEST_F(QuillboxItemCommands, PropertiesShowTheItemAndOKChangesWhatWasChanged)
 // model refuses when making is told.
 TEST_F(QuillboxItemCommands, ChangeKindOffersWhatQbxConvertMakesAndMakesItAfterTheItem)
 {
+    // A field's properties dialog made first in the run keeps its own
+    // face: the kinds dialog still shows its list of kinds.
+    auto* field = dynamic_cast<CDBField*>(m_app.GetDataFile()->GetDocument().CreateNode(static_cast<NODETYPE>(15), true));
+    ASSERT_NE(field, nullptr);
+    { quillbox::CFieldPropertiesDlg made(*field); }
     CElement* topic = Add(NT_TOPIC, "Ablage");
     auto* note = dynamic_cast<CNoteNode*>(m_app.GetDataFile()->GetDocument().CreateNode(NT_NOTE, true));
     note->SetCaption("Zettel");
@@ -495,8 +501,10 @@ TEST_F(QuillboxItemCommands, ChangeKindOffersWhatQbxConvertMakesAndMakesItAfterT
             const auto kind = std::find_if(kinds.begin(), kinds.end(),
                                            [type](const qbxhost::SKindName& each) { return each.type == type; });
             EXPECT_NE(kind, kinds.end());
-            dynamic_cast<CComboBox*>(dialog.GetDlgItem(quillbox::CChangeKindDlg::kKindsId))
-                ->SetCurSel(static_cast<int>(kind - kinds.begin()));
+            EXPECT_EQ(dialog.GetWindowText(), "Change Kind");
+            auto* list = dynamic_cast<CComboBox*>(dialog.GetDlgItem(quillbox::CChangeKindDlg::kKindsId));
+            EXPECT_EQ(list->GetCount(), static_cast<int>(kinds.size()));
+            list->SetCurSel(static_cast<int>(kind - kinds.begin()));
             return IDOK;
         });
     };
