@@ -567,10 +567,18 @@ void CDeliveryPasswordDialog::OnOK()
     }
     const auto* sign = dynamic_cast<CButton*>(GetDlgItem(ID_SIGN));
     CEncryptionInfo& info = m_Delivery.GetEncryptionInfo();
+    std::string passphrase = GetDlgItemText(ID_PASSPHRASE);
+    const bool bSecretChanged = m_sPassword != info.GetQBPasswordRaw() || passphrase != info.GetPGPPassphrase() ||
+                                m_sSigningPassphrase != info.GetPGPSigningPassphrase();
+    if (bSecretChanged && !(m_sPassword.empty() && passphrase.empty() && m_sSigningPassphrase.empty()) &&
+        !CDeliveryNode::CanKeepSecrets() &&
+        MessageBox(GetSafeHwnd(), kNotKept, GetWindowText().c_str(), MB_ICONWARNING | MB_YESNO) != IDYES) {
+        ui::ClearSecret(passphrase);
+        return;
+    }
     {
         CHoldReports hold(info);
         info.SetEncryptionType(mode);
-        std::string passphrase = GetDlgItemText(ID_PASSPHRASE);
         info.SetPGPPassphrase(passphrase);
         ui::ClearSecret(passphrase);
         info.SetPGPSign(sign && sign->GetCheck() == BST_CHECKED ? 1 : 0);

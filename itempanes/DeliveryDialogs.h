@@ -85,7 +85,9 @@ private:
 // capitals, at most 21 characters), PGP with the recipients' keys and a
 // signing key (only with a PGP provider that is available), or none. OK
 // writes every setting with one change notification and marks the
-// delivery encrypted unless "Don't encrypt email" is chosen.
+// delivery encrypted unless "Don't encrypt email" is chosen. A new secret
+// that no secret store can keep would be written into the data file as it
+// is: the user is asked first, and "No" keeps the dialog open.
 class CDeliveryPasswordDialog : public CDialog {
 public:
     static constexpr UINT kTemplateId = 76;
@@ -94,6 +96,9 @@ public:
     static constexpr UINT ID_KEYS = 377, ID_EDIT_KEYS = 376, ID_PASSPHRASE = 371, ID_SIGN = 378, ID_SIGNING_KEY = 375,
                           ID_EDIT_KEY = 379;
     static constexpr std::size_t kMaxPassword = 21;
+    static constexpr const char* kNotKept =
+        "The desktop's secret store does not answer, so this password would be written into the data file as "
+        "it is, readable by anyone who can read the file.\n\nKeep it in the data file anyway?";
 
     CDeliveryPasswordDialog(CDeliveryNode& delivery, CWnd* parent);
     ~CDeliveryPasswordDialog() override;

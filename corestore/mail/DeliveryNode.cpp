@@ -308,14 +308,23 @@ bool CDeliveryNode::SaveSecrets(const CSaveLoad* pSaveLoad)
         m_bSecretsChanged = false;
         return true;
     }
-    std::string bundle = Escape(m_csAutoEncryptPassword) + "\n" + Escape(m_EncryptionInfo.GetQBPasswordRaw()) + "\n" +
-                         Escape(m_EncryptionInfo.GetPGPPassphrase()) + "\n" +
-                         Escape(m_EncryptionInfo.GetPGPSigningPassphrase());
+    std::string bundle = SecretBundle();
     bool bStored = store.Store(SecretKey(GetID()), "Quillbox: passwords of the delivery " + GetName(), bundle);
     ui::ClearSecret(bundle);
     if (bStored)
         m_bSecretsChanged = false;
     return bStored;
+}
+
+std::string CDeliveryNode::SecretBundle() const
+{
+    return Escape(m_csAutoEncryptPassword) + "\n" + Escape(m_EncryptionInfo.GetQBPasswordRaw()) + "\n" +
+           Escape(m_EncryptionInfo.GetPGPPassphrase()) + "\n" + Escape(m_EncryptionInfo.GetPGPSigningPassphrase());
+}
+
+bool CDeliveryNode::CanKeepSecrets()
+{
+    return secretstore::GetSecretStore().IsAvailable();
 }
 
 // --- Names and addresses --------------------------------------------------------------------------
@@ -708,7 +717,9 @@ void CDeliveryNode::SaveContent(CQBXStreamHelper& sh)
 {
     CEmailContainer::SaveContent(sh);
     sh << m_csGreetingText << m_csEndingText << m_csNotes << m_csMailAccount << m_csTitle;
-    if (SaveSecrets(sh.GetSaveLoad())) {
+    // A copy made to leave confidential content out never holds a secret.
+    const CSaveLoad* pSaveLoad = sh.GetSaveLoad();
+    if ((pSaveLoad && pSaveLoad->GetConfidentialMode()) || SaveSecrets(pSaveLoad)) {
         CEncryptionInfo withoutSecrets(m_EncryptionInfo);
         withoutSecrets.SetQBPassword(std::string());
         withoutSecrets.SetPGPPassphrase(std::string());

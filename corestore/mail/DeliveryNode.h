@@ -16,7 +16,8 @@
 // answers, the auto-encrypt password, the password and the two PGP pass
 // phrases are kept in the store (under the item's identifier) and written
 // as empty texts; they are read back from the store when first asked for.
-// Without a store they are written as they are.
+// Without a store they are written as they are (the encryption options ask
+// the user first). A copy without confidential content never holds them.
 #pragma once
 
 #include "corestore/mail/EmailContainer.h"
@@ -159,6 +160,10 @@ public:
     // The default address's index in the list, -1 for none.
     int GetDefaultAddressIndex() const;
 
+    // Whether a secret set now is kept outside the data file: the desktop's
+    // secret store answers.
+    static bool CanKeepSecrets();
+
     static bool CanCopyNodeData(const CNode& source);
     // From a topic (a caption that looks like an address becomes the
     // default address) or a delivery, with copies of the children.
@@ -186,6 +191,8 @@ private:
     // there; saved into it when they changed.
     void EnsureSecrets() const;
     bool SaveSecrets(const class CSaveLoad* pSaveLoad);
+    // The four secrets in one text, each escaped, one a line.
+    std::string SecretBundle() const;
 
     std::string m_csGreetingText;
     std::string m_csEndingText;

@@ -291,6 +291,55 @@ TEST_F(MailItemsDataFile, WithASecretStoreTheDeliverysSecretsAreWrittenEmpty)
     EXPECT_EQ(pDelivery->GetEncryptionInfo().GetQBPasswordRaw(), "QBPASS");
 }
 
+bool OleFileHolds(const std::string& path, const std::string& text);
+
+// A copy without confidential content holds no secret, with or without a
+// store; the first save where a store answers moves the secrets out of the
+// file into it.
+TEST_F(MailItemsDataFile, ACopyHoldsNoSecretAndAStoreTakesThemFromTheFile)
+{
+    const std::string path = m_Folder + "/nostore.wd3";
+    const std::string copy = m_Folder + "/copy.wd3";
+    CQBXID id;
+    {
+        testsupport::CFakeOptions options = OptionsFor(m_Folder + "/att");
+        CDataFileDocument doc(&options);
+        auto* pDelivery = AddItem<CDeliveryNode>(doc.GetDocument(), doc.GetFileItem(), NT_DELIVERY, "Ann");
+        pDelivery->SetAutoEncryptPassword(kPassword);
+        pDelivery->GetEncryptionInfo().SetPGPPassphrase(kPhrase);
+        pDelivery->GetEncryptionInfo().SetQBPassword("qbpass");
+        id = pDelivery->GetID();
+        ASSERT_EQ(doc.Create(path, 1104), S_OK);
+        EXPECT_TRUE(OleFileHolds(path, kPassword)) << "without a store the file keeps them";
+        ASSERT_TRUE(doc.GetSaveLoad().SaveConfidential(copy, 1104));
+        for (const char* secret : {kPassword, kPhrase, "QBPASS"})
+            EXPECT_FALSE(OleFileHolds(copy, secret)) << "copy: " << secret;
+
+        m_Store.SetAnswering(true);
+        ASSERT_EQ(doc.Save(), S_OK);
+        ASSERT_EQ(m_Store.GetItems().size(), 1u) << "the first save with a store keeps them";
+        for (const char* secret : {kPassword, kPhrase, "QBPASS"})
+            EXPECT_FALSE(OleFileHolds(path, secret)) << secret;
+    }
+    m_Store.SetAnswering(false);
+    {
+        testsupport::CFakeOptions options = OptionsFor(m_Folder + "/att2");
+        CDataFileDocument doc(&options);
+        ASSERT_TRUE(doc.Open(path));
+        auto* pDelivery = dynamic_cast<CDeliveryNode*>(doc.Find(id));
+        ASSERT_NE(pDelivery, nullptr);
+        EXPECT_EQ(pDelivery->GetAutoEncryptPassword(), "") << "the store does not answer";
+    }
+    m_Store.SetAnswering(true);
+    testsupport::CFakeOptions options = OptionsFor(m_Folder + "/att3");
+    CDataFileDocument doc(&options);
+    ASSERT_TRUE(doc.Open(path));
+    auto* pDelivery = dynamic_cast<CDeliveryNode*>(doc.Find(id));
+    ASSERT_NE(pDelivery, nullptr);
+    EXPECT_EQ(pDelivery->GetAutoEncryptPassword(), kPassword);
+    EXPECT_EQ(pDelivery->GetEncryptionInfo().GetQBPasswordRaw(), "QBPASS");
+}
+
 }  // namespace
 
 // --- Local mail: items appended to a closed data file -------------------------------------------

@@ -18,6 +18,7 @@
 #include "corestore/mail/QBXMailAccount.h"
 #include "corestore/tree/GridHeader.h"
 #include "plaintools/StringResources.h"
+#include "platform/secretstore/secretstore.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/treectrl.h"
@@ -123,6 +124,8 @@ protected:
         check(*delivery);
     }
 
+    // The test's own secret store, so that no desktop's is asked.
+    secretstore::CScopedMemorySecretStore m_Store;
     CDeliveryNode* m_pDelivery = nullptr;
     CDeliveryWnd m_Wnd;
 };
@@ -424,6 +427,54 @@ INSTANTIATE_TEST_SUITE_P(
         EncryptionRow{"NoPassword", CDeliveryPasswordDialog::ID_OWN, "", "",
                       "You must provide a password to use QB Encryption.", -1, ""},
         EncryptionRow{"DontEncrypt", CDeliveryPasswordDialog::ID_NONE, "", "", "", CEncryptionInfo::ET_NONE, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A password goes to the secret store; while none answers, the user is
+// asked before it is written into the data file as it is, and "No" keeps
+// the dialog open with nothing stored.
+struct SecretRow {
+    const char* name;
+    bool answering;
+    int answer;            // to the question, when it is asked
+    const char* stored;    // what the delivery and a fresh read then hold
+};
+
+class DeliverySecrets : public DeliveryWnd, public ::testing::WithParamInterface<SecretRow> {};
+
+TEST_P(DeliverySecrets, APasswordGoesToTheStoreOrIntoTheFileOnlyWhenTheUserSaysSo)
+{
+    const SecretRow& row = GetParam();
+    m_Store.SetAnswering(row.answering);
+    Open();
+    m_Prompt.Clear();
+    m_Prompt.QueueDialogScript([&](CDialog& dialog) {
+        ui::CheckRadioOfGroup(*dynamic_cast<CButton*>(dialog.GetDlgItem(CDeliveryPasswordDialog::ID_OWN)));
+        dynamic_cast<CDeliveryPasswordDialog&>(dialog).OnModeChanged();
+        dialog.SetDlgItemText(CDeliveryPasswordDialog::ID_PASSWORD, "open sesame");
+        dialog.SetDlgItemText(CDeliveryPasswordDialog::ID_CONFIRM, "open sesame");
+        return IDOK;
+    });
+    m_Prompt.QueueAnswer(row.answer);
+    m_Wnd.OnEncryption();
+    std::vector<std::string> shown;
+    for (const auto& record : m_Prompt.GetRecords())
+        if (record.kind == ui::CHeadlessPrompt::Kind::MessageBox)
+            shown.push_back(record.text);
+    EXPECT_EQ(shown, row.answering ? std::vector<std::string>{}
+                                   : std::vector<std::string>{CDeliveryPasswordDialog::kNotKept});
+    EXPECT_EQ(m_pDelivery->GetEncryptionInfo().GetQBPasswordRaw(), row.stored);
+    ReadBack([&](const CDeliveryNode& read) { EXPECT_EQ(read.GetEncryptionInfo().GetQBPasswordRaw(), row.stored); });
+    EXPECT_EQ(m_Store.GetItems().size(), row.answering ? 1u : 0u);
+    if (row.answering) {
+        EXPECT_EQ(testsupport::ReadFile(m_sPath).find("OPEN SESAME"), std::string::npos);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, DeliverySecrets,
+    ::testing::Values(SecretRow{"StoreAnswers", true, IDYES, "OPEN SESAME"},
+                      SecretRow{"NoStoreAndTheUserAgrees", false, IDYES, "OPEN SESAME"},
+                      SecretRow{"NoStoreAndTheUserDeclines", false, IDNO, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- The e-mail grid dialog ---------------------------------------------------------------------
