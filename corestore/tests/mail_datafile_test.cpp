@@ -16,6 +16,7 @@
 #include "corestore/tests/support/DecodedTree.h"
 #include "corestore/tests/support/FakeOptions.h"
 #include "corestore/tests/support/MailItemsDump.h"
+#include "corestore/tests/support/OlefileStreams.h"
 #include "tests/support/testfolders.h"
 #include "tests/support/testprocess.h"
 
@@ -363,38 +364,9 @@ public:
     int deleted = 0;
 };
 
-// Whether any stream of the compound file holds the text, as UTF-8 or as
-// UTF-16, its item tree unzipped first.
 bool OleFileHolds(const std::string& path, const std::string& text)
 {
-    const std::u16string wide = Utf8ToUtf16(text);
-    const std::string utf16(reinterpret_cast<const char*>(wide.data()), wide.size() * 2);
-    std::string hex;
-    for (const std::string* p : {&text, &utf16}) {
-        for (unsigned char c : *p) {
-            static const char digits[] = "0123456789abcdef";
-            hex += digits[c >> 4];
-            hex += digits[c & 15];
-        }
-        hex += ' ';
-    }
-    std::string output;
-    int rc = testsupport::RunProcess(
-        {QBX_PYTHON3, "-c",
-         "import olefile, struct, sys, zlib\n"
-         "ole = olefile.OleFileIO(sys.argv[1])\n"
-         "wanted = [bytes.fromhex(h) for h in sys.argv[2].split()]\n"
-         "for entry in ole.listdir(streams=True, storages=False):\n"
-         "    data = ole.openstream(entry).read()\n"
-         "    if entry == ['TREE'] and data[4:8] == b'\\x04\\x03\\x08\\x00':\n"
-         "        data = zlib.decompress(data[8:])\n"
-         "    if any(w in data for w in wanted):\n"
-         "        print('found in', '/'.join(entry))\n"
-         "        sys.exit(0)\n"
-         "sys.exit(1)\n",
-         path, hex},
-        &output);
-    return rc == 0;
+    return testsupport::OlefileHoldsText(QBX_PYTHON3, path, text);
 }
 
 class LocalMail : public ::testing::TestWithParam<VersionCase> {

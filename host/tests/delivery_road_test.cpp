@@ -8,14 +8,18 @@
 #include "host/quillbox/QuillboxApp.h"
 #include "host/tests/desktoptest.h"
 #include "host/tests/hostprocess.h"
+#include "corestore/document/DataFileDocument.h"
 #include "corestore/mail/DeliveryNode.h"
 #include "corestore/mail/EMailNode.h"
+#include "corestore/mail/EncryptionInfo.h"
+#include "corestore/tests/support/OlefileStreams.h"
 #include "corestore/tree/GridHeader.h"
 #include "itempanes/DeliveryDialogs.h"
 #include "itempanes/DeliveryWnd.h"
 #include "itempanes/EMailGridDlg.h"
 #include "itempanes/ElementFrame.h"
 #include "platform/gdi/gdi.h"
+#include "platform/secretstore/secretstore.h"
 #include "platform/ui/listctrl.h"
 #include "platform/ui/prompt.h"
 #include "platform/ui/treectrl.h"
@@ -35,6 +39,7 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -353,6 +358,68 @@ TEST_F(DeliveryRoad, TheAddressesAndGridDialogsAreWorkedOnScreen)
     for (const char* line :
          {"Default address: bo@example.org\n", "Address: ann.smith@example.org\n", "Address: bo@example.org\n"})
         EXPECT_NE(shownText.find(line), std::string::npos) << line << "\n" << shownText;
+}
+
+// Inside a private keyring session (the next CTest case starts one): the
+// password typed in the encryption options goes to the desktop's secret
+// store, which another program (secret-tool) finds it in, and no stream of
+// the data file holds it; a fresh read of the file gets it back.
+TEST_F(DeliveryRoad, ThePasswordTypedGoesToTheKeyringAndNotToTheFile)
+{
+    if (!std::getenv("QBX_IN_KEYRING_SESSION"))
+        GTEST_SKIP() << "runs inside a keyring session only";
+    ASSERT_TRUE(secretstore::GetSecretStore().IsAvailable());
+    ASSERT_NE(Delivery(), nullptr);
+    ASSERT_TRUE(m_app.GetMainFrame()->SelectNode(Delivery()->GetID()));
+    QCoreApplication::processEvents();
+    ASSERT_NE(Window(), nullptr);
+    bool masked = false;
+    m_prompt.QueueDialogScript([&](CDialog& dialog) {
+        QWidget* shown = uiqt::GetWidget(dialog);
+        if (!shown) {
+            ADD_FAILURE() << "the encryption options have no window on screen";
+            return IDCANCEL;
+        }
+        shown->show();
+        QCoreApplication::processEvents();
+        auto* own = qobject_cast<QAbstractButton*>(
+            uiqt::GetWidget(*dialog.GetDlgItem(CDeliveryPasswordDialog::ID_OWN)));
+        EXPECT_NE(own, nullptr);
+        if (!own)
+            return IDCANCEL;
+        QTest::mouseClick(own, Qt::LeftButton, {}, QPoint(own->height() / 2, own->height() / 2));
+        QCoreApplication::processEvents();
+        masked = true;
+        for (UINT id : {CDeliveryPasswordDialog::ID_PASSWORD, CDeliveryPasswordDialog::ID_CONFIRM}) {
+            auto* field = qobject_cast<QLineEdit*>(uiqt::GetWidget(*dialog.GetDlgItem(id)));
+            EXPECT_NE(field, nullptr) << id;
+            if (!field)
+                return IDCANCEL;
+            masked = masked && field->echoMode() == QLineEdit::Password;
+            field->setFocus();
+            TypeKeys(*field, "open sesame");
+        }
+        return IDOK;
+    });
+    Click(CDeliveryWnd::ID_ENCRYPTION);
+    EXPECT_TRUE(masked) << "both password fields are masked";
+    const std::string id = m_sDelivery;
+    Quit();
+
+    for (const char* secret : {"OPEN SESAME", "open sesame"})
+        EXPECT_FALSE(testsupport::OlefileHoldsText("/usr/bin/python3", m_sFile, secret)) << secret;
+    std::string found;
+    ASSERT_EQ(testsupport::RunProcess({"/usr/bin/secret-tool", "lookup", "application", "quillbox", "kind", "delivery",
+                                       "item", id},
+                                      &found),
+              0);
+    EXPECT_NE(found.find("OPEN SESAME"), std::string::npos);
+    CDataFileDocument again(nullptr, CDataFileDocument::Access::Inspect);
+    ASSERT_TRUE(again.Open(m_sFile));
+    auto* read = dynamic_cast<CDeliveryNode*>(again.Find(CQBXID(id)));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->GetEncryptionInfo().GetQBPasswordRaw(), "OPEN SESAME");
+    EXPECT_EQ(read->GetEncryptionInfo().GetEncryptionType(), CEncryptionInfo::ET_QB);
 }
 
 }  // namespace

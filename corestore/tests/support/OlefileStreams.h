@@ -5,6 +5,7 @@
 #pragma once
 
 #include "corestore/tests/support/PythonRun.h"
+#include "platform/wintypes/unicode.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,38 @@ ole.write_stream(name, bytes(data))
 ole.close()
 )";
     RunPythonProgram(python, kPatch, {path, prefix, std::to_string(offset), hex});
+}
+
+// Whether any stream of the compound file holds the text, as UTF-8 or as
+// UTF-16, its item tree unzipped first.
+inline bool OlefileHoldsText(const std::string& python, const std::string& path, const std::string& text)
+{
+    const std::u16string wide = Utf8ToUtf16(text);
+    const std::string utf16(reinterpret_cast<const char*>(wide.data()), wide.size() * 2);
+    std::string hex;
+    for (const std::string* p : {&text, &utf16}) {
+        for (unsigned char c : *p) {
+            static const char digits[] = "0123456789abcdef";
+            hex += digits[c >> 4];
+            hex += digits[c & 15];
+        }
+        hex += ' ';
+    }
+    static const char kFind[] = R"(
+import olefile, sys, zlib
+ole = olefile.OleFileIO(sys.argv[1])
+wanted = [bytes.fromhex(h) for h in sys.argv[2].split()]
+for entry in ole.listdir(streams=True, storages=False):
+    data = ole.openstream(entry).read()
+    if entry == ['TREE'] and data[4:8] == b'\x04\x03\x08\x00':
+        data = zlib.decompress(data[8:])
+    if any(w in data for w in wanted):
+        print('found in', '/'.join(entry))
+        sys.exit(0)
+sys.exit(1)
+)";
+    std::string output;
+    return RunProcess({python, "-c", kFind, path, hex}, &output) == 0;
 }
 
 // A data file's family by the version it is made at: the item tree (-1)
