@@ -163,11 +163,17 @@ void CDeliveryAddresses::UpdateButtons()
     Enable(ID_SET_DEFAULT, selected == 1 && focused >= 0 && focused != m_nDefault);
 }
 
+std::string CDeliveryAddresses::NewAddress() const
+{
+    const std::string text = GetDlgItemText(ID_NEW);
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    return first == std::string::npos ? std::string()
+                                      : text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
 void CDeliveryAddresses::OnAdd()
 {
-    std::string text = GetDlgItemText(ID_NEW);
-    const size_t first = text.find_first_not_of(" \t\r\n");
-    text = first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+    const std::string text = NewAddress();
     if (!text.empty()) {
         m_Addresses.push_back(text);
         if (m_nDefault < 0)
@@ -241,6 +247,11 @@ void CDeliveryAddresses::OnSetDefault()
 
 void CDeliveryAddresses::OnOK()
 {
+    // Return in "New:" with an address typed adds it, as "Add" would.
+    if (CWnd* field = GetDlgItem(ID_NEW); field && CWnd::GetFocus() == field && !NewAddress().empty()) {
+        OnAdd();
+        return;
+    }
     const CStringList& stored = m_Delivery.GetAddresses().GetStrings();
     const std::string* pDefault = m_Delivery.GetDefaultAddress();
     const std::string storedDefault = pDefault ? *pDefault : std::string();

@@ -38,7 +38,7 @@ private:
 // "E-mail Addresses": the delivery's addresses, one of them the default,
 // added, edited in place, removed (after a question) and made the default
 // on a working copy; OK replaces the delivery's list and default only when
-// they differ, and tells the caller so.
+// they differ, and tells the caller so. Return in "New:" adds what it holds.
 class CDeliveryAddresses : public CDialog {
 public:
     static constexpr UINT kTemplateId = 77;
@@ -71,6 +71,8 @@ protected:
 private:
     // The address as the list shows it.
     std::string Shown(int index) const;
+    // The text of "New:", trimmed.
+    std::string NewAddress() const;
     void Enable(UINT id, bool on);
 
     CDeliveryNode& m_Delivery;

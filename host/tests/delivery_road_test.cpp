@@ -360,6 +360,49 @@ TEST_F(DeliveryRoad, TheAddressesAndGridDialogsAreWorkedOnScreen)
         EXPECT_NE(shownText.find(line), std::string::npos) << line << "\n" << shownText;
 }
 
+// Return in the addresses dialog's "New:" field adds the typed address (the
+// dialog stays open) instead of pressing OK with the address lost.
+TEST_F(DeliveryRoad, ReturnInTheNewAddressFieldAddsIt)
+{
+    ASSERT_NE(Delivery(), nullptr);
+    ASSERT_TRUE(m_app.GetMainFrame()->SelectNode(Delivery()->GetID()));
+    QCoreApplication::processEvents();
+    ASSERT_NE(Window(), nullptr);
+    std::vector<std::string> added;
+    std::string left = "-";
+    m_prompt.QueueDialogScript([&](CDialog& dialog) {
+        auto& addresses = dynamic_cast<CDeliveryAddresses&>(dialog);
+        QWidget* shown = uiqt::GetWidget(dialog);
+        if (!shown) {
+            ADD_FAILURE() << "the addresses dialog has no window on screen";
+            return IDCANCEL;
+        }
+        shown->show();
+        QCoreApplication::processEvents();
+        auto* field = qobject_cast<QLineEdit*>(uiqt::GetWidget(*dialog.GetDlgItem(CDeliveryAddresses::ID_NEW)));
+        EXPECT_NE(field, nullptr);
+        if (!field)
+            return IDCANCEL;
+        field->setFocus();
+        for (const char* typed : {"bo@example.org", "  cy@example.org "}) {
+            TypeKeys(*field, typed);
+            QTest::keyClick(field, Qt::Key_Return);
+            QCoreApplication::processEvents();
+        }
+        added = addresses.GetAddresses();
+        left = field->text().toStdString();
+        return IDOK;
+    });
+    Click(CDeliveryWnd::ID_ADDRESSES);
+    EXPECT_EQ(added, (std::vector<std::string>{"bo@example.org", "cy@example.org"}));
+    EXPECT_EQ(left, "") << "the field is emptied for the next address";
+    Quit();
+    const std::string shownText = Qbx({"show", m_sFile, m_sDelivery});
+    for (const char* line :
+         {"Default address: bo@example.org\n", "Address: bo@example.org\n", "Address: cy@example.org\n"})
+        EXPECT_NE(shownText.find(line), std::string::npos) << line << "\n" << shownText;
+}
+
 // Inside a private keyring session (the next CTest case starts one): the
 // password typed in the encryption options goes to the desktop's secret
 // store, which another program (secret-tool) finds it in, and no stream of
