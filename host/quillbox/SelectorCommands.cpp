@@ -247,6 +247,9 @@ void RegisterSelectorMenus(HMODULE module)
                          {{"", 0, MF_SEPARATOR},
                           {"New &Appointment", kNewAppointment},
                           {"New Recurring A&ppointment", kNewRecurringAppointment}});
+    // A group delivery's second menu: its recipients are worked in its
+    // window, so the row offers the commands every row has.
+    RegisterMenuTemplate(module, MAKEINTRESOURCE(629), {});
     // A data file's second menu.
     RegisterMenuTemplate(module, MAKEINTRESOURCE(605), {{"", 0, MF_SEPARATOR}, {"&Close", ID_FILE_CLOSE}});
 }

@@ -203,6 +203,7 @@ TEST_F(QuillboxItemFiles, TheSelectorsMenusOfEachKindOfferItsFileAndBodyCommands
     CElement* note = AddItem(NT_NOTE, "Plan");
     CElement* picture = AddItem(NT_IMAGE, "Photo");
     CElement* topic = AddItem(NT_TOPIC, "Shed");
+    CElement* group = AddItem(NT_GROUP_DELIVERY, "Team");
     Frame()->ShowDataFile();
 
     const UINT open = quillbox::ID_OPEN_CURRENT_ITEM_FILE;
@@ -215,6 +216,7 @@ TEST_F(QuillboxItemFiles, TheSelectorsMenusOfEachKindOfferItsFileAndBodyCommands
         {"attachment", attachment, true, false}, {"file link", link, true, false},
         {"broken file link", broken, false, false}, {"note", note, false, true},
         {"picture", picture, true, false},        {"topic", topic, false, false},
+        {"group delivery", group, false, false},
     };
     for (const auto& c : cases) {
         const std::set<UINT> ids = MenuOf(c.item);
