@@ -1,6 +1,7 @@
 #include "itempanes/ParagraphDlg.h"
 
 #include "itempanes/DialogTemplates.h"
+#include "plaintools/NumberUtils.h"
 
 #include "platform/ui/controls.h"
 #include "platform/ui/prompt.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 
@@ -120,8 +122,16 @@ double ParseInches(const std::string& text)
         ++begin;
     if (*begin == '+')
         ++begin;
+    // The fields take the locale's separator as a decimal point, and the
+    // numbers they show are written with the C library's.
+    std::string number(begin);
+    const char separator = GetDecimalSeparator();
+    const char* written = std::localeconv()->decimal_point;
+    for (char& c : number)
+        if (c == separator || (written && written[0] == c && written[1] == '\0'))
+            c = '.';
     double value = 0;
-    const auto result = std::from_chars(begin, text.c_str() + text.size(), value);
+    const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
     return result.ec == std::errc() ? value : 0;
 }
 

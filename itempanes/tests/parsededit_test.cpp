@@ -3,6 +3,7 @@
 // decimal comma that counts as well as the point); refused characters are
 // told to the parent, whose answer -1 keeps the beep quiet.
 #include "itempanes/ParsedEdit.h"
+#include "itempanes/ParagraphDlg.h"
 
 #include "fuzz/parsededit_exercise.h"
 #include "tests/support/corpusfiles.h"
@@ -110,6 +111,18 @@ TEST_P(ParsedEditClasses, KeepWhatTheClassesAllow)
     // Both the point and the locale's separator count as decimal points.
     EXPECT_TRUE(CParsedEdit::Accepts('.', 0x0009));
     EXPECT_TRUE(CParsedEdit::Accepts(static_cast<unsigned char>(GetParam().separator), 0x0009));
+}
+
+// The paragraph dialog's indent fields read back what they show and what
+// the user types with either decimal point.
+TEST_P(ParsedEditClasses, TheIndentFieldsReadTheLocalDecimalPoint)
+{
+    for (double inches : {1.25, -0.5, 2.0})
+        EXPECT_DOUBLE_EQ(paragraphs::ParseInches(paragraphs::FormatInches(inches)), inches)
+            << paragraphs::FormatInches(inches);
+    EXPECT_DOUBLE_EQ(paragraphs::ParseInches(Local("1%5")), 1.5);
+    EXPECT_DOUBLE_EQ(paragraphs::ParseInches("1.5"), 1.5);
+    EXPECT_DOUBLE_EQ(paragraphs::ParseInches(Local(" +0%75")), 0.75);
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, ParsedEditClasses,
