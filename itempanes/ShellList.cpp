@@ -15,6 +15,7 @@
 #include "platform/wintypes/messages.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -327,6 +328,31 @@ int CQBXShellList::FindItem(const std::string& name) const
     return -1;
 }
 
+CQBXShellList::~CQBXShellList()
+{
+    for (auto& [type, icon] : m_TypeIcons)
+        if (icon)
+            DestroyIcon(icon);
+}
+
+HICON CQBXShellList::GetTypeIcon(const Entry& entry)
+{
+    std::string type = "/";
+    if (!IsFolder(entry)) {
+        const std::size_t dot = entry.name.find_last_of('.');
+        type = dot == std::string::npos || dot == 0 ? std::string() : entry.name.substr(dot);
+        for (char& c : type)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    auto found = m_TypeIcons.find(type);
+    if (found != m_TypeIcons.end())
+        return found->second;
+    SHFILEINFOA info;
+    SHGetFileInfoA(type == "/" ? "folder" : ("file" + type).c_str(), entry.attributes, &info, sizeof info,
+                   SHGFI_ICON | SHGFI_SMALLICON | SHGFI_USEFILEATTRIBUTES);
+    return m_TypeIcons[type] = info.hIcon;
+}
+
 int CQBXShellList::GetRowHeight() const
 {
     HDC dc = CreateCompatibleDC(nullptr);
@@ -335,7 +361,7 @@ int CQBXShellList::GetRowHeight() const
     GetTextMetricsA(dc, &metrics);
     SelectObject(dc, old);
     DeleteDC(dc);
-    return std::max<int>(1, metrics.tmHeight + kRowPadding);
+    return std::max<int>(1, std::max<int>(metrics.tmHeight, GetSystemMetrics(SM_CYSMICON)) + kRowPadding);
 }
 
 int CQBXShellList::GetRowsInView() const
@@ -506,7 +532,9 @@ void CQBXShellList::OnPaint()
         }
         const int mark = rowHeight - kRowPadding;
         const int markTop = y + kRowPadding / 2;
-        if (IsFolder(entry))
+        if (HICON icon = GetTypeIcon(entry))
+            DrawIcon(dc, kIndent + (mark - icon->width) / 2, markTop + (mark - icon->height) / 2, icon);
+        else if (IsFolder(entry))
             itempanes::FillSolid(dc, kIndent, markTop, kIndent + mark, markTop + mark, kFolderMark);
         SetTextColor(dc, text);
         TextOutA(dc, 2 * kIndent + mark, y + kRowPadding / 2, entry.name.c_str(), static_cast<int>(entry.name.size()));

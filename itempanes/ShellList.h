@@ -18,19 +18,22 @@
 // source goes to the trash only after the copy read back the same. The
 // context menu offers Open, Cut and Copy on an entry, Paste and Refresh on
 // the empty area (the parent is told of a command run from the latter,
-// BCGPM_ON_AFTER_SHELL_COMMAND). User-interface thread only.
+// BCGPM_ON_AFTER_SHELL_COMMAND). Each entry shows the shell's icon of its
+// type (by its name: a folder's thousands of files are not read to paint).
+// User-interface thread only.
 #pragma once
 
 #include "platform/ui/menu.h"
+#include "platform/ui/shell.h"
 #include "platform/ui/wnd.h"
 #include "platform/wintypes/messages.h"
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 constexpr UINT LVN_KEYDOWN = static_cast<UINT>(-155);
-constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
 
 struct NMLVKEYDOWN {
     NMHDR hdr;
@@ -63,6 +66,7 @@ public:
     enum FolderMenu : UINT { kMenuPaste = 1, kMenuRefresh };
 
     CQBXShellList();
+    ~CQBXShellList() override;
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
 
     // The frame that shows the wait cursor and the progress of a paste
@@ -125,6 +129,8 @@ private:
     void EnsureVisible(int index);
     void RunItemCommand(UINT command);
     bool RunFolderCommand(UINT command);
+    // The shell's small icon of the entry's type (made once per type).
+    HICON GetTypeIcon(const Entry& entry);
 
     std::string m_csFolder;
     bool m_bHasFolder = false;
@@ -136,4 +142,5 @@ private:
     int m_nTop = 0;
     bool m_bMenuShown = false;
     CQBXFrame* m_pFrame = nullptr;
+    std::map<std::string, HICON> m_TypeIcons;
 };

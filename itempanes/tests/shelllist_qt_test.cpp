@@ -29,6 +29,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -347,3 +348,27 @@ TEST_F(ShellListQt, TheEntrysMenuCopiesTheFolderMenuPastesAndTellsTheParent)
 }
 
 }  // namespace
+
+TEST_F(ShellListQt, EachEntryShowsTheIconOfItsTypeFromTheDesktopsTheme)
+{
+    Show("from");
+    ASSERT_EQ(Entries(), "sub;a.txt;");
+    QWidget* widget = uiqt::GetWidget(m_List);
+    ASSERT_NE(widget, nullptr);
+    const QImage picture = widget->grab().toImage();
+    const int row = m_List.GetRowHeight();
+    ASSERT_GE(row, GetSystemMetrics(SM_CYSMICON)) << "a row holds a small icon";
+    // The icon column of a row: the pixels left of the name.
+    auto iconOf = [&](int index) {
+        std::vector<QRgb> pixels;
+        for (int y = index * row; y < (index + 1) * row; ++y)
+            for (int x = 0; x < 4 + row; ++x)
+                pixels.push_back(picture.pixel(x, y));
+        return pixels;
+    };
+    const auto folder = iconOf(0);
+    const auto text = iconOf(1);
+    EXPECT_GT(std::set<QRgb>(text.begin(), text.end()).size(), 4u) << "the text file shows a picture";
+    EXPECT_GT(std::set<QRgb>(folder.begin(), folder.end()).size(), 4u) << "the folder shows a picture, not a mark";
+    EXPECT_NE(folder, text);
+}

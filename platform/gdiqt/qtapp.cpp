@@ -180,6 +180,9 @@ void ReadDesktopMetrics()
     if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
         const int icon = QApplication::style()->pixelMetric(QStyle::PM_LargeIconSize);
         SetIconMetrics(icon, icon);
+        const int small = QApplication::style()->pixelMetric(QStyle::PM_SmallIconSize);
+        SetSystemMetrics(SM_CXSMICON, small);
+        SetSystemMetrics(SM_CYSMICON, small);
     }
 }
 

@@ -661,7 +661,7 @@ void CEmbeddedObject::DrawIconAndName(HDC dc, const RECT& bounds)
     constexpr int kIcon = 32, kGap = 4;
     const int x = bounds.left + kGap, y = bounds.top + kGap;
     std::string typeOf = m_bPackage ? m_Package.label : LastPart(m_csLinkPath);
-    HICON icon = typeOf.empty() ? nullptr : ui::GetShell().GetFileIcon(typeOf, true, !m_csLinkPath.empty());
+    HICON icon = typeOf.empty() ? nullptr : ui::GetShell().GetFileIcon(typeOf, true, !m_csLinkPath.empty(), GetSystemMetrics(SM_CXICON));
     if (icon) {
         DrawIcon(dc, x, y, icon);
         DestroyIcon(icon);

@@ -125,7 +125,7 @@ std::string RemoveDotSegments(const std::string& path)
 
 namespace ui {
 
-HICON CHeadlessShell::GetFileIcon(const std::string&, bool, bool) { return nullptr; }
+HICON CHeadlessShell::GetFileIcon(const std::string&, bool, bool, int) { return nullptr; }
 
 std::string CHeadlessShell::GetDisplayName(const std::string& path) { return LastPart(path); }
 
@@ -175,14 +175,18 @@ void SetShell(IShell* shell) { g_pShell = shell; }
 
 }  // namespace ui
 
-std::uintptr_t SHGetFileInfoA(const char* path, DWORD, SHFILEINFOA* info, UINT size, UINT flags)
+std::uintptr_t SHGetFileInfoA(const char* path, DWORD fileAttributes, SHFILEINFOA* info, UINT size, UINT flags)
 {
     if (!path || !info || size < sizeof(SHFILEINFOA))
         return 0;
     bool complete = true;
     if (flags & SHGFI_ICON) {
-        info->hIcon = ui::GetShell().GetFileIcon(path, (flags & SHGFI_USEFILEATTRIBUTES) != 0,
-                                                 (flags & SHGFI_LINKOVERLAY) != 0);
+        const bool typeOnly = (flags & SHGFI_USEFILEATTRIBUTES) != 0;
+        std::string asked = path;
+        if (typeOnly && (fileAttributes & FILE_ATTRIBUTE_DIRECTORY) && asked.find_last_of("\\/") != asked.size() - 1)
+            asked += "/";
+        const int side = GetSystemMetrics((flags & SHGFI_SMALLICON) ? SM_CXSMICON : SM_CXICON);
+        info->hIcon = ui::GetShell().GetFileIcon(asked, typeOnly, (flags & SHGFI_LINKOVERLAY) != 0, side);
         if (!info->hIcon && !(flags & SHGFI_USEFILEATTRIBUTES))
             info->hIcon = StandInFileIcon(path);
         complete = complete && info->hIcon;

@@ -18,6 +18,7 @@
 #include <string>
 #include <utility>
 
+constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
 constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
 
 constexpr DWORD NIM_ADD = 0;
@@ -44,10 +45,11 @@ namespace ui {
 class IShell {
 public:
     virtual ~IShell() = default;
-    // A new icon (the caller destroys it) for the file, or for its type
-    // alone when typeOnly (the file is not opened), with the shortcut arrow
-    // when linkOverlay; null when the shell has none.
-    virtual HICON GetFileIcon(const std::string& path, bool typeOnly, bool linkOverlay) = 0;
+    // A new icon (the caller destroys it) of side x side pixels for the
+    // file, or for its type alone when typeOnly (the file is not opened; a
+    // path ending in a separator is a folder), with the shortcut arrow when
+    // linkOverlay; null when the shell has none.
+    virtual HICON GetFileIcon(const std::string& path, bool typeOnly, bool linkOverlay, int side) = 0;
     // The name the shell shows for the file; empty when it has none.
     virtual std::string GetDisplayName(const std::string& path) = 0;
     // A new icon of the shortcut arrow; null when there is none.
@@ -61,7 +63,7 @@ public:
 // NIM_DELETE an existing one.
 class CHeadlessShell : public IShell {
 public:
-    HICON GetFileIcon(const std::string& path, bool typeOnly, bool linkOverlay) override;
+    HICON GetFileIcon(const std::string& path, bool typeOnly, bool linkOverlay, int side) override;
     std::string GetDisplayName(const std::string& path) override;
     HICON GetShortcutArrowIcon() override;
     bool NotifyIcon(DWORD message, const NOTIFYICONDATAA& data) override;

@@ -3,8 +3,8 @@
 // QWidget (the realiser), the message layer is pumped from Qt's loop, the
 // prompt seam asks through Qt's dialogs, the system's dialog base units are
 // those of the dialog font as gdi draws and measures it, the file, colour
-// and font dialogs are Qt's own (not the desktop's), and a drag the program
-// starts is a QDrag. Made and destroyed on the main thread, after the Qt
+// and font dialogs are Qt's own (not the desktop's), a drag the program
+// starts is a QDrag, and files show the icons of the desktop's theme. Made and destroyed on the main thread, after the Qt
 // application (gdi::EnsureGuiApplication); windows made while it lives must
 // go before it does.
 #pragma once

@@ -10,6 +10,7 @@
 #include "platform/uiqt/qtdrag.h"
 #include "platform/uiqt/qtface_p.h"
 #include "platform/uiqt/qtkinds_p.h"
+#include "platform/uiqt/qtshell_p.h"
 #include "platform/wintypes/sysmetrics.h"
 
 #include <QApplication>
@@ -234,6 +235,7 @@ struct CQtFace::Impl {
     CQtFontDialog fontDialog;
     CQtClipboard clipboard;
     CQtDragSource dragSource;
+    CQtShell shell;
     std::unique_ptr<CMessagePump> pump;
     LONG savedUnits = 0;
 };
@@ -253,6 +255,7 @@ CQtFace::CQtFace() : m_pImpl(std::make_unique<Impl>())
     ui::SetFontDialog(&impl.fontDialog);
     ui::SetDesktopClipboard(&impl.clipboard);
     ui::SetDragSource(&impl.dragSource);
+    ui::SetShell(&impl.shell);
     impl.pump = std::make_unique<CMessagePump>();
     if (QCoreApplication* app = QCoreApplication::instance()) {
         app->installEventFilter(&impl.keyboardHooks);
@@ -269,6 +272,8 @@ CQtFace::~CQtFace()
     }
     impl.pump.reset();
     ui::SetDesktopClipboard(nullptr);
+    if (&ui::GetShell() == &impl.shell)
+        ui::SetShell(nullptr);
     if (&ui::GetDragSource() == &impl.dragSource)
         ui::SetDragSource(nullptr);
     if (&ui::GetPrompt() == &impl.prompt)

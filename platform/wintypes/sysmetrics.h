@@ -66,11 +66,13 @@ constexpr int SM_CYDLGFRAME = 8;
 constexpr int SM_CXICON = 11;
 constexpr int SM_CYICON = 12;
 constexpr int SM_CXHTHUMB = 10;
+constexpr int SM_CXSMICON = 49;
+constexpr int SM_CYSMICON = 50;
 
 // The screen's size, the frame sizes of dialog windows, the width of a
 // vertical scroll bar and of a horizontal one's thumb, and the icon size in
 // pixels: 1920 x 1080, a caption of 22, dialog frames of 3, a scroll bar of
-// 17, a thumb of 17 and icons of 32 x 32 unless set; 0 for an index it does
+// 17, a thumb of 17, icons of 32 x 32 and small icons of 16 x 16 unless set; 0 for an index it does
 // not know.
 int GetSystemMetrics(int index);
 // Replaces one of the metrics above (the desktop program, tests); false for

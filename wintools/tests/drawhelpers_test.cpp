@@ -450,7 +450,7 @@ std::vector<std::pair<WORD, std::string>> Records(HMETAFILE metafile)
 // The shell's answers for one file.
 class CIconShell : public ui::CHeadlessShell {
 public:
-    HICON GetFileIcon(const std::string&, bool, bool) override
+    HICON GetFileIcon(const std::string&, bool, bool, int) override
     {
         return bitmapId ? FindImageResourceIcon(MAKEINTRESOURCEA(bitmapId)) : nullptr;
     }

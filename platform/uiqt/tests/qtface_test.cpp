@@ -46,6 +46,7 @@
 #include <QEventLoop>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -65,6 +66,7 @@
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -1200,4 +1202,90 @@ TEST_F(QtFace, AnotherProgramsPictureArrivesAsADibInEachTypeItComesIn)
     EXPECT_EQ(BlockBytes(CF_DIB), "<none>");
     EXPECT_EQ(BlockBytes(CF_TEXT), std::string("caption\0", 8));
     CloseClipboard();
+}
+
+// ---- The shell's file icons ----------------------------------------------------------
+
+namespace {
+
+// The colours of an icon's drawn pixels (the stand-in is two).
+std::set<COLORREF> DrawnColours(HICON icon)
+{
+    std::set<COLORREF> colours;
+    for (std::size_t i = 0; i < icon->pixels.size(); ++i)
+        if (icon->mask.empty() || (icon->mask[i] & 0x00FFFFFF) == 0)
+            colours.insert(icon->pixels[i]);
+    return colours;
+}
+
+HICON TypeIcon(const char* name, DWORD attributes, UINT flags = 0)
+{
+    SHFILEINFOA info;
+    SHGetFileInfoA(name, attributes, &info, sizeof info, SHGFI_ICON | SHGFI_USEFILEATTRIBUTES | flags);
+    return info.hIcon;
+}
+
+}  // namespace
+
+TEST_F(QtFace, FilesShowTheIconOfTheirTypeFromTheDesktopsTheme)
+{
+    struct Case {
+        const char* name;
+        DWORD attributes;
+    } cases[] = {
+        {"notes.txt", FILE_ATTRIBUTE_NORMAL},
+        {"photo.png", FILE_ATTRIBUTE_NORMAL},
+        {"report.pdf", FILE_ATTRIBUTE_NORMAL},
+        {"Downloads", FILE_ATTRIBUTE_DIRECTORY},
+    };
+    std::vector<std::vector<COLORREF>> seen;
+    for (const Case& c : cases) {
+        HICON icon = TypeIcon(c.name, c.attributes);
+        ASSERT_NE(icon, nullptr) << c.name << ": the theme has an icon for every one of these types";
+        EXPECT_EQ(icon->width, GetSystemMetrics(SM_CXICON)) << c.name;
+        EXPECT_EQ(icon->height, GetSystemMetrics(SM_CYICON)) << c.name;
+        EXPECT_GT(DrawnColours(icon).size(), 4u) << c.name << ": a picture, not the stand-in square";
+        for (const auto& other : seen)
+            EXPECT_NE(icon->pixels, other) << c.name << " looks like another type";
+        seen.push_back(icon->pixels);
+
+        HICON small = TypeIcon(c.name, c.attributes, SHGFI_SMALLICON);
+        ASSERT_NE(small, nullptr) << c.name;
+        EXPECT_EQ(small->width, GetSystemMetrics(SM_CXSMICON)) << c.name;
+        HICON linked = TypeIcon(c.name, c.attributes, SHGFI_LINKOVERLAY);
+        ASSERT_NE(linked, nullptr) << c.name;
+        EXPECT_NE(linked->pixels, icon->pixels) << c.name << ": a link shows the link emblem";
+        DestroyIcon(icon);
+        DestroyIcon(small);
+        DestroyIcon(linked);
+    }
+}
+
+TEST_F(QtFace, AnExistingFileIsKnownByItsContentAndOtherThreadsGetTheStandIn)
+{
+    // A picture without an extension is still a picture.
+    const std::string picture = testsupport::MakeTempFolder() + "/scan";
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(QString::fromStdString(picture), "PNG"));
+    SHFILEINFOA info;
+    ASSERT_TRUE(SHGetFileInfoA(picture.c_str(), 0, &info, sizeof info, SHGFI_ICON));
+    HICON byContent = info.hIcon;
+    HICON byType = TypeIcon("photo.png", FILE_ATTRIBUTE_NORMAL);
+    ASSERT_NE(byContent, nullptr);
+    ASSERT_NE(byType, nullptr);
+    EXPECT_EQ(byContent->pixels, byType->pixels);
+
+    HICON fromWorker = nullptr;
+    std::thread worker([&] {
+        SHFILEINFOA other;
+        SHGetFileInfoA(picture.c_str(), 0, &other, sizeof other, SHGFI_ICON);
+        fromWorker = other.hIcon;
+    });
+    worker.join();
+    ASSERT_NE(fromWorker, nullptr);
+    EXPECT_EQ(DrawnColours(fromWorker).size(), 2u) << "the stand-in square";
+    DestroyIcon(byContent);
+    DestroyIcon(byType);
+    DestroyIcon(fromWorker);
 }
