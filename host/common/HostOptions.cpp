@@ -109,13 +109,33 @@ void CHostOptions::ReadFolders(CFolderMgr& folders) const
     folders.ReadWriteINI(ini);
 }
 
+namespace {
+
+// Flags that are on until the settings say otherwise. A note without a
+// caption is shown by its first words: without them the Selector would show
+// an empty row for every pasted or new note.
+bool DefaultFlag(std::string_view group, std::string_view key)
+{
+    static constexpr std::pair<std::string_view, std::string_view> kOn[] = {
+        {"SelectorGroup", "SelectorLiteralCaptions"},
+        {"SelectorGroup", "SelectorSkipNonAlpha"},
+    };
+    for (const auto& [onGroup, onKey] : kOn)
+        if (group == onGroup && key == onKey)
+            return true;
+    return false;
+}
+
+}  // namespace
+
 bool CHostOptions::GetFlag(const char* group, const char* key) const
 {
     if (const Value* set = FindSet(group, key); set && std::holds_alternative<bool>(*set))
         return std::get<bool>(*set);
-    bool value = false;
+    const bool fallback = group && key && DefaultFlag(group, key);
+    bool value = fallback;
     m_Ini.SetSection(group);
-    m_Ini.Serialize(key, value, false);
+    m_Ini.Serialize(key, value, fallback);
     return value;
 }
 

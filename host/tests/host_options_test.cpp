@@ -5,6 +5,7 @@
 
 #include "corestore/document/DataFileDocument.h"
 #include "corestore/kinds/FileNode.h"
+#include "corestore/kinds/NoteNode.h"
 #include "corestore/managers/FolderMgr.h"
 #include "corestore/search/Folder.h"
 #include "plaintools/ProgramFolders.h"
@@ -113,6 +114,46 @@ TEST(HostOptions, TheSelectorFontIsOnlyOneTheSettingsName)
     set.SetFont("Font", "SelectorFont", arial);
     ASSERT_TRUE(set.GetSelectorFont(font)) << "set in this run, not saved yet";
     EXPECT_STREQ(font.lfFaceName, "Arial");
+}
+
+// A note without a caption is shown by its first words unless the settings
+// turn that off, so that pasted and new notes never show as empty rows.
+TEST(HostOptions, ANoteWithoutCaptionShowsItsFirstWordsUntilTheSettingsSayNo)
+{
+    struct Case {
+        const char* settings;   // the line under [SelectorGroup], or none
+        bool set;               // what this run set before the save, if anything
+        bool setValue;
+        std::string shown;
+    } cases[] = {
+        {nullptr, false, false, "\"Prune in March"},
+        {"SelectorLiteralCaptions=0", false, false, ""},
+        {"SelectorSkipNonAlpha=0", false, false, "\"10:30 AM Prune in March"},
+        {nullptr, true, false, ""},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(SettingsPath());
+        if (c.settings) {
+            std::filesystem::create_directories(GetAssertFileDirectory());
+            testsupport::WriteFile(SettingsPath(), std::string("[SelectorGroup]\n") + c.settings + "\n");
+        }
+        if (c.set) {
+            qbxhost::CHostOptions before;
+            before.SetBool("SelectorGroup", "SelectorLiteralCaptions", c.setValue);
+            ASSERT_TRUE(before.Save());
+        }
+        qbxhost::CHostOptions options;
+        CDataFileDocument doc(&options);
+        auto* pNote = dynamic_cast<CNoteNode*>(doc.GetDocument().CreateNode(NT_NOTE, true));
+        ASSERT_NE(pNote, nullptr);
+        doc.GetFileItem()->AddNode(pNote);
+        const std::string text = c.settings && std::strstr(c.settings, "SkipNonAlpha") ? "10:30 AM Prune in March\nthen water"
+                                                                                       : "\n  Prune in March\r\nthen water";
+        pNote->GetData().SetTextData(text.c_str(), true, true);
+        EXPECT_EQ(pNote->GetTextForDisplayCaption(true), c.shown) << (c.settings ? c.settings : "no settings");
+        EXPECT_EQ(pNote->GetCaption(), "") << "the caption itself stays empty";
+    }
+    std::filesystem::remove(SettingsPath());
 }
 
 }  // namespace
