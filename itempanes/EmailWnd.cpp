@@ -9,6 +9,7 @@
 #include "corestore/texts/MsgData.h"
 #include "foundation/QBXException.h"
 #include "itempanes/AddressEdit.h"
+#include "itempanes/CharFormat.h"
 #include "itempanes/EditHyperlinkDlg.h"
 #include "itempanes/HTMLMailText.h"
 #include "itempanes/HTMLNoteWnd.h"
@@ -922,6 +923,10 @@ LRESULT CEmailWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return OnBeforeDrop(reinterpret_cast<const char*>(lParam));
     if (message == WM_NOTIFY && lParam && m_pHTML) {
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        // The host's font box speaks to the HTML body.
+        if (header->idFrom == CIECtrl::kFontBoxId &&
+            (header->code == charformat::kGetCharFormat || header->code == charformat::kSetCharFormat))
+            return m_pHTML->SendMessage(WM_NOTIFY, wParam, lParam);
         if (header->idFrom == ID_BODY && header->code == kKeyNotification) {
             const auto* key = reinterpret_cast<const SKeyNotify*>(header);
             return key->key == VK_TAB &&

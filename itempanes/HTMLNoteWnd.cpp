@@ -4,11 +4,13 @@
 #include "corestore/kinds/ImageData.h"
 #include "foundation/HTML2Text.h"
 #include "foundation/QBXException.h"
+#include "itempanes/CharFormat.h"
 #include "itempanes/ItemPaneMessages.h"
 #include "plaintools/FileSystem.h"
 #include "platform/logbook/logbook.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/menu.h"
+#include "platform/ui/notifycodes.h"
 #include "platform/xdg/xdgdirs.h"
 #include "wintools/TextHelpers.h"
 
@@ -233,6 +235,25 @@ BOOL CHTMLNoteWnd::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* 
     return CElementWnd::OnCmdMsg(id, code, extra, info);
 }
 
+void CHTMLNoteWnd::OnGetCharFormat(NMHDR* header, LRESULT* result)
+{
+    auto* notify = reinterpret_cast<NMCHARFORMAT*>(header);
+    if (!m_bLoaded)
+        notify->cf.dwMask = 0;
+    else
+        m_IECtrl.GetSelectionCharFormat(notify->cf, 1);
+    if (result)
+        *result = 1;
+}
+
+void CHTMLNoteWnd::OnSetCharFormat(NMHDR* header, LRESULT* result)
+{
+    if (m_bLoaded)
+        m_IECtrl.SetSelectionCharFormat(reinterpret_cast<NMCHARFORMAT*>(header)->cf, 1);
+    if (result)
+        *result = 1;
+}
+
 HRESULT CHTMLNoteWnd::ShowContextMenu(DWORD, const POINT& screen)
 {
     CMenu menu;
@@ -256,6 +277,32 @@ LRESULT CHTMLNoteWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     if (message != 0 && message == WM_QB_DOCUMENT_COMPLETED) {
         RestorePictures();
         return 0;
+    }
+    if (message == WM_NOTIFY && lParam) {
+        auto* header = reinterpret_cast<NMHDR*>(lParam);
+        if (header->idFrom == CIECtrl::kFontBoxId) {
+            LRESULT result = 0;
+            switch (header->code) {
+            case charformat::kGetCharFormat:
+                OnGetCharFormat(header, &result);
+                return result;
+            case charformat::kSetCharFormat:
+                OnSetCharFormat(header, &result);
+                return result;
+            case NM_SETFOCUS:
+                m_bFontBoxFocus = true;
+                return 0;
+            case NM_KILLFOCUS:
+                m_bFontBoxFocus = false;
+                return 0;
+            case NM_RETURN:
+                if (m_IECtrl.GetSafeHwnd())
+                    m_IECtrl.SetFocus();
+                return 0;
+            default:
+                break;
+            }
+        }
     }
     return CElementWnd::WindowProc(message, wParam, lParam);
 }

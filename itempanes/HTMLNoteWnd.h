@@ -44,6 +44,12 @@ public:
     BOOL CreateControlSite(std::unique_ptr<CQBXControlSite>* ppSite) override;
     // A picture file the user chose to insert: it may be read and kept.
     void AllowInsertedFile(const std::string& path);
+    // The host's font box asks for the selection's font (face and HTML
+    // size 1 to 7, unscaled; mask 0 before the note is loaded) or applies
+    // one. Both answer 1.
+    void OnGetCharFormat(NMHDR* header, LRESULT* result);
+    void OnSetCharFormat(NMHDR* header, LRESULT* result);
+    bool IsFontBoxFocused() const { return m_bFontBoxFocus; }
 
     // The host's menu 636 (its submenu 1) instead of the browser's; the
     // other host UI calls keep the defaults.

@@ -5,6 +5,7 @@
 #include "platform/fsutil/fsutil.h"
 #include "platform/logbook/logbook.h"
 #include "platform/printers/printers.h"
+#include "platform/richedit/richedit.h"
 #include "platform/ui/cmdtarget.h"
 #include "platform/ui/printdialog.h"
 #include "platform/xdg/xdgdirs.h"
@@ -291,23 +292,73 @@ bool CIECtrl::ChangeCase(int mode)
     return m_pDocument->ReplaceSelectionText(ChangeCaseText(text, mode)) == S_OK;
 }
 
+namespace {
+
+// The leading digits of a command's value; 0 when there are none.
+int LeadingNumber(const std::string& value)
+{
+    int number = 0;
+    for (char c : value) {
+        if (c < '0' || c > '9')
+            break;
+        number = number * 10 + (c - '0');
+        if (number > 1000)
+            break;
+    }
+    return number;
+}
+
+}  // namespace
+
 HRESULT CIECtrl::ChangeFontSize(int step)
 {
     if (!m_pDocument)
         return E_FAIL;
-    const std::string value = m_pDocument->GetCommandValue(browser::IDM_FONTSIZE);
-    int size = 0;
-    for (char c : value) {
-        if (c < '0' || c > '9')
-            break;
-        size = size * 10 + (c - '0');
-        if (size > 1000)
-            break;
-    }
+    const int size = LeadingNumber(m_pDocument->GetCommandValue(browser::IDM_FONTSIZE));
     const auto next = static_cast<short>(size + step);
     if (next < 1)
         return S_OK;
     return m_pDocument->ExecCommand(browser::IDM_FONTSIZE, std::to_string(next));
+}
+
+void CIECtrl::GetSelectionCharFormat(CHARFORMATA& format, LONG scale) const
+{
+    if (!m_pDocument) {
+        format.dwMask = 0;
+        return;
+    }
+    format.dwMask = CFM_SIZE | CFM_FACE | CFM_CHARSET;
+    // The page names a face as a style sheet does: quoted when it holds a
+    // blank, and maybe followed by the faces to fall back to.
+    std::string face = m_pDocument->GetCommandValue(browser::IDM_FONTNAME);
+    if (const std::size_t comma = face.find(','); comma != std::string::npos)
+        face.erase(comma);
+    if (face.size() >= 2 && (face.front() == '"' || face.front() == '\'') && face.back() == face.front())
+        face = face.substr(1, face.size() - 2);
+    const std::size_t room = sizeof(format.szFaceName) - 1;
+    const std::size_t length = face.size() < room ? face.size() : room;
+    face.copy(format.szFaceName, length);
+    format.szFaceName[length] = '\0';
+    format.bCharSet = DEFAULT_CHARSET;
+    const int size = LeadingNumber(m_pDocument->GetCommandValue(browser::IDM_FONTSIZE));
+    format.yHeight = size >= 1 && size <= 7 ? size * scale : 0;
+}
+
+void CIECtrl::SetSelectionCharFormat(const CHARFORMATA& format, LONG scale)
+{
+    if (!m_pDocument || scale <= 0)
+        return;
+    if (format.dwMask & CFM_FACE) {
+        const std::string face(format.szFaceName, ::strnlen(format.szFaceName, sizeof(format.szFaceName)));
+        if (!face.empty())
+            m_pDocument->ExecCommand(browser::IDM_FONTNAME, face);
+    }
+    if (format.dwMask & CFM_SIZE) {
+        const unsigned long size = static_cast<unsigned long>(format.yHeight) / static_cast<unsigned long>(scale);
+        // The page knows sizes 1 to 7 only.
+        if (size >= 1)
+            m_pDocument->ExecCommand(browser::IDM_FONTSIZE, std::to_string(size < 7 ? size : 7));
+    }
 }
 
 bool CIECtrl::InsertText(const std::string& text)

@@ -15,6 +15,8 @@
 #include <memory>
 #include <string>
 
+struct CHARFORMATA;
+
 // A document host UI handler that passes each call on to the owner's
 // handler and hands back its answer unchanged. It neither owns the handler
 // nor outlives it.
@@ -87,6 +89,10 @@ private:
 
 class CIECtrl : public CWnd {
 public:
+    // The host's font box (font name and size), whose notifications reach
+    // the item window.
+    static constexpr UINT kFontBoxId = 32871;
+
     // A command of the host's menus bound to a document command.
     struct SEditingCommand {
         UINT id;
@@ -119,6 +125,13 @@ public:
     // Selection operations; false (or nothing) without a document.
     bool ChangeCase(int mode);
     HRESULT ChangeFontSize(int step);
+    // The selection's font for the host's font box: its face (31 characters
+    // at most) and its HTML size (1 to 7, 0 when it cannot be read) times
+    // the scale as the height; the mask is 0 without a document.
+    void GetSelectionCharFormat(CHARFORMATA& format, LONG scale) const;
+    // The face and size the mask names, the height divided by the scale
+    // into an HTML size; the others are left alone.
+    void SetSelectionCharFormat(const CHARFORMATA& format, LONG scale);
     bool InsertText(const std::string& text);
     // The selection lies inside a link.
     bool IsLinkSelected() const;

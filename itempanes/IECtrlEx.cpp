@@ -7,12 +7,14 @@
 #include "corestore/texts/TXAttachment.h"
 #include "corestore/tree/Node.h"
 #include "foundation/QBXException.h"
+#include "itempanes/CharFormat.h"
 #include "itempanes/HTMLMailText.h"
 #include "itempanes/ElementWnd.h"
 #include "itempanes/HTMLNoteWnd.h"
 #include "itempanes/ItemPaneMessages.h"
 #include "plaintools/FileSystem.h"
 #include "platform/logbook/logbook.h"
+#include "platform/ui/notifycodes.h"
 #include "platform/xdg/xdgdirs.h"
 #include "wintools/TextHelpers.h"
 
@@ -134,11 +136,48 @@ BOOL CIECtrlEx::OnNavigateComplete2(const std::string&)
     return TRUE;
 }
 
+void CIECtrlEx::OnGetCharFormat(NMHDR* header, LRESULT* result)
+{
+    auto* notify = reinterpret_cast<NMCHARFORMAT*>(header);
+    if (!m_bLoaded)
+        notify->cf.dwMask = 0;
+    else
+        GetSelectionCharFormat(notify->cf, kFontSizeScale);
+    if (result)
+        *result = 1;
+}
+
+void CIECtrlEx::OnSetCharFormat(NMHDR* header, LRESULT* result)
+{
+    if (m_bLoaded && !m_bReadOnly)
+        SetSelectionCharFormat(reinterpret_cast<NMCHARFORMAT*>(header)->cf, kFontSizeScale);
+    if (result)
+        *result = 1;
+}
+
 LRESULT CIECtrlEx::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message != 0 && message == WM_QB_NAVIGATION_COMPLETED) {
         LoadBody();
         return 0;
+    }
+    if (message == WM_NOTIFY && lParam) {
+        auto* header = reinterpret_cast<NMHDR*>(lParam);
+        if (header->idFrom == kFontBoxId) {
+            LRESULT result = 0;
+            if (header->code == charformat::kGetCharFormat) {
+                OnGetCharFormat(header, &result);
+                return result;
+            }
+            if (header->code == charformat::kSetCharFormat) {
+                OnSetCharFormat(header, &result);
+                return result;
+            }
+            if (header->code == NM_RETURN) {
+                SetFocus();
+                return 0;
+            }
+        }
     }
     return CIECtrl::WindowProc(message, wParam, lParam);
 }

@@ -79,6 +79,12 @@ public:
     // document.
     bool SaveContent(CMsgData* message, CTXAttachments* attachments, CNode* node, bool removeAll);
     std::string GetCharset() const;
+    // The host's font box asks for the selection's font (face, and HTML
+    // size 1 to 7 as 80 times the size; mask 0 before the body is loaded)
+    // or applies one (the height divided by 80). Both answer 1.
+    void OnGetCharFormat(NMHDR* header, LRESULT* result);
+    void OnSetCharFormat(NMHDR* header, LRESULT* result);
+    static constexpr LONG kFontSizeScale = 80;
     // The search keys shown in the body (none: no marks), in the document
     // now or, before it is loaded, once it is; with scroll the first hit is
     // brought into view. The marks are never stored.

@@ -76,9 +76,10 @@ inline void SaveScreenshot(CWnd& wnd, const std::string& name)
     EXPECT_TRUE(widget->grab().save(path)) << path.toStdString();
 }
 
-// The python3 parser's view of HTML: "<tag" for each start tag and the
-// text between, one a line.
-inline std::string Parsed(const std::string& html)
+// The python3 parser's view of HTML: "<tag" for each start tag (with
+// attributes, " name=value" after it in the order written) and the text
+// between, one a line.
+inline std::string Parsed(const std::string& html, bool attributes = false)
 {
     const std::string file = testsupport::MakeTempFolder("parsed") + "/page.html";
     testsupport::WriteFile(file, html);
@@ -87,11 +88,12 @@ inline std::string Parsed(const std::string& html)
         {QBX_PYTHON3, "-c",
          "import sys, html.parser\n"
          "class P(html.parser.HTMLParser):\n"
-         "    def handle_starttag(self, tag, attrs): print('<' + tag)\n"
+         "    def handle_starttag(self, tag, attrs):\n"
+         "        print('<' + tag + ''.join(' %s=%s' % a for a in attrs if sys.argv[2] == '1'))\n"
          "    def handle_data(self, data):\n"
          "        if data.strip(): print(data.strip())\n"
          "P().feed(open(sys.argv[1], encoding='utf-8').read())\n",
-         file},
+         file, attributes ? "1" : "0"},
         &out);
     EXPECT_EQ(code, 0) << out;
     return out;

@@ -37,6 +37,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -584,6 +585,39 @@ TEST_F(HTMLMailQt, FindSelectsTheHitAndAskedEarlyWaitsForTheBody)
     std::string saved;
     email->GetData().GetHTMLData(saved);
     EXPECT_EQ(saved, "<html><body><p>Hello world, and <b>world</b> again</p></body></html>") << "finding changes nothing";
+}
+
+// The host's font box over a message being written: the face and size it
+// sets on the selection (80 per HTML size) are what it reads back and what
+// the saved body holds.
+TEST_F(HTMLMailQt, TheFontBoxSetsAndReadsTheSelectionsFontInEightiethsOfASize)
+{
+    CEmailNode* email = AddEmail(NT_EMAIL_10, false);
+    email->GetData().SetHTMLData("<html><body><p>Dear Ann</p></body></html>", true);
+    CEmailWnd wnd;
+    ASSERT_TRUE(Open(wnd, email));
+    CIECtrlEx& body = *wnd.GetHTMLCtrl();
+    browser::IBrowserDocument* document = body.GetDHtmlDocument();
+    ASSERT_TRUE(body.ExecIfEnabled(browser::IDM_SELECTALL));
+    ASSERT_TRUE(testsupport::RunQtUntil([&] { return document->GetSelectionText() == "Dear Ann"; }));
+    NMCHARFORMAT set {};
+    set.cf.dwMask = CFM_FACE | CFM_SIZE;
+    std::strcpy(set.cf.szFaceName, "Liberation Mono");
+    set.cf.yHeight = 5 * 80 + 79;   // the rest is dropped
+    EXPECT_EQ(SendFontBox(wnd, charformat::kSetCharFormat, set), 1);
+    ASSERT_TRUE(document->Flush());
+    NMCHARFORMAT read {};
+    EXPECT_EQ(SendFontBox(wnd, charformat::kGetCharFormat, read), 1);
+    EXPECT_EQ(read.cf.dwMask, static_cast<DWORD>(CFM_SIZE | CFM_FACE | CFM_CHARSET));
+    EXPECT_STREQ(read.cf.szFaceName, "Liberation Mono");
+    EXPECT_EQ(read.cf.yHeight, 400);
+
+    document->SetDirty(true);
+    wnd.SaveContent();
+    std::string saved;
+    email->GetData().GetHTMLData(saved);
+    const std::string parsed = Parsed(saved, true);
+    EXPECT_NE(parsed.find("<font face=Liberation Mono size=5\nDear Ann\n"), std::string::npos) << parsed;
 }
 
 TEST_F(HTMLMailQt, RtfToHtmlAndBackKeepsTheItemEachSwitchOneUndoStep)

@@ -10,12 +10,14 @@
 #include "corestore/kinds/ImageData.h"
 #include "platform/ui/cmdtarget.h"
 #include "platform/ui/opener.h"
+#include "platform/ui/notifycodes.h"
 #include "platform/wintypes/messages.h"
 #include "tests/support/testfolders.h"
 #include "wintools/TextHelpers.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -79,12 +81,13 @@ public:
         auto it = m_states.find(cmd);
         return it == m_states.end() ? 0 : it->second;
     }
-    HRESULT ExecCommand(UINT cmd, const std::string&) override
+    HRESULT ExecCommand(UINT cmd, const std::string& value) override
     {
         m_executed.push_back(cmd);
+        m_values.push_back(value);
         return S_OK;
     }
-    std::string GetCommandValue(UINT) const override { return m_fontSize; }
+    std::string GetCommandValue(UINT cmd) const override { return cmd == IDM_FONTNAME ? m_fontName : m_fontSize; }
     std::string GetBodyText() const override { return {}; }
     std::string GetCharset() const override { return "utf-8"; }
     std::vector<std::string> GetImageSources() const override { return m_images; }
@@ -138,8 +141,9 @@ public:
     int m_nLoads = 0;
     std::map<UINT, DWORD> m_states;
     std::vector<UINT> m_executed;
+    std::vector<std::string> m_values;
     std::vector<std::string> m_images;
-    std::string m_fontSize, m_selectionType = "Text", m_selection, m_bodyColor;
+    std::string m_fontName, m_fontSize, m_selectionType = "Text", m_selection, m_bodyColor;
     std::optional<SLink> m_link;
 };
 
@@ -415,6 +419,88 @@ TEST_F(HTMLNoteWndTest, LinksReachTheOpenerOnlyThroughARegisteredDesigner)
         document->m_pEvents->OnLinkClicked(url);
     EXPECT_EQ(opener.GetTargets(),
               (std::vector<std::string> {"http://example.org/b", "https://example.org/c", "mailto:ann@example.org"}));
+}
+
+// What the host's font box hears from the note, and what it makes the
+// document do, through the notifications it sends the window.
+TEST_F(HTMLNoteWndTest, TheFontBoxReadsAndSetsTheSelectionsFaceAndHTMLSize)
+{
+    CHTMLNoteWnd wnd;
+    ASSERT_TRUE(Make(wnd, m_pNote));
+    NMCHARFORMAT early {};
+    early.cf.dwMask = CFM_FACE | CFM_SIZE;
+    EXPECT_EQ(SendFontBox(wnd, charformat::kGetCharFormat, early), 1);
+    EXPECT_EQ(early.cf.dwMask, 0u);   // the note is not in the document yet
+    CFakeDocument* document = m_Browser.m_pLast;
+    ASSERT_NE(document, nullptr);
+    document->Complete();
+    wintypes::PumpMessages();
+    ASSERT_TRUE(wnd.IsLoaded());
+
+    const std::string longName(40, 'W');
+    const struct {
+        const char* name;
+        std::string face, size;
+        std::string expectedFace;
+        LONG expectedHeight;
+    } reads[] = {
+        {"plain", "Arial", "3", "Arial", 3},
+        {"quoted with fallbacks", "\"Liberation Serif\", serif", "5", "Liberation Serif", 5},
+        {"single quotes", "'DejaVu Sans'", "7", "DejaVu Sans", 7},
+        {"too long for the box", longName, "1", longName.substr(0, 31), 1},
+        {"unknown size", "Arial", "", "Arial", 0},
+        {"size out of range", "Arial", "12", "Arial", 0},
+    };
+    for (const auto& row : reads) {
+        SCOPED_TRACE(row.name);
+        document->m_fontName = row.face;
+        document->m_fontSize = row.size;
+        NMCHARFORMAT format {};
+        std::memset(format.cf.szFaceName, 'x', sizeof(format.cf.szFaceName));
+        EXPECT_EQ(SendFontBox(wnd, charformat::kGetCharFormat, format), 1);
+        EXPECT_EQ(format.cf.dwMask, static_cast<DWORD>(CFM_SIZE | CFM_FACE | CFM_CHARSET));
+        EXPECT_EQ(std::string(format.cf.szFaceName), row.expectedFace);
+        EXPECT_EQ(format.cf.yHeight, row.expectedHeight);
+        EXPECT_EQ(format.cf.bCharSet, DEFAULT_CHARSET);
+    }
+
+    const struct {
+        const char* name;
+        DWORD mask;
+        const char* face;
+        LONG height;
+        std::vector<UINT> commands;
+        std::vector<std::string> values;
+    } writes[] = {
+        {"size only leaves the face", CFM_SIZE, "Arial", 4, {IDM_FONTSIZE}, {"4"}},
+        {"face only", CFM_FACE, "Liberation Mono", 4, {IDM_FONTNAME}, {"Liberation Mono"}},
+        {"both", CFM_FACE | CFM_SIZE, "Arial", 2, {IDM_FONTNAME, IDM_FONTSIZE}, {"Arial", "2"}},
+        {"a size above the page's largest", CFM_SIZE, "", 240, {IDM_FONTSIZE}, {"7"}},
+        {"no size, no face", CFM_FACE | CFM_SIZE, "", 0, {}, {}},
+        {"neither in the mask", CFM_BOLD, "Arial", 3, {}, {}},
+    };
+    for (const auto& row : writes) {
+        SCOPED_TRACE(row.name);
+        document->m_executed.clear();
+        document->m_values.clear();
+        NMCHARFORMAT format {};
+        format.cf.dwMask = row.mask;
+        std::strncpy(format.cf.szFaceName, row.face, sizeof(format.cf.szFaceName) - 1);
+        format.cf.yHeight = row.height;
+        EXPECT_EQ(SendFontBox(wnd, charformat::kSetCharFormat, format), 1);
+        EXPECT_EQ(document->m_executed, row.commands);
+        EXPECT_EQ(document->m_values, row.values);
+    }
+
+    NMHDR focus {nullptr, CIECtrl::kFontBoxId, NM_SETFOCUS};
+    wnd.SendMessage(WM_NOTIFY, CIECtrl::kFontBoxId, reinterpret_cast<LPARAM>(&focus));
+    EXPECT_TRUE(wnd.IsFontBoxFocused());
+    focus.code = NM_KILLFOCUS;
+    wnd.SendMessage(WM_NOTIFY, CIECtrl::kFontBoxId, reinterpret_cast<LPARAM>(&focus));
+    EXPECT_FALSE(wnd.IsFontBoxFocused());
+    focus.code = NM_RETURN;
+    wnd.SendMessage(WM_NOTIFY, CIECtrl::kFontBoxId, reinterpret_cast<LPARAM>(&focus));
+    EXPECT_EQ(CWnd::GetFocus(), &wnd.GetIECtrl());
 }
 
 TEST_F(HTMLNoteWndTest, WithoutTheBrowserTheNoteShowsAsTextAndStaysAsItWas)

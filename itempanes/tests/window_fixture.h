@@ -4,7 +4,9 @@
 // records the document's events.
 #pragma once
 
+#include "itempanes/CharFormat.h"
 #include "itempanes/ElementWnd.h"
+#include "itempanes/IECtrl.h"
 #include "itempanes/TextEditorWindowsManager.h"
 
 #include "corestore/datafile/SaveLoadManager.h"
@@ -85,6 +87,15 @@ public:
 };
 
 // The bytes a note stores as its text.
+// A notification of the host's font box, sent to an item window; its
+// answer.
+inline LRESULT SendFontBox(CWnd& wnd, UINT code, NMCHARFORMAT& format)
+{
+    format.hdr.idFrom = CIECtrl::kFontBoxId;
+    format.hdr.code = code;
+    return wnd.SendMessage(WM_NOTIFY, CIECtrl::kFontBoxId, reinterpret_cast<LPARAM>(&format));
+}
+
 inline std::string StoredText(CNoteNode* note)
 {
     CRowBytes body;
