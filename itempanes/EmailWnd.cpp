@@ -1105,7 +1105,9 @@ bool CEmailWnd::IsBlockingExternalImages() const
         return false;
     CQBX* qbx = GetQBX();
     CQBXOptions* options = qbx ? qbx->GetOptions() : nullptr;
-    return !(options && options->GetFlag("Email", "ShowExternalImages"));
+    if (options && options->GetFlag("Email", "ShowExternalImages"))
+        return false;
+    return !email->IsSenderShowingExternalImages();
 }
 
 bool CEmailWnd::CanShowExternalImages() const

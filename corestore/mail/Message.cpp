@@ -352,6 +352,20 @@ void CMessage::GetDeliveryList(std::list<CNode*>& deliveries) const
     pQBX->GetDeliveries().FilterDeliveries(addresses, deliveries);
 }
 
+bool CMessage::IsSenderShowingExternalImages() const
+{
+    CQBX* pQBX = GetQBX();
+    std::string name;
+    const std::string address = GetAddress(GetFrom().c_str(), name, nullptr, true);
+    if (!pQBX || address.empty())
+        return false;
+    auto* pDelivery = dynamic_cast<CDeliveryNode*>(pQBX->GetDeliveries().FindSingleDeliveryByEmail(address));
+    if (!pDelivery)
+        return false;
+    pDelivery->MakeSureLoaded();
+    return pDelivery->IsShowExternalImages();
+}
+
 bool CMessage::GetRecipientNames(std::string& first, std::string& last, std::string& title) const
 {
     CQBX* pQBX = RequireDocument();

@@ -151,6 +151,9 @@ public:
     void GetDeliveryList(std::list<CNode*>& deliveries) const;
     // Names for the greeting of a reply; false when none were found.
     bool GetRecipientNames(std::string& first, std::string& last, std::string& title) const;
+    // The sender's delivery item (the one of the From address) lets its
+    // mail show web pictures; false outside a document.
+    bool IsSenderShowingExternalImages() const;
     // The address of the first mail account of the document found in To,
     // CC or BCC; empty when none is.
     std::string GetToAccountAddress() const;

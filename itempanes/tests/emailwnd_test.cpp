@@ -7,6 +7,7 @@
 #include "itempanes/tests/editor_fixture.h"
 #include "itempanes/tests/window_fixture.h"
 
+#include "corestore/mail/DeliveryNode.h"
 #include "corestore/mail/EMailNode.h"
 #include "corestore/texts/MsgData.h"
 #include "platform/ter/ter.h"
@@ -330,6 +331,52 @@ TEST_F(EmailWndTest, AnHtmlMessageShowsItsTextReadOnlyAndNothingIsStored)
     m_Wnd.SaveContent();
     EXPECT_EQ(email->GetData().GetType(), CMsgData::MDT_HTML);
     EXPECT_FALSE(email->IsDirty());
+}
+
+// Web pictures of a received HTML message stay blocked unless the item,
+// the option or the sender's delivery item lets them show; mail being
+// written always shows them.
+TEST_F(EmailWndTest, WebPicturesOfReceivedMailShowOnlyWhereTheUserLetsThem)
+{
+    Doc().GetContextManager().GetDefaultContext();   // deliveries' captions ask it
+    const struct {
+        const char* name;
+        State state;
+        const char* from;
+        bool itemAllows, optionAllows;
+        const char* deliveryAddress;   // a delivery item of this address, or none
+        bool deliveryAllows;
+        bool blocked;
+    } rows[] = {
+        {"being written", State::New, "ann@example.org", false, false, nullptr, false, false},
+        {"received", State::Received, "ann@example.org", false, false, nullptr, false, true},
+        {"the item allows", State::Received, "ann@example.org", true, false, nullptr, false, false},
+        {"the option allows", State::Received, "ann@example.org", false, true, nullptr, false, false},
+        {"the sender's delivery allows", State::Received, "\"Bea\" <bea@example.org>", false, false,
+         "Bea@Example.org", true, false},
+        {"the sender's delivery does not", State::Received, "cy@example.org", false, false, "cy@example.org",
+         false, true},
+        {"another sender's delivery allows", State::Received, "dan@example.org", false, false, "eve@example.org",
+         true, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        m_Options.SetFlag("Email", "ShowExternalImages", row.optionAllows);
+        if (row.deliveryAddress) {
+            auto* delivery = dynamic_cast<CDeliveryNode*>(Doc().CreateNode(NT_DELIVERY, true));
+            delivery->SetCaption(row.deliveryAddress);
+            delivery->SetDefaultAddress(row.deliveryAddress);
+            delivery->SetShowExternalImages(row.deliveryAllows);
+            m_File.GetFileItem()->AddNode(delivery);
+        }
+        CEmailNode* email = AddEmail(NT_EMAIL_10, row.state);
+        email->SetFrom(row.from);
+        email->SetShowExternalHTMLImages(row.itemAllows);
+        CEmailWnd wnd;
+        ASSERT_TRUE(Make(wnd, email));
+        EXPECT_EQ(wnd.IsBlockingExternalImages(), row.blocked);
+        wnd.DestroyWindow();
+    }
 }
 
 // A body whose kind the item's kind does not match is not loaded: the
