@@ -7,6 +7,7 @@
 #include "platform/printers/printers.h"
 #include "platform/richedit/richedit.h"
 #include "platform/ui/cmdtarget.h"
+#include "platform/ui/fontdialog.h"
 #include "platform/ui/printdialog.h"
 #include "platform/xdg/xdgdirs.h"
 #include "platform/wintypes/messages.h"
@@ -15,6 +16,7 @@
 #include <cctype>
 #include <cwctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -185,7 +187,8 @@ BOOL CIECtrl::RouteEditingCommand(const SEditingCommand* map, UINT id, int code,
         _brtrace_("Not executing disabled dhtml editing command %u\n", entry->command);
         return TRUE;
     }
-    const HRESULT hr = ExecCommand(entry->command);
+    // The page has no font dialog of its own.
+    const HRESULT hr = entry->command == browser::IDM_FONT ? ChooseSelectionFont() : ExecCommand(entry->command);
     if (entry->command == browser::IDM_FONT)
         SetFocus();
     return hr == S_OK;
@@ -359,6 +362,93 @@ void CIECtrl::SetSelectionCharFormat(const CHARFORMATA& format, LONG scale)
         if (size >= 1)
             m_pDocument->ExecCommand(browser::IDM_FONTSIZE, std::to_string(size < 7 ? size : 7));
     }
+}
+
+namespace {
+
+// The points a browser gives each of the page's seven font sizes.
+constexpr int kPointsOfSize[] = {8, 10, 12, 14, 18, 24, 36};
+
+// "rgb(r, g, b)" as the page writes a colour; black when it is none.
+COLORREF ParseRgb(const std::string& text)
+{
+    int r = 0, g = 0, b = 0;
+    if (std::sscanf(text.c_str(), "rgb(%d, %d, %d)", &r, &g, &b) != 3 &&
+        std::sscanf(text.c_str(), "rgba(%d, %d, %d", &r, &g, &b) != 3)
+        return RGB(0, 0, 0);
+    const auto byte = [](int v) { return static_cast<BYTE>(v < 0 ? 0 : v > 255 ? 255 : v); };
+    return RGB(byte(r), byte(g), byte(b));
+}
+
+}  // namespace
+
+int CIECtrl::HtmlSizeOfPoints(int points)
+{
+    int best = 1;
+    for (int size = 2; size <= 7; ++size) {
+        const int distance = std::abs(kPointsOfSize[size - 1] - points);
+        if (distance < std::abs(kPointsOfSize[best - 1] - points))
+            best = size;
+    }
+    return best;
+}
+
+int CIECtrl::PointsOfHtmlSize(int size)
+{
+    return kPointsOfSize[(size < 1 ? 3 : size > 7 ? 7 : size) - 1];
+}
+
+HRESULT CIECtrl::ChooseSelectionFont()
+{
+    if (!m_pDocument)
+        return E_FAIL;
+    CHARFORMATA now {};
+    GetSelectionCharFormat(now, 1);
+    LOGFONTA font {};
+    std::memcpy(font.lfFaceName, now.szFaceName, sizeof(font.lfFaceName) - 1);
+    // Heights in pixels at 96 per inch, rounded both ways so that a size
+    // comes back as itself.
+    font.lfHeight = -((PointsOfHtmlSize(static_cast<int>(now.yHeight)) * 96 + 36) / 72);
+    const auto latched = [&](UINT cmd) { return (QueryStatus(cmd) & browser::OLECMDF_LATCHED) != 0; };
+    const bool bold = latched(browser::IDM_BOLD), italic = latched(browser::IDM_ITALIC),
+               underline = latched(browser::IDM_UNDERLINE), strike = latched(browser::IDM_STRIKETHROUGH);
+    font.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+    font.lfItalic = italic;
+    font.lfUnderline = underline;
+    font.lfStrikeOut = strike;
+    const COLORREF color = ParseRgb(m_pDocument->GetCommandValue(browser::IDM_FORECOLOR));
+    CFontDialog dialog(&font, CF_SCREENFONTS | CF_EFFECTS | CF_INITTOLOGFONTSTRUCT, GetSafeHwnd());
+    dialog.m_rgbColors = color;
+    if (dialog.DoModal() != IDOK)
+        return S_FALSE;
+    LOGFONTA chosen {};
+    dialog.GetCurrentFont(&chosen);
+    const std::string face(chosen.lfFaceName, ::strnlen(chosen.lfFaceName, sizeof(chosen.lfFaceName)));
+    if (!face.empty() && face != now.szFaceName)
+        m_pDocument->ExecCommand(browser::IDM_FONTNAME, face);
+    if (chosen.lfHeight != 0) {
+        const auto points = [](LONG height) { return (std::abs(static_cast<int>(height)) * 72 + 48) / 96; };
+        const int size = HtmlSizeOfPoints(points(chosen.lfHeight));
+        if (size != HtmlSizeOfPoints(points(font.lfHeight)))
+            m_pDocument->ExecCommand(browser::IDM_FONTSIZE, std::to_string(size));
+    }
+    // The effects toggle: only those the user changed are run.
+    const struct {
+        bool before, after;
+        UINT cmd;
+    } effects[] = {{bold, chosen.lfWeight >= FW_BOLD, browser::IDM_BOLD},
+                   {italic, chosen.lfItalic != 0, browser::IDM_ITALIC},
+                   {underline, chosen.lfUnderline != 0, browser::IDM_UNDERLINE},
+                   {strike, chosen.lfStrikeOut != 0, browser::IDM_STRIKETHROUGH}};
+    for (const auto& effect : effects)
+        if (effect.before != effect.after)
+            m_pDocument->ExecCommand(effect.cmd);
+    if (const COLORREF picked = dialog.GetColor(); picked != color) {
+        char hex[8];
+        std::snprintf(hex, sizeof(hex), "#%02x%02x%02x", GetRValue(picked), GetGValue(picked), GetBValue(picked));
+        m_pDocument->ExecCommand(browser::IDM_FORECOLOR, hex);
+    }
+    return S_OK;
 }
 
 bool CIECtrl::InsertText(const std::string& text)

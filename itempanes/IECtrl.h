@@ -132,6 +132,12 @@ public:
     // The face and size the mask names, the height divided by the scale
     // into an HTML size; the others are left alone.
     void SetSelectionCharFormat(const CHARFORMATA& format, LONG scale);
+    // The font dialog over the selection: face, size, effects and colour as
+    // the page has them, the choice applied. S_FALSE when cancelled.
+    HRESULT ChooseSelectionFont();
+    // The page's font size (1 to 7) nearest to a size in points, and back.
+    static int HtmlSizeOfPoints(int points);
+    static int PointsOfHtmlSize(int size);
     bool InsertText(const std::string& text);
     // The selection lies inside a link.
     bool IsLinkSelected() const;

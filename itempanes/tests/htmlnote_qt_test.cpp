@@ -10,6 +10,7 @@
 #include "corestore/kinds/ImageData.h"
 #include "platform/browser/browser.h"
 #include "platform/gdiqt/gdiqt.h"
+#include "platform/ui/fontdialog.h"
 #include "platform/uiqt/qtface.h"
 #include "platform/uiqt/qtpeer.h"
 #include "tests/support/qtwait.h"
@@ -23,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 
 using namespace itempanes_test;
@@ -78,6 +80,47 @@ TEST_F(HTMLNoteQt, FormattingListAndCaseCommandsAreSavedIntoTheNote)
     EXPECT_NE(parsed.find("<i\n"), std::string::npos) << parsed;
     EXPECT_NE(parsed.find("FIRST WORDS\n"), std::string::npos) << parsed;
     EXPECT_EQ(parsed.find("first words"), std::string::npos) << parsed;
+}
+
+// "Font..." shows the font dialog with the selection's font, and what the
+// user picks there lands on the selection: only the face, size, effects
+// and colour the user changed.
+TEST_F(HTMLNoteQt, TheFontDialogStartsFromTheSelectionAndAppliesTheChoice)
+{
+    m_pNote->GetHTMLData().SetHTML("<html><body><p><b><font face=\"DejaVu Sans\" size=\"2\">Dear Ann</font></b>"
+                                   "</p></body></html>");
+    CHTMLNoteWnd wnd;
+    ASSERT_TRUE(Open(wnd));
+    browser::IBrowserDocument* document = wnd.GetIECtrl().GetDHtmlDocument();
+    ASSERT_TRUE(wnd.OnCmdMsg(57642, CN_COMMAND, nullptr, nullptr));   // select all
+    ASSERT_TRUE(testsupport::RunQtUntil([&] { return document->GetSelectionText() == "Dear Ann"; }));
+    ui::CHeadlessFontDialog dialog;
+    ui::SetFontDialog(&dialog);
+    LOGFONTA choice {};
+    std::strcpy(choice.lfFaceName, "DejaVu Sans");
+    choice.lfHeight = -32;   // 24 points: size 6
+    choice.lfWeight = FW_NORMAL;
+    choice.lfItalic = TRUE;
+    dialog.QueueChoice(choice, RGB(255, 0, 0));
+    const BOOL handled = wnd.OnCmdMsg(40594, CN_COMMAND, nullptr, nullptr);
+    ui::SetFontDialog(nullptr);
+    EXPECT_TRUE(handled);
+    ASSERT_EQ(dialog.GetRecords().size(), 1u);
+    const auto& shown = dialog.GetRecords()[0];
+    EXPECT_STREQ(shown.font.lfFaceName, "DejaVu Sans");
+    EXPECT_EQ(shown.font.lfWeight, FW_BOLD);
+    EXPECT_FALSE(shown.font.lfItalic);
+    EXPECT_EQ(shown.font.lfHeight, -13);   // 10 points, the page's size 2
+    EXPECT_EQ(shown.color, RGB(0, 0, 0));
+    ASSERT_TRUE(document->Flush());
+    wnd.SaveContent();
+    const std::string parsed = Parsed(m_pNote->GetHTMLData().GetHTML(), true);
+    EXPECT_EQ(parsed.find("\n<b\n"), std::string::npos) << parsed;
+    EXPECT_NE(parsed.find("\n<i\n"), std::string::npos) << parsed;
+    EXPECT_NE(parsed.find("size=6"), std::string::npos) << parsed;
+    EXPECT_NE(parsed.find("color=#ff0000"), std::string::npos) << parsed;
+    EXPECT_NE(parsed.find("face=DejaVu Sans"), std::string::npos) << parsed;
+    EXPECT_NE(parsed.find("Dear Ann"), std::string::npos) << parsed;
 }
 
 TEST_F(HTMLNoteQt, APictureWhoseFileWasDeletedShowsAgain)

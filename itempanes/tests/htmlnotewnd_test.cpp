@@ -262,6 +262,19 @@ TEST(IECtrlText, CaseModesAndBodyColours)
     EXPECT_EQ(CIECtrl::FormatBodyColor(RGB(255, 255, 255)), "ffffff");
 }
 
+// The page's seven font sizes against points, as the font dialog shows
+// them: the nearest size, the smaller one on a tie.
+TEST(IECtrlText, FontSizesAndPoints)
+{
+    const std::pair<int, int> rows[] = {{1, 1}, {8, 1}, {9, 1}, {10, 2}, {11, 2}, {13, 3},
+                                        {16, 4}, {18, 5}, {30, 6}, {36, 7}, {72, 7}};
+    for (const auto& [points, size] : rows)
+        EXPECT_EQ(CIECtrl::HtmlSizeOfPoints(points), size) << points;
+    for (int size = 1; size <= 7; ++size)
+        EXPECT_EQ(CIECtrl::HtmlSizeOfPoints(CIECtrl::PointsOfHtmlSize(size)), size) << size;
+    EXPECT_EQ(CIECtrl::PointsOfHtmlSize(0), 12);   // unknown: the page's default
+}
+
 class HTMLNoteWndTest : public WindowFixture {
 protected:
     HTMLNoteWndTest() : m_sPictures(testsupport::MakeTempFolder("htmlnote-pictures"))

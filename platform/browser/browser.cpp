@@ -28,6 +28,7 @@ const std::vector<SCommand>& Table()
         {IDM_SELECTALL, CommandKind::Page, "selectAll", false},
         {IDM_UNDO, CommandKind::Page, "undo", false},
         {IDM_BOLD, CommandKind::Editing, "bold", true},
+        {IDM_FORECOLOR, CommandKind::Editing, "foreColor", false},
         {IDM_ITALIC, CommandKind::Editing, "italic", true},
         {IDM_JUSTIFYCENTER, CommandKind::Editing, "justifyCenter", true},
         {IDM_JUSTIFYLEFT, CommandKind::Editing, "justifyLeft", true},

@@ -35,6 +35,7 @@ enum : UINT {
     IDM_SELECTALL = 31,
     IDM_UNDO = 43,
     IDM_BOLD = 52,
+    IDM_FORECOLOR = 55,
     IDM_ITALIC = 56,
     IDM_JUSTIFYCENTER = 57,
     IDM_JUSTIFYLEFT = 59,
@@ -209,7 +210,8 @@ public:
     virtual DWORD QueryStatus(UINT cmd) const = 0;
     // Runs a command with an optional value.
     virtual HRESULT ExecCommand(UINT cmd, const std::string& value = std::string()) = 0;
-    // A command's value (the font name, the font size 1..7 as digits).
+    // A command's value (the font name, the font size 1..7 as digits, the
+    // text colour as "rgb(r, g, b)").
     virtual std::string GetCommandValue(UINT cmd) const = 0;
 
     // The body's text as the user sees it, and the document's charset.

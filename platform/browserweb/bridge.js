@@ -144,14 +144,15 @@
         var images = [];
         for (var j = 0; j < document.images.length; ++j)
             images.push(document.images[j].src);
-        var fontName = '', fontSize = '';
+        var fontName = '', fontSize = '', foreColor = '';
         try { fontName = document.queryCommandValue('fontName'); } catch (e) {}
         try { fontSize = document.queryCommandValue('fontSize'); } catch (e) {}
+        try { foreColor = document.queryCommandValue('foreColor'); } catch (e) {}
         return {
             html: html(), dirty: dirty, states: states, images: images,
             text: document.body ? document.body.innerText : '',
             charset: charset(), selectionType: type, selectionText: selection ? selection.toString() : '',
-            fontName: fontName, fontSize: fontSize, designMode: document.designMode === 'on',
+            fontName: fontName, fontSize: fontSize, foreColor: foreColor, designMode: document.designMode === 'on',
             link: linkState(), highlights: document.querySelectorAll(MARK).length, picture: picture
         };
     }

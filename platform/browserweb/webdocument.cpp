@@ -329,6 +329,8 @@ public:
             return m_State.fontName;
         if (cmd == IDM_FONTSIZE)
             return m_State.fontSize;
+        if (cmd == IDM_FORECOLOR)
+            return m_State.foreColor;
         return std::string();
     }
 
@@ -485,6 +487,7 @@ public:
         m_State.selectionText = state.value(QStringLiteral("selectionText")).toString().toStdString();
         m_State.fontName = state.value(QStringLiteral("fontName")).toString().toStdString();
         m_State.fontSize = state.value(QStringLiteral("fontSize")).toString().toStdString();
+        m_State.foreColor = state.value(QStringLiteral("foreColor")).toString().toStdString();
         m_State.designMode = state.value(QStringLiteral("designMode")).toBool();
         m_State.highlights = state.value(QStringLiteral("highlights")).toInt();
         m_State.picture = state.value(QStringLiteral("picture")).toString().toStdString();
@@ -508,7 +511,7 @@ private:
         bool dirty = false;
         std::map<UINT, DWORD> states;
         std::vector<std::string> images;
-        std::string text, charset, selectionType = "None", selectionText, fontName, fontSize;
+        std::string text, charset, selectionType = "None", selectionText, fontName, fontSize, foreColor;
         bool designMode = false;
         std::optional<SLink> link;
         int highlights = 0;

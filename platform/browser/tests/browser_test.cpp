@@ -86,6 +86,7 @@ TEST(BrowserCommands, EveryMappedNumberHasItsCommand)
         {browser::IDM_FIND, browser::CommandKind::Host, "find", false},
         {browser::IDM_FONTSIZE, browser::CommandKind::Editing, "fontSize", false},
         {browser::IDM_FONTNAME, browser::CommandKind::Editing, "fontName", false},
+        {browser::IDM_FORECOLOR, browser::CommandKind::Editing, "foreColor", false},
         {browser::IDM_DELETE, browser::CommandKind::Editing, "delete", false},
         {browser::IDM_CLEARSELECTION, browser::CommandKind::Editing, "clearSelection", false},
         {browser::IDM_HTMLEDITMODE, browser::CommandKind::Host, "editMode", false},
