@@ -100,6 +100,8 @@ UINT TerStyleOf(UINT id)
     case CEmailWnd::ID_CHAR_BOLD: return ter::TS_BOLD;
     case CEmailWnd::ID_CHAR_ITALIC: return ter::TS_ITALIC;
     case CEmailWnd::ID_CHAR_STRIKEOUT: return ter::TS_STRIKE;
+    case CEmailWnd::ID_SUBSCRIPT: return ter::TS_SUBSCR;
+    case CEmailWnd::ID_SUPERSCRIPT: return ter::TS_SUPSCR;
     default: return ter::TS_ULINE;
     }
 }
@@ -130,11 +132,12 @@ CEmailWnd::CEmailWnd()
     // The editor answers for the other kinds first.
     MapCommand(ID_EDIT_LINK, [this] { EditHTMLHyperlink(); });
     MapUpdate(ID_EDIT_LINK, [this](CCmdUI* ui) { ui->Enable(GetNode() && IsHTML() && !IsReadOnly()); });
-    for (UINT id : {ID_CHAR_BOLD, ID_CHAR_ITALIC, ID_CHAR_STRIKEOUT, ID_CHAR_UNDERLINE}) {
+    for (UINT id : {ID_CHAR_BOLD, ID_CHAR_ITALIC, ID_CHAR_STRIKEOUT, ID_CHAR_UNDERLINE, ID_SUBSCRIPT, ID_SUPERSCRIPT}) {
         MapCommand(id, [this, id] { OnCharStyle(id); });
         MapUpdate(id, [this, id](CCmdUI* ui) { OnUpdateCharStyle(id, ui); });
     }
     MapContentCommands();
+    MapFormatCommands();
 }
 
 CEmailWnd::~CEmailWnd() = default;
@@ -510,6 +513,8 @@ bool CEmailWnd::CreateRTFEmailWnd()
     m_pEditor->SetParent(this);
     m_pEditor->ShowWindow(SW_SHOW);
     m_pEditor->ShowRuller(false);
+    // A pooled editor comes with the background its last owner gave it.
+    ApplyBackground();
     if (CQBXOptions* options = qbx ? qbx->GetOptions() : nullptr)
         m_pEditor->ShowMisspelledMarks(options->GetFlag("Spelling", "HighlightMisspelledWords"));
     return true;
@@ -1079,11 +1084,7 @@ bool CEmailWnd::SwitchToRtf()
 
 void CEmailWnd::OnCharStyle(UINT id)
 {
-    if (!GetNode() || !m_pEditor || IsReadOnly())
-        return;
-    if (IsPlainText() && !SwitchToRtf())
-        return;
-    if (!m_pEditor)
+    if (!GuardFormat())
         return;
     ToggleSelectionCharStyle(m_pEditor->GetTerWindow(), TerStyleOf(id));
 }

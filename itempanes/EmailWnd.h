@@ -133,6 +133,36 @@ public:
     static constexpr UINT ID_CHAR_ITALIC = 40190;
     static constexpr UINT ID_CHAR_STRIKEOUT = 40192;
     static constexpr UINT ID_CHAR_UNDERLINE = 40196;
+    static constexpr UINT ID_SUBSCRIPT = 40193;
+    static constexpr UINT ID_SUPERSCRIPT = 40194;
+    // ---- formatting of a plain-text or RTF body (the note window's ids) ----
+    static constexpr UINT ID_PARA_LEFT = 40345;
+    static constexpr UINT ID_PARA_CENTER = 40344;
+    static constexpr UINT ID_PARA_RIGHT = 40346;
+    static constexpr UINT ID_INDENT_LEFT = 40245;
+    static constexpr UINT ID_INDENT_RIGHT = 40246;
+    static constexpr UINT ID_FONT_NAME_BOX = 40187;
+    static constexpr UINT ID_FONT_SIZE_BOX = 40188;
+    static constexpr UINT ID_FONT_SIZE_UP = 40189;
+    static constexpr UINT ID_FONT_SIZE_DOWN = 40191;
+    static constexpr UINT ID_TEXT_COLOR = 42779;
+    static constexpr UINT ID_TEXT_COLOR_RIBBON = 40490;
+    static constexpr UINT ID_TEXT_BK_COLOR = 42780;
+    static constexpr UINT ID_TEXT_BK_COLOR_RIBBON = 40403;
+    static constexpr UINT ID_BK_COLOR = 40009;
+    static constexpr UINT ID_BULLET = 40270;
+    static constexpr UINT ID_BULLET_PALETTE = 41613;
+    static constexpr UINT ID_BULLET_PALETTE_MULTI = 42781;
+    static constexpr UINT ID_BULLET_MULTI = 40249;
+    static constexpr UINT ID_REMOVE_FORMAT = 40115;
+    static constexpr UINT ID_SELECT_ALL = 57642;
+    static constexpr UINT ID_UNDO = 57643;
+    static constexpr UINT ID_REDO = 57644;
+    static constexpr UINT ID_DELETE = 40282;
+    // The list palette's last choice (0: no list), set by the host's palette.
+    void SetListPaletteChoice(int item) { m_nListPaletteItem = item; }
+    // The font boxes' notifications: a header field's own, else the body's.
+    bool DirectCommandRequest(ElementWndCommand command, void* data) override;
     static constexpr const char* kAskRtf =
         "Formatting is not allowed for plain text e-mail.\nDo you want to convert the message to RTF mode?";
     // The body becomes plain text (the editor's text as plain text).
@@ -355,6 +385,17 @@ private:
     void OnCharStyle(UINT id);
     void OnUpdateCharStyle(UINT id, CCmdUI* cmdUI);
     void MapContentCommands();
+    void MapFormatCommands();
+    // Enabled for a plain-text or RTF body with an editor that takes
+    // typing; an HTML body answers for itself.
+    bool CanFormat() const;
+    // The command may act: an editor, typing taken, and a plain-text body
+    // made RTF first when the user agrees.
+    bool GuardFormat();
+    void OnTextColor(bool background, bool fromRibbon);
+    void OnBkColor();
+    void OnRemoveFormat();
+    void ApplyBackground();
     // Inserts the files in their order under the wait cursor (the first
     // failure ends it, told to the user); files are saved at once. False
     // for none.
@@ -377,5 +418,6 @@ private:
     int m_nSaveLock = 0;
     // A body was put into the editor by the last load, which did not fail.
     bool m_bBodyLoaded = false;
+    int m_nListPaletteItem = -1;
     CCallbacks m_Callbacks;
 };

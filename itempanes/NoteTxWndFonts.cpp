@@ -1,5 +1,6 @@
 // The note window's font, remove-formatting, stamp and symbol commands.
 #include "itempanes/CharFormat.h"
+#include "itempanes/EditorFormatting.h"
 #include "itempanes/FormatDialogs.h"
 #include "itempanes/NoteTxWnd.h"
 
@@ -21,25 +22,6 @@
 #include <algorithm>
 #include <map>
 #include <set>
-
-namespace {
-
-// Where the host keeps the last choice of the Remove Formatting dialog and
-// the colour text takes back.
-constexpr const char* kEditorGroup = "EditorGroup";
-constexpr const char* kRemoveFormattingKey = "RemoveFormatting";
-constexpr const char* kDefaultTextColorKey = "DefaultTextColor";
-
-constexpr UINT kResetPointSize = 0x40;
-constexpr UINT kResetFontName = 0x80;
-constexpr UINT kResetColor = 0x100;
-constexpr UINT kResetBackColor = 0x200;
-constexpr UINT kResetIndentation = 0x400;
-// Bold, underline, italics, strikeout, subscript and superscript: the
-// editor's own style bits.
-constexpr UINT kResetStyles = 0x3F;
-
-}  // namespace
 
 void CNoteTxWnd::MapFontCommands()
 {
@@ -131,38 +113,7 @@ void CNoteTxWnd::OnRemoveFormat()
     if (!m_pEditor)
         return;
     CQBX* qbx = GetQBX();
-    CQBXOptions* options = qbx ? qbx->GetOptions() : nullptr;
-    UINT mask = options ? static_cast<UINT>(options->GetNumber(kEditorGroup, kRemoveFormattingKey)) : 0;
-    CDefaultAttributesDlg dialog(mask, this);
-    if (dialog.DoModal() != IDOK)
-        return;
-    mask = dialog.GetMask();
-    if (options)
-        options->SetInt(kEditorGroup, kRemoveFormattingKey, static_cast<long>(mask));
-
-    HWND ter = m_pEditor->GetTerWindow();
-    ter::CEditor* editor = TerGetEditor(ter);
-    if (!editor)
-        return;
-    std::size_t from = 0, to = 0;
-    editor->GetSelection(from, to);
-    if ((mask & (kResetPointSize | kResetFontName | kResetColor)) && options) {
-        LOGFONTA font = options->GetTextFont();
-        if (mask & kResetPointSize)
-            TerSetPointSize(ter, PixY2Pts(font.lfHeight), FALSE);
-        if (mask & kResetFontName)
-            TerSetFontFace(ter, GetLogFontFaceName(font).c_str(), FALSE);
-        if (mask & kResetColor)
-            editor->SetColor(from, to, static_cast<COLORREF>(options->GetNumber(kEditorGroup, kDefaultTextColorKey)));
-    }
-    if (mask & kResetBackColor)
-        editor->SetBackColor(from, to, 0xFFFFFF);
-    if (mask & kResetIndentation)
-        editor->ChangeParagraphs(from, to, [](ter::CParaFormat& format) {
-            format.nLeft = format.nRight = format.nFirst = 0;
-        });
-    // One call for the styles, also when none is chosen.
-    TerSetCharStyle(ter, mask & kResetStyles, FALSE, TRUE);
+    editorformat::RemoveFormatting(*m_pEditor, qbx ? qbx->GetOptions() : nullptr, this);
 }
 
 void CNoteTxWnd::OnStamp(UINT id)
@@ -249,57 +200,14 @@ bool CNoteTxWnd::Find(CSearchFind& request)
 
 void CNoteTxWnd::OnBullet()
 {
-    if (!m_pEditor)
-        return;
-    int listId = 0, level = 0;
-    if (m_pEditor->GetParagraphList(listId, level))
-        m_pEditor->ApplyList(0);
-    else
-        m_pEditor->ApplyList(m_pEditor->GetNumberedListId(2));
+    if (m_pEditor)
+        editorformat::ToggleBullet(*m_pEditor);
 }
 
 void CNoteTxWnd::OnListPalette()
 {
-    if (!m_pEditor)
-        return;
-    if (m_nListPaletteItem <= 0) {
-        m_pEditor->ApplyList(0);
-        return;
-    }
-    const int listId = m_pEditor->GetNumberedListId(m_nListPaletteItem - 1);
-    if (listId <= 0)
-        return;
-    ter::CEditor* editor = TerGetEditor(m_pEditor->GetTerWindow());
-    std::size_t from = 0, to = 0;
-    editor->GetSelection(from, to);
-    if (from == to) {
-        m_pEditor->ApplyList(listId);
-        return;
-    }
-    // Each paragraph of the selection takes the rank of its left indent
-    // among the selection's indents as its level, or keeps its level when
-    // it is in a list already.
-    const ter::CDocument& doc = editor->GetDocument();
-    const std::size_t first = doc.Locate(from).nPara, last = doc.Locate(to).nPara;
-    std::vector<int> levels;
-    std::set<int> indents;
-    for (std::size_t p = first; p <= last; ++p)
-        indents.insert(doc.GetParaFormat(doc.m_vParas[p].nParaFormat).nLeft);
-    for (std::size_t p = first; p <= last; ++p) {
-        const ter::CParaFormat& format = doc.GetParaFormat(doc.m_vParas[p].nParaFormat);
-        int rank = static_cast<int>(std::distance(indents.begin(), indents.find(format.nLeft)));
-        levels.push_back(format.nList > 0 ? std::max(0, format.nLevel) : std::min(rank, 8));
-    }
-    m_pEditor->ApplyList(listId);
-    for (std::size_t p = first; p <= last; ++p) {
-        int level = levels[p - first];
-        if (level <= 0)
-            continue;
-        editor->SetCaret(editor->GetDocument().GetParaStart(p));
-        m_pEditor->ChangeListLevel(level);
-    }
-    editor->Select(editor->GetDocument().GetParaStart(first),
-                   editor->GetDocument().GetParaStart(last) + editor->GetDocument().m_vParas[last].GetLength());
+    if (m_pEditor)
+        editorformat::ApplyListPaletteItem(*m_pEditor, m_nListPaletteItem);
 }
 
 void CNoteTxWnd::OnIndent(int delta)
@@ -311,11 +219,5 @@ void CNoteTxWnd::OnIndent(int delta)
         m_pEditor->ChangeListLevel(delta);   // nothing past level 0 or 8
         return;
     }
-    // The editor's own indent steps: half an inch, never below 0.
-    ter::CEditor* editor = TerGetEditor(m_pEditor->GetTerWindow());
-    std::size_t from = 0, to = 0;
-    editor->GetSelection(from, to);
-    editor->ChangeParagraphs(from, to, [delta](ter::CParaFormat& format) {
-        format.nLeft = std::max(0, format.nLeft + 720 * delta);
-    });
+    editorformat::StepIndent(*m_pEditor, delta);
 }

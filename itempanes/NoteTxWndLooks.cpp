@@ -1,6 +1,7 @@
 // The note window's spacing and colour commands, its background, and the
 // hidden-text and page-view commands whose state the note keeps.
 #include "itempanes/NoteTxWnd.h"
+#include "itempanes/EditorFormatting.h"
 
 #include "corestore/kinds/NoteNode.h"
 #include "corestore/tree/Element.h"
@@ -26,7 +27,6 @@ struct SLineSpacing {
 constexpr SLineSpacing kLineSpacings[] = {{43091, 0}, {43092, 20}, {43093, 50}, {43094, 100}};
 constexpr UINT ID_LINE_SPACING_BOX = 43090;   // the drop-down, which has no command of its own
 constexpr int kParagraphSpace = 200;          // twips, 10 points
-constexpr COLORREF kAutomatic = static_cast<COLORREF>(-1);
 
 }  // namespace
 
@@ -137,56 +137,25 @@ void CNoteTxWnd::OnParaSpacing()
 
 void CNoteTxWnd::OnTextColor(bool background, bool fromRibbon)
 {
-    if (!m_pEditor || !m_pEditor->GetTerWindow())
+    if (!m_pEditor)
         return;
-    const UINT menuId = background ? ID_TEXT_BK_COLOR : ID_TEXT_COLOR;
-    const UINT ribbonId = background ? ID_TEXT_BK_COLOR_RIBBON : ID_TEXT_COLOR_RIBBON;
-    CQBXFrame* frame = GetQBXFrame();
-    COLORREF color = kAutomatic;
-    if (fromRibbon) {
-        // A ribbon the frame does not answer for changes nothing.
-        if (!frame || !frame->GetColorButtonColor(ribbonId, color))
-            return;
-        if (!background && color == kAutomatic)
-            color = GetSysColor(COLOR_WINDOWTEXT);
-        CBCGPColorMenuButton::SetColorByCmdID(menuId, color);
-    } else {
-        color = CBCGPColorMenuButton::GetColorByCmdID(menuId);
-        if (frame)
-            frame->SetColorButtonColor(ribbonId, color);
-    }
-    HWND ter = m_pEditor->GetTerWindow();
-    const COLORREF editorColor = color == kAutomatic ? TER_COLOR_AUTO : color;
-    if (background)
-        TerSetTextBkColor(ter, editorColor, TRUE);
-    else
-        TerSetTextColor(ter, editorColor, TRUE);
+    editorformat::ApplyTextColor(*m_pEditor, GetQBXFrame(), background ? ID_TEXT_BK_COLOR : ID_TEXT_COLOR,
+                                 background ? ID_TEXT_BK_COLOR_RIBBON : ID_TEXT_COLOR_RIBBON, background, fromRibbon,
+                                 true);
 }
 
 void CNoteTxWnd::OnBkColor()
 {
     CElement* element = GetElement();
-    if (!m_pEditor || !element)
-        return;
-    const COLORREF color = CBCGPColorMenuButton::GetColorByCmdID(ID_BK_COLOR);
-    const int index =
-        color == kAutomatic ? OC_DEFAULT : FindNearestStandardColor(color);
-    element->SetBackgroundIndex(static_cast<OURCOLOR>(index));
-    ApplyBackground();
+    if (m_pEditor && element)
+        editorformat::SetBackgroundFromMenu(*m_pEditor, *element, ID_BK_COLOR);
 }
 
 void CNoteTxWnd::ApplyBackground()
 {
     const CElement* element = GetElement();
-    if (!m_pEditor || !m_pEditor->GetTerWindow() || !element)
-        return;
-    const int index = element->GetBackgroundIndex();
-    // The automatic background is the desktop's, as the automatic text
-    // colour is: white text on a white page would vanish under a dark
-    // desktop.
-    const COLORREF color = index >= 0 && index < OC_DEFAULT ? GetStandardColor(index) : TER_COLOR_AUTO;
-    TerSetBackgroundColor(m_pEditor->GetTerWindow(), color, color, TRUE);
-    m_pEditor->Invalidate(FALSE);
+    if (m_pEditor && element)
+        editorformat::ApplyBackground(*m_pEditor, *element);
 }
 
 void CNoteTxWnd::ApplyViewState()

@@ -14,6 +14,7 @@
 #include "host/quillbox/ItemPane.h"
 #include "host/quillbox/MainFrame.h"
 #include "host/quillbox/QuillboxApp.h"
+#include "host/tests/desktoptest.h"
 #include "host/tests/qbx_run.h"
 #include "itempanes/ElementFrame.h"
 #include "itempanes/EmailWnd.h"
@@ -22,6 +23,7 @@
 #include "platform/ter/ter.h"
 #include "platform/ui/prompt.h"
 #include "platform/uiqt/qtface.h"
+#include "platform/uiqt/qtpeer.h"
 #include "platform/wintypes/clock.h"
 #include "platform/wintypes/messages.h"
 #include "postoffice/Encryptor.h"
@@ -31,6 +33,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QImage>
+#include <QWidget>
 
 #include <cstdlib>
 #include <ctime>
@@ -146,6 +150,25 @@ protected:
             return edit->GetText();
         return field ? field->GetWindowText() : "(none)";
     }
+    // The window's picture for people to look at (offscreen and X apart);
+    // its body shows text, not an empty page.
+    void Shoot(CEmailWnd& wnd, const char* what)
+    {
+        QWidget* widget = uiqt::GetWidget(wnd);
+        ASSERT_NE(widget, nullptr);
+        const bool x11 = qEnvironmentVariable("QT_QPA_PLATFORM") != "offscreen";
+        const std::string name = std::string("email_received_") + (x11 ? "x11_" : "") + GetParam().name + "_" + what +
+                                 ".png";
+        EXPECT_TRUE(hosttest::SaveScreenshot(*widget, QBX_SCREENSHOT_DIR, name.c_str()));
+        QWidget* body = wnd.GetEditorWnd() ? uiqt::GetWidget(*wnd.GetEditorWnd()) : nullptr;
+        ASSERT_NE(body, nullptr);
+        const QImage picture = body->grab().toImage();
+        int dark = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                dark += qGray(picture.pixel(x, y)) < 96 ? 1 : 0;
+        EXPECT_GT(dark, 20) << "the body shows no text";
+    }
     static std::vector<UINT> Fields(CEmailWnd& wnd)
     {
         return std::vector<UINT>(wnd.GetFieldList().begin(), wnd.GetFieldList().end());
@@ -186,6 +209,7 @@ TEST_P(EmailWindowReceived, OpensWithItsFieldsAndDateAndIsReadOnlyPastTheTimer)
     EXPECT_EQ(Field(*wnd, CEmailWnd::ID_DATE), GetParam().date);
     ASSERT_NE(wnd->GetEditorWnd(), nullptr);
     EXPECT_NE(wnd->GetEditorWnd()->GetPlainText().find("The minutes in bold."), std::string::npos);
+    Shoot(*wnd, "rtf");
     // Closed before its second is up.
     m_clock.Advance(600);
     Pump();
@@ -195,6 +219,7 @@ TEST_P(EmailWindowReceived, OpensWithItsFieldsAndDateAndIsReadOnlyPastTheTimer)
     EXPECT_EQ(Fields(*wnd), received);
     EXPECT_EQ(Field(*wnd, CEmailWnd::ID_DATE), GetParam().date);
     EXPECT_NE(wnd->GetEditorWnd()->GetPlainText().find("The marigolds are out."), std::string::npos);
+    Shoot(*wnd, "plain");
     m_clock.Advance(1100);
     Pump();
     EXPECT_TRUE(plain->IsWasRead());

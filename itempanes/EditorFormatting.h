@@ -1,0 +1,36 @@
+// Formatting steps that the note and e-mail windows take alike on their
+// pooled editor, so both give the same text for the same command.
+#pragma once
+
+#include "platform/wintypes/wintypes.h"
+
+class CElement;
+class CQBTer;
+class CQBXFrame;
+class CQBXOptions;
+class CWnd;
+
+namespace editorformat {
+
+// The selection's paragraphs half an inch further in or out, never below 0.
+void StepIndent(CQBTer& editor, int delta);
+// The caret's paragraph out of its list, or into the bullet list.
+void ToggleBullet(CQBTer& editor);
+// The list palette's item (0 or below: no list) on the selection; levels
+// follow the paragraphs' indents.
+void ApplyListPaletteItem(CQBTer& editor, int item);
+// The Remove Formatting dialog and then its choice on the selection; the
+// choice is kept in the options for the next time. False when cancelled.
+bool RemoveFormatting(CQBTer& editor, CQBXOptions* options, CWnd* parent);
+// The selection's text or text background colour, from the menu's colour
+// button or the ribbon's. The ribbon's colour is always copied to the menu
+// button; the menu's to the ribbon only when menuToRibbon is set.
+void ApplyTextColor(CQBTer& editor, CQBXFrame* frame, UINT menuId, UINT ribbonId, bool background,
+                    bool fromRibbon, bool menuToRibbon);
+// The background chosen on the menu's colour button stored on the item
+// (the nearest standard colour, automatic for none) and painted.
+void SetBackgroundFromMenu(CQBTer& editor, CElement& element, UINT menuId);
+// The item's background index painted behind the editor's text.
+void ApplyBackground(CQBTer& editor, const CElement& element);
+
+}  // namespace editorformat

@@ -1,0 +1,170 @@
+// The e-mail window's formatting commands on a plain-text or RTF body: the
+// note window's steps, with a plain-text body asked to become RTF first.
+#include "itempanes/EditorFormatting.h"
+#include "itempanes/EmailWnd.h"
+
+#include "corestore/document/QBX.h"
+#include "corestore/mail/EMailNode.h"
+#include "foundation/QBXException.h"
+#include "platform/ter/ter.h"
+#include "platform/ui/cmdtarget.h"
+
+namespace {
+
+struct SEditorCommand {
+    UINT id, editorCommand;
+};
+constexpr SEditorCommand kAlignments[] = {{CEmailWnd::ID_PARA_LEFT, ID_TER_PARA_LEFT},
+                                          {CEmailWnd::ID_PARA_CENTER, ID_TER_PARA_CENTER},
+                                          {CEmailWnd::ID_PARA_RIGHT, ID_TER_PARA_RIGHT}};
+
+}  // namespace
+
+void CEmailWnd::MapFormatCommands()
+{
+    auto formatRule = [this](CCmdUI* cmdUI) {
+        if (GetNode() && IsHTML()) {
+            cmdUI->Enable(TRUE);
+            return;
+        }
+        cmdUI->Enable(CanFormat());
+    };
+    for (const SEditorCommand& a : kAlignments) {
+        MapCommand(a.id, [this, a] {
+            if (GuardFormat())
+                m_pEditor->TerMenu(a.editorCommand);
+        });
+        MapUpdate(a.id, [this, a](CCmdUI* cmdUI) {
+            cmdUI->Enable(CanFormat() && m_pEditor->MenuEnable(a.editorCommand));
+            cmdUI->SetCheck(m_pEditor && m_pEditor->MenuSelect(a.editorCommand) ? 1 : 0);
+        });
+    }
+    // No list levels here: the indent is the editor's own step.
+    for (const auto& [id, delta] : {std::pair<UINT, int>{ID_INDENT_LEFT, -1}, std::pair<UINT, int>{ID_INDENT_RIGHT, 1}}) {
+        MapCommand(id, [this, delta = delta] {
+            if (GuardFormat())
+                editorformat::StepIndent(*m_pEditor, delta);
+        });
+        MapUpdate(id, formatRule);
+    }
+    for (const auto& [id, step] : {std::pair<UINT, int>{ID_FONT_SIZE_UP, 1}, std::pair<UINT, int>{ID_FONT_SIZE_DOWN, -1}})
+        MapCommand(id, [this, step = step] {
+            RequireNode();
+            if (m_pEditor && !IsReadOnly())
+                m_pEditor->IncreaseFontSize(step);
+        });
+    for (UINT id : {ID_FONT_NAME_BOX, ID_FONT_SIZE_BOX})
+        MapUpdate(id, [this](CCmdUI* cmdUI) { cmdUI->Enable(GetNode() && !IsReadOnly()); });
+    MapCommand(ID_TEXT_COLOR, [this] { OnTextColor(false, false); });
+    MapCommand(ID_TEXT_COLOR_RIBBON, [this] { OnTextColor(false, true); });
+    MapCommand(ID_TEXT_BK_COLOR, [this] { OnTextColor(true, false); });
+    MapCommand(ID_TEXT_BK_COLOR_RIBBON, [this] { OnTextColor(true, true); });
+    MapCommand(ID_BK_COLOR, [this] { OnBkColor(); });
+    MapCommand(ID_BULLET, [this] {
+        RequireNode();
+        if (CanFormat())
+            editorformat::ToggleBullet(*m_pEditor);
+    });
+    MapCommand(ID_BULLET_PALETTE, [this] {
+        if (GuardFormat())
+            editorformat::ApplyListPaletteItem(*m_pEditor, m_nListPaletteItem);
+    });
+    for (UINT id : {ID_BULLET_PALETTE_MULTI, ID_BULLET_MULTI})
+        MapCommand(id, [this] {
+            RequireNode();
+            if (CanFormat())
+                editorformat::ApplyListPaletteItem(*m_pEditor, m_nListPaletteItem);
+        });
+    for (UINT id : {ID_TEXT_COLOR, ID_TEXT_COLOR_RIBBON, ID_TEXT_BK_COLOR, ID_TEXT_BK_COLOR_RIBBON, ID_BK_COLOR, ID_BULLET})
+        MapUpdate(id, formatRule);
+    MapUpdate(ID_BULLET_MULTI, [this](CCmdUI* cmdUI) { cmdUI->Enable(CanFormat()); });
+    MapCommand(ID_REMOVE_FORMAT, [this] { OnRemoveFormat(); });
+    MapUpdate(ID_REMOVE_FORMAT, [this](CCmdUI* cmdUI) {
+        long start = 0, end = 0;
+        if (CanFormat())
+            m_pEditor->GetSel(start, end);
+        cmdUI->Enable(end > start);
+    });
+    // Select all, undo, redo and delete go by the editor wrapper's table.
+    for (UINT id : {ID_SELECT_ALL, ID_UNDO, ID_REDO, ID_DELETE}) {
+        MapCommand(id, [this, id] {
+            RequireNode();
+            if (m_pEditor && !IsHTML())
+                m_pEditor->OnTerCommand(id);
+        });
+        MapUpdate(id, [this](CCmdUI* cmdUI) {
+            if (CanFormat())
+                m_pEditor->OnUpdateTerCommand(cmdUI);
+            else
+                cmdUI->Enable(FALSE);
+        });
+    }
+}
+
+bool CEmailWnd::CanFormat() const
+{
+    return GetNode() && !IsHTML() && m_pEditor && m_pEditor->GetTerWindow() && !IsReadOnly();
+}
+
+bool CEmailWnd::GuardFormat()
+{
+    RequireNode();
+    if (!CanFormat())
+        return false;
+    if (IsPlainText() && !SwitchToRtf())
+        return false;
+    // The switch made a new body; it must be rich text now.
+    return IsRTF() && CanFormat();
+}
+
+void CEmailWnd::OnTextColor(bool background, bool fromRibbon)
+{
+    if (!GuardFormat())
+        return;
+    // The menu's colour stays off the ribbon's button here.
+    editorformat::ApplyTextColor(*m_pEditor, GetQBXFrame(), background ? ID_TEXT_BK_COLOR : ID_TEXT_COLOR,
+                                 background ? ID_TEXT_BK_COLOR_RIBBON : ID_TEXT_COLOR_RIBBON, background, fromRibbon,
+                                 false);
+}
+
+void CEmailWnd::OnBkColor()
+{
+    if (!GuardFormat())
+        return;
+    if (CElement* element = GetElement())
+        editorformat::SetBackgroundFromMenu(*m_pEditor, *element, ID_BK_COLOR);
+}
+
+void CEmailWnd::ApplyBackground()
+{
+    const CElement* element = GetElement();
+    if (m_pEditor && element)
+        editorformat::ApplyBackground(*m_pEditor, *element);
+}
+
+void CEmailWnd::OnRemoveFormat()
+{
+    RequireNode();
+    if (!CanFormat())
+        return;
+    CQBX* qbx = GetQBX();
+    editorformat::RemoveFormatting(*m_pEditor, qbx ? qbx->GetOptions() : nullptr, this);
+}
+
+bool CEmailWnd::DirectCommandRequest(ElementWndCommand command, void* data)
+{
+    if (command != ElementWndCommand::GetCharFormat && command != ElementWndCommand::SetCharFormat)
+        return false;
+    auto* header = static_cast<NMHDR*>(data);
+    LRESULT result = 0;
+    if (!GetNode() || IsHTML() || !m_pEditor)
+        return true;
+    if (command == ElementWndCommand::GetCharFormat) {
+        m_pEditor->OnGetCharFormat(header, &result);
+        return true;
+    }
+    if (IsReadOnly() || (IsPlainText() && (!SwitchToRtf() || !m_pEditor)))
+        return true;
+    m_pEditor->OnSetCharFormat(header, &result);
+    return true;
+}
