@@ -395,6 +395,7 @@ private:
     void OnTextColor(bool background, bool fromRibbon);
     void OnBkColor();
     void OnRemoveFormat();
+    void OnCase(UINT id);
     void ApplyBackground();
     // Inserts the files in their order under the wait cursor (the first
     // failure ends it, told to the user); files are saved at once. False

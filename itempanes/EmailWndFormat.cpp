@@ -85,6 +85,24 @@ void CEmailWnd::MapFormatCommands()
             m_pEditor->GetSel(start, end);
         cmdUI->Enable(end > start);
     });
+    // Letter case: the HTML body changes the letters; the editor only shows
+    // upper case through the all-capitals style (the letters stay as typed).
+    for (UINT id : {CQBTer::ID_UPPER_CASE, CQBTer::ID_LOWER_CASE, CQBTer::ID_SENTENCE_CASE, CQBTer::ID_FONT_CAPITALIZE,
+                    CQBTer::ID_CHANGE_CASE})
+        MapCommand(id, [this, id] { OnCase(id); });
+    MapCommandRange(CQBTer::ID_TC_ENABLE, CQBTer::ID_TC_REJECT_ALL, [this](UINT id) {
+        RequireNode();
+        if (!IsHTML() && m_pEditor)
+            m_pEditor->RunTrackChangesCommand(id);
+    });
+    MapUpdateRange(CQBTer::ID_TC_ENABLE, CQBTer::ID_TC_REJECT_ALL, [this](CCmdUI* cmdUI) {
+        if (GetNode() && !IsHTML() && m_pEditor && m_pEditor->GetTerWindow()) {
+            m_pEditor->UpdateTrackChangesCommand(cmdUI->m_nID, cmdUI);
+            return;
+        }
+        cmdUI->Enable(FALSE);
+        cmdUI->SetCheck(0);
+    });
     // Select all, undo, redo and delete go by the editor wrapper's table.
     for (UINT id : {ID_SELECT_ALL, ID_UNDO, ID_REDO, ID_DELETE}) {
         MapCommand(id, [this, id] {
@@ -99,6 +117,24 @@ void CEmailWnd::MapFormatCommands()
                 cmdUI->Enable(FALSE);
         });
     }
+}
+
+void CEmailWnd::OnCase(UINT id)
+{
+    RequireNode();
+    if (IsHTML()) {
+        static constexpr std::pair<UINT, int> kModes[] = {{CQBTer::ID_UPPER_CASE, CCM_UPPER},
+                                                          {CQBTer::ID_LOWER_CASE, CCM_LOWER},
+                                                          {CQBTer::ID_SENTENCE_CASE, CCM_SENTENCE},
+                                                          {CQBTer::ID_FONT_CAPITALIZE, CCM_CAPITALIZE},
+                                                          {CQBTer::ID_CHANGE_CASE, CCM_TOGGLE}};
+        for (const auto& [command, mode] : kModes)
+            if (command == id && m_pHTML && m_pHTML->GetSafeHwnd() && !IsReadOnly())
+                m_pHTML->ChangeCase(mode);
+        return;
+    }
+    if (m_pEditor)
+        m_pEditor->RunCaseCommand(id, CQBTer::CaseMode::kCapsStyle);
 }
 
 bool CEmailWnd::CanFormat() const

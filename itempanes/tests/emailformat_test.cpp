@@ -209,3 +209,42 @@ TEST_F(EmailFormat, FontSizeAndTheEditorsOwnCommandsNeedNoQuestionAndAReadOnlyBo
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EmailFormat, UpperCaseShowsCapitalsWithTheLettersKeptAndOnlyLowerCaseTakesThemBack)
+{
+    CEmailNode* email = OpenRtf();
+    HWND ter = m_Wnd.GetEditorWnd()->GetTerWindow();
+    EXPECT_TRUE(Run(m_Wnd, CQBTer::ID_UPPER_CASE));
+    std::string rtf = StoredRtf(email);
+    EXPECT_NE(Unrtf(rtf).find("<span style=\"text-transform: uppercase\">Hello</span>"), std::string::npos) << rtf;
+    EXPECT_EQ(m_Wnd.GetEditorWnd()->GetPlainText().rfind("Hello plain world", 0), 0u);
+    // Sentence case and the others have nothing to do on this body.
+    Select(ter);
+    for (UINT id : {CQBTer::ID_SENTENCE_CASE, CQBTer::ID_FONT_CAPITALIZE, CQBTer::ID_CHANGE_CASE})
+        EXPECT_TRUE(Run(m_Wnd, id));
+    EXPECT_EQ(StoredRtf(email), rtf);
+    Select(ter);
+    Run(m_Wnd, CQBTer::ID_LOWER_CASE);
+    EXPECT_EQ(Unrtf(StoredRtf(email)).find("uppercase"), std::string::npos);
+    EXPECT_TRUE(Prompts().empty());
+}
+
+TEST_F(EmailFormat, TrackedTypingIsMarkedAndRejectingAllTakesItOut)
+{
+    CEmailNode* email = OpenRtf();
+    HWND ter = m_Wnd.GetEditorWnd()->GetTerWindow();
+    Run(m_Wnd, CQBTer::ID_TC_ENABLE);
+    CCmdUI state;
+    state.Reset(CQBTer::ID_TC_ENABLE);
+    state.DoUpdate(&m_Wnd, FALSE);
+    EXPECT_EQ(state.GetState().check, 1);
+    TerSetCursorPos(ter, 0, 5, FALSE);
+    TerInsertText(ter, " there", TRUE);
+    EXPECT_NE(StoredRtf(email).find("\\revised"), std::string::npos);
+    Run(m_Wnd, CQBTer::ID_TC_REJECT_ALL);
+    EXPECT_EQ(m_Wnd.GetEditorWnd()->GetPlainText().rfind("Hello plain world", 0), 0u);
+}
+
+}  // namespace
