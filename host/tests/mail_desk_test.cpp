@@ -17,6 +17,7 @@
 #include "platform/ui/keyboard.h"
 #include "tests/support/testprocess.h"
 #include "corestore/managers/CalendarManager.h"
+#include "host/tests/desktoptest.h"
 #include "host/quillbox/ItemPane.h"
 #include "host/quillbox/MailDesk.h"
 #include "host/quillbox/MainFrame.h"
@@ -184,23 +185,33 @@ TEST_F(MailDesk, AMessageWrittenInItsWindowIsSentByControlEnter)
     AddSendingAccount(server.GetPort());
     CEmailWnd* wnd = OpenNewMail("");
     ASSERT_NE(wnd, nullptr);
-    auto* to = dynamic_cast<CAddressEdit*>(wnd->GetDlgItem(CEmailWnd::ID_TO));
-    auto* subject = dynamic_cast<CRichEditCtrl*>(wnd->GetDlgItem(CEmailWnd::ID_SUBJECT));
     auto* from = dynamic_cast<CComboBox*>(wnd->GetDlgItem(CEmailWnd::ID_FROM));
-    ASSERT_TRUE(to && subject && from);
+    ASSERT_TRUE(from);
     EXPECT_EQ(from->GetCurSel(), 0) << "the default account is the sender";
-    const std::string typedTo = "\"J\xC3\xBCrgen M\xC3\xBCller\" <juergen@example.de>, bob@example.org";
-    to->SetAddressText(typedTo);
-    subject->SetText("Plans for Monday");
     ASSERT_NE(wnd->GetEditorWnd(), nullptr);
-    TerInsertText(wnd->GetEditorWnd()->GetTerWindow(), "See you at nine.", TRUE);
-    wnd->GetEditorWnd()->SetModify(TRUE);
+    auto* toView = uiqt::GetWidget(*wnd->GetDlgItem(CEmailWnd::ID_TO));
+    ASSERT_NE(toView, nullptr);
 
-    SetKeyDown(VK_CONTROL, true);
-    MSG enter{wnd->GetEditorWnd()->GetSafeHwnd(), WM_KEYDOWN, VK_RETURN, 0};
-    const BOOL taken = wnd->PreTranslateMessage(&enter);
-    SetKeyDown(VK_CONTROL, false);
-    ASSERT_TRUE(taken);
+    // Typed as a user types: the recipients, Tab through the header in its
+    // order (To, Cc, Bcc, From, Subject, then the body), the subject, the
+    // body, and Ctrl+Enter.
+    QTest::mouseClick(toView, Qt::LeftButton, {}, QPoint(5, toView->height() / 2));
+    Pump();
+    hosttest::TypeKeys(*QApplication::focusWidget(),
+                       QString::fromUtf8("\"J\xC3\xBCrgen M\xC3\xBCller\" <juergen@example.de>, bob@example.org"));
+    for (UINT id : {CEmailWnd::ID_CC, CEmailWnd::ID_BCC, CEmailWnd::ID_FROM, CEmailWnd::ID_SUBJECT}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        Pump();
+        ASSERT_EQ(CWnd::GetFocus(), wnd->GetDlgItem(id)) << id;
+    }
+    QTest::keyClicks(QApplication::focusWidget(), "Plans for Monday");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    Pump();
+    ASSERT_EQ(CWnd::GetFocus(), wnd->GetEditorWnd());
+    QTest::keyClicks(QApplication::focusWidget(), "See you at nine.");
+    Pump();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+    Pump();
     ASSERT_TRUE(testsupport::RunQtUntil([&] { return !server.GetReceived().empty(); }));
     ASSERT_TRUE(testsupport::RunQtUntil([&] { return !Desk()->GetMailer()->IsTransferringMessages(); }));
     const std::vector<mailtest::CSmtpServer::Received> received = server.GetReceived();
