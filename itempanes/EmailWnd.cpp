@@ -908,13 +908,20 @@ BOOL CEmailWnd::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* inf
     if (CWnd* child = GetActiveWnd())
         if (child->OnCmdMsg(id, code, extra, info))
             return TRUE;
-    if (CMessageWnd::OnCmdMsg(id, code, extra, info))
-        return TRUE;
-    if (m_pHTML && m_pHTML->GetSafeHwnd()) {
+    auto routeToBrowser = [&]() -> BOOL {
         if (!m_pHTML->m_bLoaded || code < CN_UPDATE_COMMAND_UI)
             return FALSE;
         return m_pHTML->RouteEditingCommand(CIECtrlEx::DHtmlEditingCmdMap(), id, code, extra, info);
-    }
+    };
+    // The formatting commands that the browser runs itself are the HTML
+    // body's; this window's own handlers serve the editor.
+    const bool browserBody = m_pHTML && m_pHTML->GetSafeHwnd();
+    if (browserBody && IsBrowserFormatCommand(id))
+        return routeToBrowser();
+    if (CMessageWnd::OnCmdMsg(id, code, extra, info))
+        return TRUE;
+    if (browserBody)
+        return routeToBrowser();
     if (GetNode() && m_pEditor && m_pEditor->GetSafeHwnd())
         return m_pEditor->OnCmdMsg(id, code, extra, info);
     return FALSE;

@@ -386,6 +386,8 @@ private:
     void OnUpdateCharStyle(UINT id, CCmdUI* cmdUI);
     void MapContentCommands();
     void MapFormatCommands();
+    // A formatting command of this window that an HTML body's browser runs.
+    static bool IsBrowserFormatCommand(UINT id);
     // Enabled for a plain-text or RTF body with an editor that takes
     // typing; an HTML body answers for itself.
     bool CanFormat() const;

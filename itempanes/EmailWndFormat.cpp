@@ -9,6 +9,9 @@
 #include "platform/ter/ter.h"
 #include "platform/ui/cmdtarget.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 struct SEditorCommand {
@@ -22,13 +25,9 @@ constexpr SEditorCommand kAlignments[] = {{CEmailWnd::ID_PARA_LEFT, ID_TER_PARA_
 
 void CEmailWnd::MapFormatCommands()
 {
-    auto formatRule = [this](CCmdUI* cmdUI) {
-        if (GetNode() && IsHTML()) {
-            cmdUI->Enable(TRUE);
-            return;
-        }
-        cmdUI->Enable(CanFormat());
-    };
+    // The HTML body's browser takes no colours from these commands yet:
+    // they are offered for the editor only.
+    auto formatRule = [this](CCmdUI* cmdUI) { cmdUI->Enable(CanFormat()); };
     for (const SEditorCommand& a : kAlignments) {
         MapCommand(a.id, [this, a] {
             if (GuardFormat())
@@ -135,6 +134,13 @@ void CEmailWnd::OnCase(UINT id)
     }
     if (m_pEditor)
         m_pEditor->RunCaseCommand(id, CQBTer::CaseMode::kCapsStyle);
+}
+
+bool CEmailWnd::IsBrowserFormatCommand(UINT id)
+{
+    static constexpr UINT kIds[] = {ID_PARA_LEFT, ID_PARA_CENTER, ID_PARA_RIGHT, ID_INDENT_LEFT, ID_INDENT_RIGHT,
+                                    ID_BULLET,    ID_SELECT_ALL,  ID_UNDO,       ID_REDO};
+    return std::find(std::begin(kIds), std::end(kIds), id) != std::end(kIds);
 }
 
 bool CEmailWnd::CanFormat() const

@@ -468,6 +468,29 @@ TEST_F(HTMLMailQt, AMessageBeingWrittenTakesAPictureAStampAndAPasteAndCopiesItsL
     EXPECT_EQ(email->GetAttachments().Count(), 1);
 }
 
+// Alignment reaches the browser body, not the editor's commands of the
+// same ids; the colours, which the browser does not take here, are off.
+TEST_F(HTMLMailQt, AlignmentGoesToTheBrowserBody)
+{
+    CEmailNode* email = AddEmail(NT_EMAIL_10, false);
+    email->GetData().SetHTMLData("<html><body><p>to the middle</p></body></html>", true);
+    CEmailWnd wnd;
+    ASSERT_TRUE(Open(wnd, email));
+    browser::IBrowserDocument* document = wnd.GetHTMLCtrl()->GetDHtmlDocument();
+    ASSERT_TRUE(wnd.OnCmdMsg(57642, CN_COMMAND, nullptr, nullptr));
+    ASSERT_TRUE(testsupport::RunQtUntil([&] { return !document->GetSelectionText().empty(); }));
+    ASSERT_TRUE(wnd.OnCmdMsg(CEmailWnd::ID_PARA_CENTER, CN_COMMAND, nullptr, nullptr));
+    ASSERT_TRUE(document->Flush());
+    wnd.SaveContent();
+    std::string saved;
+    email->GetData().GetHTMLData(saved);
+    EXPECT_NE(saved.find("center"), std::string::npos) << saved;
+    CCmdUI ui;
+    ui.Reset(CEmailWnd::ID_TEXT_COLOR);
+    ui.DoUpdate(&wnd, FALSE);
+    EXPECT_FALSE(ui.GetState().enabled);
+}
+
 TEST_F(HTMLMailQt, FilterKeysShowInTheTextOnlyAndAreNeverStored)
 {
     CQBFilter* filter = Doc().GetFilterManager().CreateFilter();
