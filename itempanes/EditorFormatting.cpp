@@ -10,7 +10,10 @@
 #include "platform/ter/terdocument.h"
 #include "platform/ter/tereditor.h"
 #include "platform/ui/bcgp.h"
+#include "platform/logbook/logbook.h"
 #include "platform/ui/frame.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/window.h"
 #include "platform/wintypes/sysmetrics.h"
 #include "widgetkit/ColorMenuButton.h"
 #include "wintools/ColorFunctions.h"
@@ -190,6 +193,58 @@ void ApplyBackground(CQBTer& editor, const CElement& element)
     const COLORREF color = index >= 0 && index < OC_DEFAULT ? GetStandardColor(index) : TER_COLOR_AUTO;
     TerSetBackgroundColor(editor.GetTerWindow(), color, color, TRUE);
     editor.Invalidate(FALSE);
+}
+
+void MoveCaretToPoint(CQBTer& editor, LPARAM point)
+{
+    HWND ter = editor.GetTerWindow();
+    if (!ter)
+        return;
+    const long pos = TerPosFromPoint(ter, GET_X_LPARAM(point), GET_Y_LPARAM(point));
+    if (pos < 0)
+        return;
+    long start = 0, end = 0;
+    const bool selected = editor.GetSelection(&start, &end) != 0;
+    if (!selected || pos < std::min(start, end) || pos >= std::max(start, end))
+        TerSetCaretPos(ter, pos);
+}
+
+void PutEditorPopupFirst(CMenu& menu, CQBTer& editor, LPARAM point)
+{
+    constexpr int kMaxItemText = 300;
+    HMENU own = editor.GetPopupMenu(static_cast<long>(point));
+    const int count = own ? GetMenuItemCount(own) : 0;
+    QBX_ASSERT(count > 0);
+    for (int i = 0; i < count; ++i) {
+        char text[kMaxItemText] = {};
+        MENUITEMINFOA info;
+        info.fMask = MIIM_TYPE | MIIM_ID | MIIM_STATE;
+        info.dwTypeData = text;
+        info.cch = sizeof(text);
+        const bool bOk = GetMenuItemInfoA(own, static_cast<UINT>(i), TRUE, &info) != FALSE;
+        QBX_ASSERT(bOk);
+        if (!bOk)
+            continue;
+        if (info.fType & MFT_SEPARATOR) {
+            menu.InsertMenu(static_cast<UINT>(i), MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
+            continue;
+        }
+        const UINT state = (info.fState & MFS_GRAYED) ? MF_GRAYED : MF_ENABLED;
+        menu.InsertMenu(static_cast<UINT>(i), MF_BYPOSITION | MF_STRING | state, info.wID, text);
+    }
+    if (count > 0)
+        menu.InsertMenu(static_cast<UINT>(count), MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
+    if (own)
+        DestroyMenu(own);
+}
+
+POINT EditorPointToScreen(CQBTer& editor, LPARAM point)
+{
+    // The view places its widget itself: it tells where the point is.
+    POINT at{GET_X_LPARAM(point), GET_Y_LPARAM(point)};
+    if (!TerClientToScreen(editor.GetTerWindow(), &at))
+        editor.ClientToScreen(&at);
+    return at;
 }
 
 }  // namespace editorformat

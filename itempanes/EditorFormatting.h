@@ -1,10 +1,11 @@
-// Formatting steps that the note and e-mail windows take alike on their
-// pooled editor, so both give the same text for the same command.
+// Steps that the note and e-mail windows take alike on their pooled
+// editor, so both give the same text and menus for the same command.
 #pragma once
 
 #include "platform/wintypes/wintypes.h"
 
 class CElement;
+class CMenu;
 class CQBTer;
 class CQBXFrame;
 class CQBXOptions;
@@ -32,5 +33,15 @@ void ApplyTextColor(CQBTer& editor, CQBXFrame* frame, UINT menuId, UINT ribbonId
 void SetBackgroundFromMenu(CQBTer& editor, CElement& element, UINT menuId);
 // The item's background index painted behind the editor's text.
 void ApplyBackground(CQBTer& editor, const CElement& element);
+
+// The caret to the character under the point (the editor's client
+// coordinates, as its context-menu request gives them), unless that
+// stands in the selection, which the menu's commands then act on.
+void MoveCaretToPoint(CQBTer& editor, LPARAM point);
+// The editor's own context-menu items (undo, redo, changes...) put in
+// front of the menu, with a separator after them.
+void PutEditorPopupFirst(CMenu& menu, CQBTer& editor, LPARAM point);
+// The editor's client point on the screen, where its menu opens.
+POINT EditorPointToScreen(CQBTer& editor, LPARAM point);
 
 }  // namespace editorformat

@@ -931,6 +931,8 @@ LRESULT CEmailWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message != 0 && message == WM_QBX_GET_STAMP)
         return OnGetStamp(wParam, lParam);
+    if (message == CQBTer::WM_TER_PROCESS)
+        return OnTerProcesses(wParam, lParam);
     if (message == CQBTer::kBeforeDrop && lParam && m_pEditor && !IsHTML())
         return OnBeforeDrop(reinterpret_cast<const char*>(lParam));
     if (message == WM_NOTIFY && lParam && m_pHTML) {

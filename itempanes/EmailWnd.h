@@ -359,6 +359,9 @@ protected:
     // focus as in the fields, and is then taken. WM_QBX_GET_STAMP from a
     // header field.
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // The editor's process notification (WM_TER_PROCESS): its context-menu
+    // request shows this window's menu at the point.
+    LRESULT OnTerProcesses(WPARAM code, LPARAM point);
 
 private:
     using CLock = CCountLock;

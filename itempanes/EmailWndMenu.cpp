@@ -2,6 +2,7 @@
 // makes no sense for a message, its selection and its item's state, and
 // the e-mail commands after it.
 #include "itempanes/EmailWnd.h"
+#include "itempanes/EditorFormatting.h"
 
 #include "corestore/mail/EMailNode.h"
 #include "corestore/tree/Element.h"
@@ -183,4 +184,30 @@ void CEmailWnd::OnContextMenu(CWnd*, CPoint screenPoint)
     OnShowPopupMenu(menu.m_hMenu);
     menu.TrackPopupMenu(TPM_LEFTALIGN, screenPoint.x, screenPoint.y, this);
     menu.DestroyMenu();
+}
+
+LRESULT CEmailWnd::OnTerProcesses(WPARAM code, LPARAM point)
+{
+    CLock lock(m_nUpdateLock);
+    if (static_cast<int>(code) != CQBTer::kProcessContextMenu)
+        return 0;
+    if (!GetQBXFrame()) {
+        QBX_ASSERT(!"pFrame");
+        return 0;
+    }
+    if (!m_pEditor || !m_pEditor->GetTerWindow())
+        return 0;
+    m_pEditor->SetFocus();
+    editorformat::MoveCaretToPoint(*m_pEditor, point);
+    CMenu menu;
+    if (!CreatePopupMenu(menu)) {
+        menu.DestroyMenu();
+        return 0;
+    }
+    editorformat::PutEditorPopupFirst(menu, *m_pEditor, point);
+    const POINT at = editorformat::EditorPointToScreen(*m_pEditor, point);
+    OnShowPopupMenu(menu.m_hMenu);
+    menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x, at.y, this);
+    menu.DestroyMenu();
+    return 0;
 }

@@ -2,6 +2,7 @@
 // stands at the caret and by the note's state, with the editor's own
 // commands in front; and the editor's notification that asks for it.
 #include "itempanes/NoteTxWnd.h"
+#include "itempanes/EditorFormatting.h"
 
 #include "corestore/kinds/NoteNode.h"
 #include "plaintools/EMailUtils.h"
@@ -26,8 +27,6 @@ constexpr UINT kConvertToHyperlink = 40478;
 // never has.
 constexpr UINT kPenSubmenuCommand = 40484;
 constexpr UINT kPenCommand = 40487;
-// The longest item text copied from the editor's menu.
-constexpr int kMaxItemText = 300;
 
 // Every command of the menu and of its submenus, in order.
 void CollectCommands(HMENU menu, std::vector<UINT>& commands)
@@ -189,43 +188,12 @@ bool CNoteTxWnd::BuildContextMenu(CMenu& menu, LPARAM point)
     HWND ter = m_pEditor ? m_pEditor->GetTerWindow() : nullptr;
     if (!ter)
         return false;
-    // The caret goes to the character under the point, unless that stands
-    // in the selection, which the menu's commands then act on.
-    const long pos = TerPosFromPoint(ter, GET_X_LPARAM(point), GET_Y_LPARAM(point));
-    if (pos >= 0) {
-        long start = 0, end = 0;
-        const bool selected = m_pEditor->GetSelection(&start, &end) != 0;
-        if (!selected || pos < std::min(start, end) || pos >= std::max(start, end))
-            TerSetCaretPos(ter, pos);
-    }
+    editorformat::MoveCaretToPoint(*m_pEditor, point);
     if (!CreatePopupMenu(menu)) {
         menu.DestroyMenu();
         return false;
     }
-    HMENU own = m_pEditor->GetPopupMenu(static_cast<long>(point));
-    const int count = own ? GetMenuItemCount(own) : 0;
-    QBX_ASSERT(count > 0);
-    for (int i = 0; i < count; ++i) {
-        char text[kMaxItemText] = {};
-        MENUITEMINFOA info;
-        info.fMask = MIIM_TYPE | MIIM_ID | MIIM_STATE;
-        info.dwTypeData = text;
-        info.cch = sizeof(text);
-        const bool bOk = GetMenuItemInfoA(own, static_cast<UINT>(i), TRUE, &info) != FALSE;
-        QBX_ASSERT(bOk);
-        if (!bOk)
-            continue;
-        if (info.fType & MFT_SEPARATOR) {
-            menu.InsertMenu(static_cast<UINT>(i), MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
-            continue;
-        }
-        const UINT state = (info.fState & MFS_GRAYED) ? MF_GRAYED : MF_ENABLED;
-        menu.InsertMenu(static_cast<UINT>(i), MF_BYPOSITION | MF_STRING | state, info.wID, text);
-    }
-    if (count > 0)
-        menu.InsertMenu(static_cast<UINT>(count), MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
-    if (own)
-        DestroyMenu(own);
+    editorformat::PutEditorPopupFirst(menu, *m_pEditor, point);
     Tidy(menu.m_hMenu);
     return true;
 }
@@ -257,10 +225,7 @@ void CNoteTxWnd::ShowContextMenu(LPARAM point)
     // are only collected.
     std::vector<UINT> floaty;
     GetMenuRibbonFloatyCmds(floaty);
-    // The view places its widget itself: it tells where the point is.
-    POINT at{GET_X_LPARAM(point), GET_Y_LPARAM(point)};
-    if (!TerClientToScreen(m_pEditor->GetTerWindow(), &at))
-        m_pEditor->ClientToScreen(&at);
+    const POINT at = editorformat::EditorPointToScreen(*m_pEditor, point);
     OnShowPopupMenu(menu.m_hMenu);
     menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x, at.y, this);
     menu.DestroyMenu();

@@ -35,6 +35,7 @@
 #include "platform/ui/dataobject.h"
 #include "platform/ui/opener.h"
 #include "platform/ui/shell.h"
+#include "platform/ui/realiser.h"
 #include "platform/ui/resources.h"
 #include "tests/support/testfolders.h"
 
@@ -1116,6 +1117,38 @@ TEST_F(EmailContent, TheMenuStartsFromTheEditorMenuAndReadsTheCaretAndTheItem)
     EXPECT_FALSE(ids.count(57637));
     EXPECT_FALSE(ids.count(40478));
     readOnly.DestroyMenu();
+}
+
+// Shows nothing: keeps the commands of the menu that is tracked.
+class CMenuRecorder : public ui::IWindowRealiser {
+public:
+    std::unique_ptr<ui::IWindowPeer> Realise(CWnd&) override { return nullptr; }
+    RECT GetWorkArea(HWND) override { return RECT{0, 0, 1000, 800}; }
+    UINT TrackPopupMenu(HMENU menu, int, int, HWND) override
+    {
+        ++m_nShown;
+        for (int i = 0; i < GetMenuItemCount(menu); ++i)
+            m_commands.insert(GetMenuItemID(menu, i));
+        return 0;
+    }
+    int m_nShown = 0;
+    std::set<UINT> m_commands;
+};
+
+// A right click in the body (the editor's context-menu request) shows the
+// e-mail menu with the editor's own items in front.
+TEST_F(EmailContent, ARightClickInTheBodyShowsTheMailMenuWithTheEditorsItems)
+{
+    CEmailNode* email = AddEmail(NT_EMAIL_11, State::New);
+    ASSERT_TRUE(Make(m_Wnd, email));
+    CMenuRecorder recorder;
+    ui::IWindowRealiser* previous = ui::GetWindowRealiser();
+    ui::SetWindowRealiser(&recorder);
+    m_Wnd.SendMessage(CQBTer::WM_TER_PROCESS, CQBTer::kProcessContextMenu, MAKELPARAM(1, 1));
+    ui::SetWindowRealiser(previous);
+    EXPECT_EQ(recorder.m_nShown, 1);
+    for (UINT id : {40004u, 40128u, 40132u, 40404u, 41731u, static_cast<UINT>(ID_TER_POPUP_UNDO)})
+        EXPECT_TRUE(recorder.m_commands.count(id)) << id;
 }
 
 }  // namespace
