@@ -4,6 +4,7 @@
 #include "itempanes/AddressEdit.h"
 #include "itempanes/ItemPaneMessages.h"
 #include "plaintools/StringResources.h"
+#include "platform/gdi/gdi.h"
 #include "platform/logbook/logbook.h"
 #include "platform/richedit/richedit.h"
 #include "platform/ui/keyboard.h"
@@ -284,7 +285,8 @@ void CMessageWnd::RepositionControls()
     // The element window's caption bar takes the top of a window that is not
     // maximised.
     int y = m_Spaces.nTopMargin + (IsMaximized() ? 0 : kCaptionHeight);
-    const int width = (client.right - client.left) - m_Spaces.nLabelWidth - m_Spaces.nRightMargin;
+    const int labelWidth = GetLabelColumnWidth();
+    const int width = (client.right - client.left) - labelWidth - m_Spaces.nRightMargin;
     for (UINT field : m_FieldList) {
         CWnd* fieldWnd = GetDlgItem(field);
         if (!fieldWnd)
@@ -292,16 +294,41 @@ void CMessageWnd::RepositionControls()
         RECT rect{};
         fieldWnd->GetWindowRect(&rect);
         const int height = rect.bottom - rect.top;
-        fieldWnd->SetWindowPos(nullptr, m_Spaces.nLabelWidth, y, width, height, SWP_NOZORDER);
+        fieldWnd->SetWindowPos(nullptr, labelWidth, y, width, height, SWP_NOZORDER);
         fieldWnd->Invalidate();
         CWnd* label = GetDlgItem(GetLabelCtrlID(field));
         if (!label)
             Raise("pWnd!=NULL");
-        label->SetWindowPos(nullptr, 0, y, m_Spaces.nLabelWidth - m_Spaces.nLabelGap, height, SWP_NOZORDER);
+        label->SetWindowPos(nullptr, 0, y, labelWidth - m_Spaces.nLabelGap, height, SWP_NOZORDER);
         label->Invalidate();
         y += height + m_Spaces.nVerticalGap;
     }
     m_WorkArea = RECT{client.left, y, client.right, client.bottom};
+}
+
+int CMessageWnd::GetLabelColumnWidth()
+{
+    // The column is wide enough for the widest label in the desktop's font
+    // (a longer text than the layout's space would be cut off at the left).
+    int widest = 0;
+    for (UINT field : m_FieldList) {
+        CWnd* label = GetDlgItem(GetLabelCtrlID(field));
+        if (!label)
+            continue;
+        const std::string text = label->GetWindowText();
+        HDC dc = label->GetDC();
+        if (!dc)
+            continue;
+        HGDIOBJ old = label->GetFont() ? SelectObject(dc, label->GetFont()) : nullptr;
+        SIZE extent{};
+        if (GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &extent))
+            widest = std::max(widest, static_cast<int>(extent.cx));
+        if (old)
+            SelectObject(dc, old);
+        label->ReleaseDC(dc);
+    }
+    const int needed = widest > 0 ? widest + 2 * kEdge + m_Spaces.nLabelGap : 0;
+    return std::max(m_Spaces.nLabelWidth, needed);
 }
 
 void CMessageWnd::GetWorkArea(RECT* rect)

@@ -111,6 +111,9 @@ public:
 
     // The work area below the header (client coordinates).
     void GetWorkArea(RECT* rect) override;
+    // Where the fields start: the layout's label column, or more when a
+    // label's text needs it.
+    int GetLabelColumnWidth();
     BOOL PreTranslateMessage(MSG* message) override;
     // Tab from the window that has the focus: between the fields, from the
     // last field to the body and back; from the body Ctrl+Tab goes to the

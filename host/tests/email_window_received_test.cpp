@@ -168,6 +168,15 @@ protected:
             for (int x = 0; x < picture.width(); ++x)
                 dark += qGray(picture.pixel(x, y)) < 96 ? 1 : 0;
         EXPECT_GT(dark, 20) << "the body shows no text";
+        // Every label's text fits its place (none cut off at the left).
+        for (UINT field : wnd.GetFieldList()) {
+            CWnd* label = wnd.GetDlgItem(wnd.GetLabelCtrlID(field));
+            QWidget* shown = label ? uiqt::GetWidget(*label) : nullptr;
+            ASSERT_NE(shown, nullptr) << field;
+            EXPECT_LE(shown->fontMetrics().horizontalAdvance(QString::fromStdString(label->GetWindowText())),
+                      shown->width())
+                << label->GetWindowText();
+        }
     }
     static std::vector<UINT> Fields(CEmailWnd& wnd)
     {
