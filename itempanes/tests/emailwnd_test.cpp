@@ -570,6 +570,23 @@ TEST_F(EmailContent, FilterKeysShowAtEveryHitAlsoAfterAResizeAndAreNeverStored)
     EXPECT_EQ(email->GetData().GetPlainText(), "plain one, plain two\r\nand PLAIN three");
 }
 
+TEST_F(EmailContent, AnRtfBodyShowsItsKeysAndStoresNoneOfThem)
+{
+    CEmailNode* email = AddEmail(NT_EMAIL_11, State::Received);
+    Filter({"bold"});
+    ASSERT_TRUE(Make(m_Wnd, email));
+    EXPECT_EQ(Blocks(), "6-10 ");
+    m_Wnd.GetEditorWnd()->SetModify(TRUE);
+    m_Wnd.SaveContent();
+    const std::string html = Unrtf(email, "--html");
+    EXPECT_NE(html.find("<b>bold</b>"), std::string::npos) << html;
+    EXPECT_EQ(html.find("background"), std::string::npos) << html;
+    CRowBytes body;
+    email->GetData().GetBuffer(body);
+    const std::string rtf(reinterpret_cast<const char*>(body.GetBuffer()), body.GetBufferSize());
+    EXPECT_EQ(rtf.find("\\highlight"), std::string::npos) << rtf;
+}
+
 TEST_F(EmailContent, FindStartsEditModeOnAHit)
 {
     CEmailNode* email = AddEmail(NT_EMAIL_11, State::New);
