@@ -1480,8 +1480,11 @@ CDataBaseNode* CDataBaseNode::CopyRangeToNewDB(int nFirstField, int nLastField, 
             nCurrent = 0;
     }
     pNew->SetCurField(nCurrent);
-    if (pNew->GetCountRecord() > 0)
+    // The record a new database is made with is not one of the range.
+    if (CNode* pMade = pNew->GetCountRecord() > 0 ? pNew->GetRecord(0) : nullptr) {
         pNew->RemoveRecord(0);
+        pQBX->DeleteNodeRaw(pMade, false, true);
+    }
     const int nOwnRecord = m_nCurRecord >= 0 ? GetCurRecordI() : -1;
     for (int r = nFirstRecord; r <= nLastRecord; ++r) {
         auto* pNewRecord = dynamic_cast<CDBRecordNode*>(pQBX->CreateNode(NT_DB_RECORD, true));

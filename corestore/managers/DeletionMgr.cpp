@@ -285,7 +285,9 @@ bool CDeletionMgr::DeleteNodeRaw(CNode* pNode, bool bSave, bool bRecursive)
 {
     corestore::RaiseUnless(pNode != nullptr, "NULL != pNode", kSource);
     corestore::RaiseUnless(m_pQBX != nullptr, "NULL != pQBX", kSource);
-    bool bOk = m_pQBX->RemoveNode(pNode->GetID(), false);
+    // Collections do not own their items: a recursive delete of an item
+    // outside the tree needs its child lists as they are to find them.
+    bool bOk = m_pQBX->RemoveNode(pNode->GetID(), bRecursive);
     corestore::RaiseUnless(bOk, "bOk", kSource);
     bOk = DeleteNode(pNode, bSave, bRecursive);
     corestore::RaiseUnless(bOk, "bOk", kSource);

@@ -59,4 +59,36 @@ TEST_F(ModelTest, ADiscardedConversionOfATopicLeavesNothingBehind)
     EXPECT_EQ(pTopic->GetChildrenCount(), 1);
 }
 
+// Items made in the document but never placed in the tree (the database a
+// grid copies a block into, a pasted item taken apart again), deleted with
+// what they hold: their children leave the index and memory with them.
+TEST_F(ModelTest, ALooseItemDeletedWholeLeavesNothingBehind)
+{
+    auto* pDatabase = static_cast<CDataBaseNode*>(Add(m_Doc.GetRootElement(), NT_DATABASE, "Stock"));
+    for (const char* caption : {"Name", "Count", "Shelf"})
+        pDatabase->AddField(static_cast<NODETYPE>(15))->SetCaption(caption);
+    while (pDatabase->GetCountRecord() < 5)
+        pDatabase->AddRecord();
+    const std::size_t indexed = m_Doc.GetNodeMapCount();
+
+    CDataBaseNode* pBlock = pDatabase->CopyRangeToNewDB(0, 1, 1, 3);
+    ASSERT_NE(pBlock, nullptr);
+    ASSERT_EQ(pBlock->GetParent(), nullptr);
+    ASSERT_EQ(pBlock->GetCountField(), 2);
+    ASSERT_EQ(pBlock->GetCountRecord(), 3);
+    EXPECT_GT(m_Doc.GetNodeMapCount(), indexed + 5);
+    m_Doc.DeleteNodeRaw(pBlock, false, true);
+    EXPECT_EQ(m_Doc.GetNodeMapCount(), indexed) << "the copied block's fields or records stayed";
+
+    CElement* pTopic = dynamic_cast<CElement*>(m_Doc.CreateNode(NT_TOPIC, true));
+    ASSERT_NE(pTopic, nullptr);
+    Add(Add(pTopic, NT_TOPIC, "Inner"), NT_NOTE, "Leaf");
+    Add(pTopic, NT_NOTE, "Beside");
+    m_Doc.DeleteNodeRaw(pTopic, false, true);
+    EXPECT_EQ(m_Doc.GetNodeMapCount(), indexed) << "the loose topic's items stayed";
+
+    EXPECT_EQ(pDatabase->GetCountRecord(), 5) << "the database keeps its own";
+    EXPECT_EQ(pDatabase->GetCountField(), 3);
+}
+
 }  // namespace

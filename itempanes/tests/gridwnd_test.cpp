@@ -576,8 +576,10 @@ TEST_F(GridCopies, PastesBetweenDatabasesByKindThenAsTextThenNotAtAll)
         CGridWnd* target = OpenGrid();
         ASSERT_NE(target, nullptr);
         const int items = FileItems();
+        const std::size_t indexed = Doc().GetNodeMapCount();
         ASSERT_TRUE(CopySource());
         EXPECT_EQ(FileItems(), items);
+        EXPECT_EQ(Doc().GetNodeMapCount(), indexed) << "the copy's database stayed in the document";
         const std::size_t prompts = Prompts().size();
         target->GetGridView()->GetGrid()->SetCurSel(CBCGPGridItemID(c.row, c.column));
         target->OnEditPaste();
@@ -596,6 +598,7 @@ TEST_F(GridCopies, PastesBetweenDatabasesByKindThenAsTextThenNotAtAll)
         EXPECT_EQ(layout, c.layoutMessage);
         // Neither the copy nor the paste leaves an item behind.
         EXPECT_EQ(FileItems(), items);
+        EXPECT_EQ(Doc().GetNodeMapCount(), indexed) << "the pasted database stayed in the document";
     }
 }
 
