@@ -5,19 +5,23 @@
 #include "corestore/kinds/DBField.h"
 #include "corestore/kinds/DBValue.h"
 #include "corestore/kinds/FormBase.h"
+#include "corestore/tests/support/FakeOptions.h"
 #include "itempanes/GridWnd.h"
 #include "platform/ui/clipboard.h"
 #include "platform/ui/prompt.h"
 
+#include <filesystem>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <system_error>
+#include <unistd.h>
 
 namespace {
 
 constexpr int kRecords = 3;
 constexpr int kKinds[] = {15, 16, 15, 20};
-constexpr const char* kFormats[] = {"Quillbox Selector Column", "Quillbox Selector Cell"};
+constexpr const char* kFormats[] = {"Quillbox Selector Column", "Quillbox Selector Cell", "Quillbox Element"};
 
 bool Offer(UINT format, const std::uint8_t* data, std::size_t size)
 {
@@ -37,12 +41,24 @@ bool ExerciseGridPaste(const std::uint8_t* data, std::size_t size)
         return true;
     static ui::CScopedHeadlessPrompt* prompt = new ui::CScopedHeadlessPrompt;
     static CQBX* qbx = [] {
+        // A pasted item's files would go to the attachment folder.
+        auto* options = new testsupport::CFakeOptions;
+        std::error_code ignored;
+        options->SetText("SavingGroup", "SavingTempAttachmentsLocation",
+                         (std::filesystem::temp_directory_path(ignored) /
+                          ("qbx-gridpaste-" + std::to_string(::getpid())))
+                             .string());
         auto* made = new CQBX;
+        made->SetOptions(options);
         made->SetDeletionMgr(std::make_unique<CDeletionMgr>());
+        // Made on first use, as by a paste: not an item a paste leaves.
+        made->GetRootElement();
         return made;
     }();
     (void)prompt;
-    const int road = data[0] % 3;
+    // Text, a Selector column or cell, and from 0x80 on a copied item (the
+    // first seeds came before the last road).
+    const int road = data[0] >= 0x80 ? 3 : data[0] % 3;
     const int cell = data[1];
     data += 2;
     size -= 2;
