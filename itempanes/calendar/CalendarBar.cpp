@@ -40,15 +40,7 @@ public:
     int WeekNumberOfRow(int row) const
     {
         const CDate start = m_dtFirstCell + row * 7;
-        const auto weekStart = [](const CDate& day, int firstDay) {
-            return day - ((day.GetDayOfWeek() - 1 - firstDay + 7) % 7);
-        };
-        if (m_nFirstDayOfWeek == 1) {
-            const int year = (start + 3).GetYear();
-            return static_cast<int>((start - weekStart(CDate(year, 1, 4), 1)) / 7) + 1;
-        }
-        const int year = (start + 6).GetYear();
-        return static_cast<int>((start - weekStart(CDate(year, 1, 1), m_nFirstDayOfWeek)) / 7) + 1;
+        return start.GetWeekNumber(m_nFirstDayOfWeek == 1 ? 1 : 0, m_nFirstDayOfWeek);
     }
 
     void SetWeekNumbers(bool on)

@@ -213,7 +213,8 @@ int CDate::GetWeekNumber(int rule, int firstDay) const noexcept
 {
     int e = rule == 1 ? 4 : (rule == 2 ? 7 : 1);
     long jan1 = y2d(Year - 1) + 1;
-    long w = (jan1 % 7 + 7) % 7;
+    // Days of 1 January's week before it, counted from the week's first day.
+    long w = ((jan1 - firstDay) % 7 + 7) % 7;
     long s = GetScalar();
     long k = s - jan1;
     long t = ((s - firstDay) % 7 + 7) % 7;

@@ -377,15 +377,16 @@ TEST(DateNthWeekday, RaisesForYearsBefore1900AndBadMonths)
 
 namespace {
 
-// Week numbers on Sunday-to-Saturday weeks: week 1 is the first week with
-// at least `need` days in the year; days after the last such week of a year
-// belong to week 1 of the next when that week has enough days there.
-int ReferenceWeek(const CDate& date, int need)
+// Week numbers on weeks that start on firstDay (0 = Sunday): week 1 is the
+// first week with at least `need` days in the year; days after the last
+// such week of a year belong to week 1 of the next when that week has
+// enough days there.
+int ReferenceWeek(const CDate& date, int need, int firstDay = 0)
 {
-    auto firstWeekStart = [need](int year) {
+    auto firstWeekStart = [need, firstDay](int year) {
         long jan1 = CDate::ymd2scalar(year, 1, 1);
-        long sunday = jan1 - jan1 % 7;
-        return 7 - (jan1 - sunday) >= need ? sunday : sunday + 7;
+        long start = jan1 - ((jan1 - firstDay) % 7 + 7) % 7;
+        return 7 - (jan1 - start) >= need ? start : start + 7;
     };
     long s = date.GetScalar();
     long next = firstWeekStart(date.GetYear() + 1);
@@ -393,8 +394,30 @@ int ReferenceWeek(const CDate& date, int need)
         return 1;
     long start = firstWeekStart(date.GetYear());
     if (s < start)
-        return ReferenceWeek(CDate(date.GetYear() - 1, 12, 31), need);
+        return ReferenceWeek(CDate(date.GetYear() - 1, 12, 31), need, firstDay);
     return static_cast<int>((s - start) / 7) + 1;
+}
+
+// Python's ISO week (date.isocalendar) of every day from 1 January 1900 to
+// 31 December 2100, a byte a day.
+std::string ReadPythonIsoWeeks()
+{
+    const char* command = "/usr/bin/python3 -c \"import datetime, sys\n"
+                          "d = datetime.date(1900, 1, 1)\n"
+                          "out = bytearray()\n"
+                          "while d.year <= 2100:\n"
+                          "    out.append(d.isocalendar()[1])\n"
+                          "    d += datetime.timedelta(days=1)\n"
+                          "sys.stdout.buffer.write(bytes(out))\n\"";
+    std::string weeks;
+    FILE* pipe = ::popen(command, "r");
+    if (!pipe)
+        return weeks;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        weeks.append(buffer, n);
+    ::pclose(pipe);
+    return weeks;
 }
 
 }  // namespace
@@ -405,6 +428,30 @@ TEST(DateWeekNumber, SundayWeeksAgreeWithCountingAcrossYearEnds)
         for (CDate date(1995, 1, 1); date < CDate(2035, 1, 1); ++date)
             ASSERT_EQ(date.GetWeekNumber(rule, 0), ReferenceWeek(date, need))
                 << Parts(date) << " rule " << rule;
+    }
+}
+
+// The first day of the week moves where each year's first week begins.
+TEST(DateWeekNumber, WeeksStartingOnAnyDayAgreeWithCountingAcrossYearEnds)
+{
+    for (int firstDay = 1; firstDay < 7; ++firstDay)
+        for (auto [rule, need] : {std::pair{1, 4}, std::pair{2, 7}, std::pair{0, 1}}) {
+            for (CDate date(1995, 1, 1); date < CDate(2035, 1, 1); ++date)
+                ASSERT_EQ(date.GetWeekNumber(rule, firstDay), ReferenceWeek(date, need, firstDay))
+                    << Parts(date) << " rule " << rule << " first day " << firstDay;
+        }
+}
+
+// Weeks from Monday whose first has four days or more are ISO 8601's.
+TEST(DateWeekNumber, MondayWeeksOfFourDaysAreTheIsoWeeksOfPython)
+{
+    const std::string weeks = ReadPythonIsoWeeks();
+    ASSERT_EQ(weeks.size(), static_cast<std::size_t>(CDate::ymd2scalar(2100, 12, 31) - CDate::ymd2scalar(1900, 1, 1) + 1))
+        << "the reference script did not run";
+    CDate date(1900, 1, 1);
+    for (unsigned char week : weeks) {
+        ASSERT_EQ(date.GetWeekNumber(1, 1), int(week)) << Parts(date);
+        ++date;
     }
 }
 
