@@ -25,6 +25,7 @@
 #include "host/quillbox/SelectorCommands.h"
 #include "host/quillbox/MailDesk.h"
 #include "host/quillbox/MailMenu.h"
+#include "host/quillbox/ReplaceInItems.h"
 #include "host/quillbox/ItemPane.h"
 #include "host/quillbox/PinnedItems.h"
 #include "itempanes/ElementWnd.h"
@@ -251,6 +252,11 @@ CMainFrame::CMainFrame(CQuillboxApp& app)
         ui->Enable(m_pTree && HasMessageSource(m_pTree->GetSelector().GetCurrentNode()) ? TRUE : FALSE);
     });
     MapCommand(ID_SEARCH_FIND_ITEMS, [this] { OnFindItems(); });
+    MapCommand(ID_SEARCH_REPLACE_ITEMS, [this] { OnReplaceInItems(); });
+    MapUpdate(ID_SEARCH_REPLACE_ITEMS, [this](CCmdUI* ui) {
+        CDataFileDocument* file = m_app.GetDataFile();
+        ui->Enable(file && m_pSelectorHost && !file->GetDocument().IsReadOnlyMode() ? TRUE : FALSE);
+    });
     MapCommand(ID_FILE_FIND_DATA_FILES, [this] { OnFindDataFiles(); });
     MapUpdate(ID_SEARCH_FIND_ITEMS, [this](CCmdUI* ui) { ui->Enable(m_app.GetDataFile() && m_pSelectorHost ? TRUE : FALSE); });
     MapCommand(ID_VIEW_TOOLBAR, [this] { ToggleBar(m_wndToolBar); });
@@ -554,6 +560,28 @@ void CMainFrame::OnFileClose()
         return;
     m_app.CloseDataFile();
     ShowDataFile();
+}
+
+void CMainFrame::OnReplaceInItems()
+{
+    CDataFileDocument* file = m_app.GetDataFile();
+    if (!file || !m_pSelectorHost || file->GetDocument().IsReadOnlyMode())
+        return;
+    CReplaceInItemsDlg dialog(this);
+    if (dialog.DoModal() != IDOK)
+        return;
+    // A window being typed in saves its text and ends its editing step
+    // first, so that the replace works on what it shows and undoes alone.
+    if (m_pPane)
+        m_pPane->LeaveEditMode();
+    const SReplaceOutcome outcome = ReplaceInItems(file->GetDocument(), *file->GetFileItem(), dialog.GetRequest());
+    if (outcome.nReplacements > 0) {
+        if (m_pPane)
+            m_pPane->ShowCurrentAgain();
+        SaveTree("a replace in items");
+        UpdateCommandStates();
+    }
+    AfxMessageBox(DescribeReplace(dialog.GetRequest(), outcome).c_str(), MB_OK | MB_ICONINFORMATION);
 }
 
 void CMainFrame::OnFindItems()

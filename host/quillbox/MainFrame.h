@@ -32,6 +32,7 @@ class CSearchFind;
 namespace quillbox {
 
 constexpr UINT ID_SEARCH_FIND_ITEMS = 44110;
+constexpr UINT ID_SEARCH_REPLACE_ITEMS = 44111;
 
 class CCalendarDesk;
 class CFormItemCommands;
@@ -131,6 +132,8 @@ private:
     void OnAppAbout();
     // Search > Find Items...: the search dialog over the open file.
     void OnFindItems();
+    // Search > Replace in Items...: one undo step, the tree saved after it.
+    void OnReplaceInItems();
     void ToggleBar(CControlBar& bar);
     // The registered messages of the libraries; true when the message was one.
     bool OnLibraryMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);

@@ -49,6 +49,7 @@ const SStringResource kStrings[] = {
     {ID_FILE_ENCRYPT, "Encrypt the data file with a password\nEncrypt data file"},
     {ID_FILE_DECRYPT, "Turn the encrypted data file back into a plain one\nDecrypt data file"},
     {ID_SEARCH_FIND_ITEMS, "Search the items of the data file and go to one that was found\nFind items"},
+    {ID_SEARCH_REPLACE_ITEMS, "Put one text in place of another in the captions and note texts of the data file\nReplace in items"},
     {ID_MAIL_RECEIVE, "Receive the mail of every account that takes part in receiving from all\nReceive"},
     {ID_MAIL_SEND, "Send the chosen e-mail items\nSend"},
     {ID_MAIL_RECEIVE_AND_SEND, "Receive the mail of all accounts, then send the chosen e-mail items\nReceive and Send"},
@@ -149,7 +150,9 @@ void RegisterResources()
                          {FileMenu(),
                           GetEditMenu(),
                           ViewMenu(),
-                          {"&Search", 0, MF_POPUP, {{"&Find Items...\tCtrl+Shift+F", ID_SEARCH_FIND_ITEMS}}},
+                          {"&Search", 0, MF_POPUP,
+                           {{"&Find Items...\tCtrl+Shift+F", ID_SEARCH_FIND_ITEMS},
+                            {"&Replace in Items...\tCtrl+Shift+H", ID_SEARCH_REPLACE_ITEMS}}},
                           GetMailMenu(),
                           {"&Tools", 0, MF_POPUP, CDesktopTools::GetToolsMenuRows()},
                           HelpMenu()});
@@ -162,6 +165,7 @@ void RegisterResources()
                                  {FVIRTKEY | FCONTROL, 'Z', static_cast<WORD>(ID_EDIT_UNDO)},
                                  {FVIRTKEY | FCONTROL, 'Y', static_cast<WORD>(ID_EDIT_REDO)},
                                  {FVIRTKEY | FCONTROL | FSHIFT, 'F', static_cast<WORD>(ID_SEARCH_FIND_ITEMS)},
+                                 {FVIRTKEY | FCONTROL | FSHIFT, 'H', static_cast<WORD>(ID_SEARCH_REPLACE_ITEMS)},
                                  {FVIRTKEY, VK_F9, static_cast<WORD>(ID_MAIL_RECEIVE_AND_SEND)},
                                  {FVIRTKEY | FALT, VK_LEFT, static_cast<WORD>(ID_BROWSE_BACK)},
                                  {FVIRTKEY | FALT, VK_RIGHT, static_cast<WORD>(ID_BROWSE_FORWARD)}}));

@@ -5,12 +5,15 @@
 // the correction dialog's word in place of a misspelled one.
 #include "corestore/document/DataFileDocument.h"
 #include "corestore/kinds/FileNode.h"
+#include "corestore/kinds/NoteNode.h"
 #include "corestore/search/SearchFind.h"
 #include "host/common/HostOptions.h"
 #include "host/quillbox/EditFindCommands.h"
+#include "host/quillbox/ItemCommands.h"
 #include "host/quillbox/ItemPane.h"
 #include "host/quillbox/MainFrame.h"
 #include "host/quillbox/QuillboxApp.h"
+#include "host/quillbox/ReplaceInItems.h"
 #include "host/tests/desktoptest.h"
 #include "host/tests/hostprocess.h"
 #include "host/tests/selectorrows.h"
@@ -245,6 +248,79 @@ TEST_F(QuillboxFind, TheWalkThroughTheItemsShowsItsHitsInTheProgram)
     EXPECT_EQ(second->GetCaption(), "Second");
     EXPECT_EQ(replaceAnswering(IDYES), 1);
     EXPECT_EQ(second->GetCaption(), "2nd ond");
+}
+
+// Search > Replace in Items...: every hit in the captions and note texts
+// of the file and nothing else (letter case counts, a read-only item stays
+// as it is), an open note's window shows its new text, the file holds it
+// for a fresh qbx, and one undo takes the whole replace back.
+TEST_F(QuillboxFind, ReplaceInItemsChangesExactlyTheHitsAsOneUndoStep)
+{
+    CElement* root = m_pApp->GetDataFile()->GetFileItem();
+    auto add = [&](const char* caption, const char* text) {
+        auto* note = dynamic_cast<CNoteNode*>(m_pApp->GetDataFile()->GetDocument().CreateNode(NT_NOTE, true));
+        note->SetCaption(caption);
+        note->SetText(text);
+        root->AddNode(note);
+        return note;
+    };
+    const std::string plan = add("beta plan", "nothing to see")->GetID().GetIDString();
+    const std::string upper = add("Beta Upper", "Beta only, BETA too")->GetID().GetIDString();
+    CElement* locked = add("Locked", "beta kept");
+    ASSERT_TRUE(locked->SetReadOnly(true));
+    std::string error;
+    ASSERT_TRUE(m_pApp->SaveDataFile(error)) << error;
+    Pick(1);
+    ASSERT_NE(Note(), nullptr);
+
+    auto show = [this](const std::string& id) { return RunProgram({QBX_PROGRAM, "show", m_sFile, id}); };
+    auto replace = [&](const char* find, const char* by) {
+        prompt.QueueDialogScript([&](CDialog& dialog) {
+            dialog.SetDlgItemText(quillbox::CReplaceInItemsDlg::kFindId, find);
+            dialog.SetDlgItemText(quillbox::CReplaceInItemsDlg::kReplaceId, by);
+            return IDOK;
+        });
+        ASSERT_TRUE(hosttest::IsCommandEnabled(m_pWindow, quillbox::ID_SEARCH_REPLACE_ITEMS));
+        ActionOf(m_pWindow, quillbox::ID_SEARCH_REPLACE_ITEMS)->trigger();
+        QCoreApplication::processEvents();
+    };
+    replace("beta", "delta");
+    std::vector<std::string> boxes = hosttest::MessageBoxTexts(prompt);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(),
+              "4 replacements made in 3 items. 1 read-only item holds it and was left as it is.");
+    ASSERT_NE(Note(), nullptr);
+    EXPECT_EQ(Text(*Note()), "alpha delta gamma delta") << "the open window shows the new text";
+
+    const struct {
+        const std::string& id;
+        const char* shown;
+    } after[] = {{m_ids[0], "0:First\nalpha delta gamma delta\n"},
+                 {m_ids[1], "0:Second\none delta two; a speling mistake\n"},
+                 {plan, "0:delta plan\nnothing to see\n"},
+                 {upper, "0:Beta Upper\nBeta only, BETA too\n"},
+                 {locked->GetID().GetIDString(), "0:Locked\nbeta kept\n"}};
+    for (const auto& row : after)
+        EXPECT_EQ(show(row.id), row.shown);
+
+    // One undo step takes every replacement back, and the file has it.
+    ASSERT_TRUE(hosttest::IsCommandEnabled(m_pWindow, quillbox::ID_EDIT_UNDO));
+    ActionOf(m_pWindow, quillbox::ID_EDIT_UNDO)->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(show(m_ids[0]), "0:First\nalpha beta gamma beta\n");
+    EXPECT_EQ(show(m_ids[1]), "0:Second\none beta two; a speling mistake\n");
+    EXPECT_EQ(show(plan), "0:beta plan\nnothing to see\n");
+    ASSERT_NE(Note(), nullptr);
+    EXPECT_EQ(Text(*Note()), "alpha beta gamma beta");
+
+    // A text found nowhere changes nothing and adds no undo step.
+    const std::string undoText = ActionOf(m_pWindow, quillbox::ID_EDIT_UNDO)->text().toStdString();
+    replace("epsilon", "zeta");
+    boxes = hosttest::MessageBoxTexts(prompt);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), "Cannot find \"epsilon\" in the items.");
+    hosttest::IsCommandEnabled(m_pWindow, quillbox::ID_EDIT_UNDO);
+    EXPECT_EQ(ActionOf(m_pWindow, quillbox::ID_EDIT_UNDO)->text().toStdString(), undoText);
 }
 
 }  // namespace
