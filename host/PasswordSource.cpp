@@ -2,7 +2,7 @@
 
 #include "host/common/RTFService.h"
 
-#include "host/ConvertOlderFile.h"
+#include "host/common/ConvertOlderFile.h"
 #include "host/TerminalText.h"
 
 #include "corestore/datafile/ConvertWD.h"

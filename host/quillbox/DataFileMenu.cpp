@@ -1,10 +1,13 @@
 #include "host/quillbox/DataFileMenu.h"
 
 #include "components/converter/ConvertMgr.h"
+#include "corestore/datafile/ConvertWD.h"
 #include "corestore/datafile/QBXEncryptedStorage.h"
 #include "corestore/datafile/SecBackupManager.h"
 #include "corestore/kinds/DataBaseText.h"
 #include "corestore/kinds/ExportDBF.h"
+#include "corestore/kinds/FileNode.h"
+#include "corestore/managers/UndoManager.h"
 #include "corestore/tree/Element.h"
 #include "foundation/QBXException.h"
 #include "host/common/DataFileRoads.h"
@@ -99,6 +102,11 @@ CDataFileMenuCommands::CDataFileMenuCommands(CQuillboxApp& app, CMainFrame& fram
 {
     const auto whenOpen = [this](CCmdUI* ui) { ui->Enable(m_app.GetDataFile() ? TRUE : FALSE); };
     MapCommand(ID_FILE_IMPORT, [this] { OnImport(); });
+    MapCommand(ID_FILE_IMPORT_INTO, [this] { OnImportInto(); });
+    MapUpdate(ID_FILE_IMPORT_INTO, [this](CCmdUI* ui) {
+        CDataFileDocument* file = m_app.GetDataFile();
+        ui->Enable(file && !file->GetDocument().IsReadOnlyMode() ? TRUE : FALSE);
+    });
     MapCommand(ID_FILE_EXPORT, [this] { OnExport(); });
     MapUpdate(ID_FILE_EXPORT, [this](CCmdUI* ui) {
         CSelectorWidget* tree = m_frame.GetItemTree();
@@ -122,6 +130,7 @@ CDataFileMenuCommands::CDataFileMenuCommands(CQuillboxApp& app, CMainFrame& fram
 std::vector<MenuTemplate> CDataFileMenuCommands::GetMenuRows()
 {
     return {{"&Import...", ID_FILE_IMPORT},
+            {"Import &into This File...", ID_FILE_IMPORT_INTO},
             {"&Export...", ID_FILE_EXPORT},
             {"", 0, MF_SEPARATOR},
             {"&Backup...", ID_FILE_BACKUP},
@@ -187,6 +196,50 @@ void CDataFileMenuCommands::OnImport()
     }
     Reopen(newFile);
     AfxMessageBox((done + (lines.empty() ? std::string() : "\nNot converted:" + Lines(lines))).c_str(),
+                  MB_OK | MB_ICONINFORMATION);
+}
+
+void CDataFileMenuCommands::OnImportInto()
+{
+    CDataFileDocument* file = m_app.GetDataFile();
+    if (!file || file->GetDocument().IsReadOnlyMode())
+        return;
+    CFileQuery open("Import an Older Data File into This One", 0, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY);
+    open.SetFilter("Older data files (*.wd2;*.wd)|*.wd2;*.wd|All files (*)|*|");
+    if (open.Run() == 0)
+        return;
+    const std::string oldFile = open.FileName();
+    const std::string nothing = " Nothing was imported; the data file is as it was.";
+    if (GetWDGeneration(oldFile, true) != WD_GENERATION_PREVIOUS) {
+        MessageStop(oldFile + " is no data file of the previous generation." + nothing);
+        return;
+    }
+    // The converter answers through the frame (WM_QBX_CONVERT_WD), as
+    // qbx's message window answers it.
+    CNode* root = file->GetFileItem();
+    CNode* topic = nullptr;
+    std::string why;
+    m_frame.BeginWaitCursor();
+    try {
+        topic = InsertFileDataInto(root, -1, oldFile, "");
+    } catch (const CQBXException& e) {
+        why = ": " + e.GetErrorMessage();
+    }
+    m_frame.EndWaitCursor();
+    if (!topic) {
+        MessageStop("Cannot import " + oldFile + why + "." + nothing);
+        return;
+    }
+    const CQBXID id = topic->GetID();
+    file->GetDocument().GetUndoManager().Add(Undo::UA_IMPORT, &id, nullptr);
+    std::string error;
+    if (!m_app.SaveDataFile(error))
+        MessageStop("The items of " + oldFile + " came in, but the data file was not saved: " + error);
+    m_frame.SelectNode(id);
+    const auto* element = dynamic_cast<const CElement*>(topic);
+    AfxMessageBox(("Imported " + oldFile + " as the topic \"" + (element ? element->GetCaption() : std::string()) +
+                   "\".")
+                      .c_str(),
                   MB_OK | MB_ICONINFORMATION);
 }
 

@@ -1,5 +1,7 @@
 // The File menu's work on whole data files: Import... (a data file of the
-// previous generation made into a new one, which then opens), Export... (the
+// previous generation made into a new one, which then opens), Import into
+// This File... (its items as one topic of the open file, one undo step, as
+// qbx import --into puts them), Export... (the
 // current database as a dBASE table or delimited text), Backup... (into the
 // series folder of the settings) and Revert to Backup..., Encrypt and
 // Decrypt Data File... (the open file closed, processed in place and opened
@@ -28,6 +30,7 @@ constexpr UINT ID_FILE_BACKUP = 44122;
 constexpr UINT ID_FILE_REVERT = 44123;
 constexpr UINT ID_FILE_ENCRYPT = 44124;
 constexpr UINT ID_FILE_DECRYPT = 44125;
+constexpr UINT ID_FILE_IMPORT_INTO = 44126;
 
 class CDataFileMenuCommands : public CCmdTarget {
 public:
@@ -43,6 +46,7 @@ public:
 
 private:
     void OnImport();
+    void OnImportInto();
     void OnExport();
     void OnBackup();
     void OnRevert();

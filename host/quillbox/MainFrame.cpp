@@ -18,6 +18,8 @@
 #include "corestore/tree/Element.h"
 #include "host/common/RTFService.h"
 #include "host/quillbox/CalendarDesk.h"
+#include "corestore/datafile/ConvertWD.h"
+#include "host/common/ConvertOlderFile.h"
 #include "host/quillbox/DataFileMenu.h"
 #include "host/quillbox/EditFindCommands.h"
 #include "host/quillbox/FormItemCommands.h"
@@ -983,6 +985,13 @@ bool CMainFrame::OnLibraryMessage(UINT message, WPARAM wParam, LPARAM lParam, LR
         if (find)
             find->m_bFound = ShowFindHit(reinterpret_cast<CElement*>(wParam), *find,
                                          message == WM_QBX_FIND_IN_ELEMENT_CAPTION);
+        return true;
+    }
+    if (message == WM_QBX_CONVERT_WD) {
+        // A file of the previous generation to be inserted (Import into
+        // This File...): converted in the private temporary folder.
+        auto* request = reinterpret_cast<CConvertWDRequest*>(wParam);
+        result = request && qbxhost::ConvertOlderFile(*request) ? 1 : 0;
         return true;
     }
     if (message == WM_QBX_REQUEST_PASSWORD) {

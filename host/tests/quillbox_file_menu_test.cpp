@@ -14,6 +14,7 @@
 #include "host/common/MailHost.h"
 #include "host/quillbox/DataFileMenu.h"
 #include "host/quillbox/DataFilePasswordDlg.h"
+#include "host/quillbox/ItemCommands.h"
 #include "host/quillbox/MainFrame.h"
 #include "host/quillbox/QuillboxApp.h"
 #include "host/tests/desktoptest.h"
@@ -183,6 +184,58 @@ TEST_F(FileMenu, ImportOfADamagedFileWritesNothing)
     EXPECT_FALSE(fs::exists(made + ".bak"));
     EXPECT_EQ(m_pApp->GetDataFilePath(), m_sFile) << "the open file stays open";
     ASSERT_NE(m_pApp->GetDataFile(), nullptr);
+}
+
+// Import into This File... puts the old file's items into the open file as
+// one topic, as qbx import --into does, makes it current, and one undo
+// takes it out again; a file that is none of the previous generation, or
+// one that cannot be converted, is told and nothing comes in.
+TEST_F(FileMenu, ImportIntoTheOpenFileIsWhatQbxInsertsAndOneUndoStep)
+{
+    const std::string old = m_sFolder + "/garden.wd2";
+    fs::copy_file(QBX_OLD_FILE, old);
+    const std::string reference = m_sFolder + "/reference.wd3";
+    fs::copy_file(m_sFile, reference);
+    const qbxtest::Result inserted = RunQbx({"import", old, "--into", reference});
+    ASSERT_EQ(inserted.code, 0) << inserted.output;
+    const std::string before = Tree(m_sFile);
+    Start();
+    AnswerFile(old);
+    Trigger(quillbox::ID_FILE_IMPORT_INTO);
+    ASSERT_FALSE(Boxes().empty());
+    EXPECT_EQ(Boxes().back().rfind("Imported " + old + " as the topic \"", 0), 0u) << Boxes().back();
+    const std::string tree = Tree(m_sFile);
+    EXPECT_GT(std::count(tree.begin(), tree.end(), '\n'), std::count(before.begin(), before.end(), '\n') + 1);
+    EXPECT_EQ(WithoutIds(tree), WithoutIds(Tree(reference)));
+    auto* current = dynamic_cast<CElement*>(m_pApp->GetMainFrame()->GetItemTree()->GetSelector().GetCurrentNode());
+    ASSERT_NE(current, nullptr);
+    EXPECT_NE(Boxes().back().find("\"" + current->GetCaption() + "\""), std::string::npos) << current->GetCaption();
+
+    Trigger(quillbox::ID_EDIT_UNDO);
+    EXPECT_EQ(Tree(m_sFile), before);
+
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* told;
+    } refused[] = {{"junk.wd2", std::string(5000, '\x5A'), "is no data file of the previous generation"},
+                   {"broken.wd2", "QBX WD2.00" + std::string(5000, '\x5A'), "Cannot import"}};
+    for (const auto& row : refused) {
+        SCOPED_TRACE(row.name);
+        const std::string path = m_sFolder + "/" + row.name;
+        testsupport::WriteFile(path, row.bytes);
+        prompt.Clear();
+        AnswerFile(path);
+        {
+            // The converter asserts on a file it cannot read, and goes on.
+            testsupport::CExpectedAssertions expected({"SUCCEEDED(hRes)"});
+            Trigger(quillbox::ID_FILE_IMPORT_INTO);
+        }
+        ASSERT_EQ(Boxes().size(), 1u);
+        EXPECT_NE(Boxes()[0].find(row.told), std::string::npos) << Boxes()[0];
+        EXPECT_NE(Boxes()[0].find("Nothing was imported"), std::string::npos) << Boxes()[0];
+        EXPECT_EQ(Tree(m_sFile), before);
+    }
 }
 
 TEST_F(FileMenu, ExportWritesTheCurrentDatabaseAsDbfreadReadsIt)

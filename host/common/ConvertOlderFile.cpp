@@ -1,4 +1,4 @@
-#include "host/ConvertOlderFile.h"
+#include "host/common/ConvertOlderFile.h"
 
 #include "components/converter/LegacyImport.h"
 #include "corestore/datafile/ConvertWD.h"

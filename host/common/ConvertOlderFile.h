@@ -1,5 +1,6 @@
-// qbx's answer to WM_QBX_CONVERT_WD: a data file of the previous generation
-// converted into a new data file in the private temporary folder.
+// The host's answer to WM_QBX_CONVERT_WD, qbx's and the desktop's: a data
+// file of the previous generation converted into a new data file in the
+// private temporary folder.
 #pragma once
 
 struct CConvertWDRequest;
