@@ -87,6 +87,11 @@ const Picture kPictures[] = {
       ".#b#wwwwwwww#b#.", ".#b##########b#.", ".#bbbbbbbbbbbb#.", ".#bb########bb#.", ".#bb#gg#ggg#bb#.",
       ".#bb#gg#ggg#bb#.", ".#bb#gg#ggg#bb#.", ".#bb#ggggggg#b#.", ".##############.", "................",
       "................"}},
+    {ID_SEARCH_FIND_ITEMS,
+     {"................", "....#####.......", "...#wwwww#......", "..#wwwwwww#.....", ".#wwwwwwwww#....",
+      ".#wwwwwwwww#....", ".#wwwwwwwww#....", ".#wwwwwwwww#....", "..#wwwwwww#.....", "...#wwwww##.....",
+      "....#####.##....", "...........##...", "............##..", ".............##.", "..............#.",
+      "................"}},
     {ID_MAIL_RECEIVE_AND_SEND,
      {"................", "................", "................", ".##############.", ".#w#wwwwwwww#w#.",
       ".#ww#wwwwww#ww#.", ".#www#wwww#www#.", ".#wwww#ww#wwww#.", ".#wwwww##wwwww#.", ".#wwwwwwwwwwww#.",
@@ -173,7 +178,7 @@ void RegisterResources()
     RegisterSelectorMenus(module);
     RegisterFormMenus(module);
     RegisterToolBarTemplate(module, MAKEINTRESOURCE(IDR_MAINFRAME),
-                            ToolBarTemplate{16, 16, {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, 0, ID_MAIL_RECEIVE_AND_SEND}});
+                            ToolBarTemplate{16, 16, {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, 0, ID_SEARCH_FIND_ITEMS, ID_MAIL_RECEIVE_AND_SEND}});
     // The pictures as PNG files of our own, transparent where they show '.'.
     for (const Picture& picture : kPictures) {
         QImage image(16, 16, QImage::Format_ARGB32);

@@ -28,6 +28,7 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <QMenu>
+#include <QToolBar>
 
 #include <memory>
 #include <string>
@@ -69,8 +70,9 @@ protected:
         MSG quit;
         PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
     }
-    // Opens the dialog from the menu; the script works it.
-    void FindItems(const std::function<void(quillbox::CSearchDlg&)>& script)
+    // Opens the dialog from the menu, or from the tool bar's button; the
+    // script works it.
+    void FindItems(const std::function<void(quillbox::CSearchDlg&)>& script, bool fromToolBar = false)
     {
         bool ran = false;
         prompt.QueueDialogScript([&](CDialog& shown) {
@@ -79,7 +81,19 @@ protected:
             return IDCANCEL;
         });
         ASSERT_TRUE(hosttest::IsCommandEnabled(m_pWindow, quillbox::ID_SEARCH_FIND_ITEMS));
-        ActionOf(m_pWindow, quillbox::ID_SEARCH_FIND_ITEMS)->trigger();
+        QAction* action = ActionOf(m_pWindow, quillbox::ID_SEARCH_FIND_ITEMS);
+        if (fromToolBar) {
+            auto* bar = m_pWindow->findChild<QToolBar*>();
+            ASSERT_NE(bar, nullptr);
+            action = nullptr;
+            for (QAction* button : bar->actions())
+                if (button->data().toUInt() == quillbox::ID_SEARCH_FIND_ITEMS)
+                    action = button;
+            ASSERT_NE(action, nullptr) << "Find Items is on the tool bar";
+            EXPECT_FALSE(action->icon().isNull());
+            EXPECT_TRUE(action->isEnabled());
+        }
+        action->trigger();
         EXPECT_TRUE(ran);
     }
     std::string CurrentCaption()
@@ -114,7 +128,7 @@ TEST_F(SearchMenu, TheHitsAreListedOnTheMapAndThePickedOneBecomesCurrent)
         EXPECT_EQ(hits, 1);
         ASSERT_TRUE(dialog.GoToHit(0));
         EXPECT_EQ(CurrentCaption(), "Marigolds");
-    });
+    }, true);
     EXPECT_EQ(CurrentCaption(), "Marigolds");
     EXPECT_TRUE(Boxes().empty());
 }
