@@ -278,6 +278,11 @@ TEST_F(QuillboxFind, ReplaceInItemsChangesExactlyTheHitsAsOneUndoStep)
         prompt.QueueDialogScript([&](CDialog& dialog) {
             dialog.SetDlgItemText(quillbox::CReplaceInItemsDlg::kFindId, find);
             dialog.SetDlgItemText(quillbox::CReplaceInItemsDlg::kReplaceId, by);
+            if (QWidget* face = uiqt::GetWidget(dialog)) {
+                face->show();
+                QCoreApplication::processEvents();
+                hosttest::SaveScreenshot(*face, QBX_SCREENSHOT_DIR, "replace_in_items.png");
+            }
             return IDOK;
         });
         ASSERT_TRUE(hosttest::IsCommandEnabled(m_pWindow, quillbox::ID_SEARCH_REPLACE_ITEMS));
