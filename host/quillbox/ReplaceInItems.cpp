@@ -42,11 +42,13 @@ void RegisterTemplate()
     });
 }
 
+// A data file mounted in this one is saved on its own: its items are not
+// this file's to change.
 void Collect(CElement& item, std::vector<CElement*>& items)
 {
     items.push_back(&item);
     for (int i = 0; i < item.GetChildrenAllCount(); ++i)
-        if (auto* child = dynamic_cast<CElement*>(item.GetNodeAll(i)))
+        if (auto* child = dynamic_cast<CElement*>(item.GetNodeAll(i)); child && child->GetNodeType() != NT_FILE)
             Collect(*child, items);
 }
 

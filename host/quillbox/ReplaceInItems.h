@@ -2,8 +2,8 @@
 // captions and the note texts of the whole data file, as one undo step.
 // The text is matched as typed, letter case counting, in captions and texts
 // alike (a note's text is replaced as its body replaces stamps). Read-only
-// items and the recycle bins' items are left alone; HTML texts are not
-// edited here. User-interface thread only.
+// items, the recycle bins' items and data files mounted in the file are left
+// alone; HTML texts are not edited here. User-interface thread only.
 #pragma once
 
 #include "platform/ui/window.h"
