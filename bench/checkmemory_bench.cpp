@@ -112,7 +112,7 @@ int main(int argc, char** argv)
                              {{"qbx check of 100,000 topics, bytes of peak memory an item", "BM_CheckPeakMemory",
                                nullptr, 600.0, "bytes_per_item"},
                               {"the same less the peak of a one-topic file, an item (what it costs itself)",
-                               "BM_CheckPeakMemory", nullptr, 600.0, "item_bytes"}});
+                               "BM_CheckPeakMemory", nullptr, 300.0, "item_bytes"}});
     });
     std::filesystem::remove_all(g_Folder);
     return status;

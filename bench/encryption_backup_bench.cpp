@@ -7,7 +7,8 @@
 // - a backup of a 100 MB data file into the series folder (read from disk,
 //   checked, written to a new file, flushed and renamed) against cp copying
 //   it, then the copy flushed.
-// Every pair is the median of its repetitions; the goals are printed at the end.
+// The sides of each goal run in alternate pairs; each goal is the median of
+// the pairs' ratios, printed at the end with their range.
 #include "corestore/datafile/QBXEncryptedStorage.h"
 #include "corestore/datafile/SecBackupManager.h"
 #include "corestore/document/DataFileDocument.h"
@@ -40,7 +41,7 @@ namespace {
 
 constexpr int kTopics = 1000;
 constexpr int kPerTopic = 99;
-constexpr int kRepetitions = 5;
+constexpr int kRounds = 7;
 constexpr std::size_t kBigFileBytes = 100u << 20;
 constexpr char kPassword[] = "a bench password";
 
@@ -134,8 +135,8 @@ void BM_SaveOnePercentChanged(benchmark::State& state)
             state.SkipWithError("load failed");
             break;
         }
-        if (!benchfixtures::ChangeOnePercent(*doc, kTopics, kPerTopic))
-            state.SkipWithError("the changes left nothing to save");
+        if (!benchfixtures::ChangeOnePercent(*doc, PathOf(bEncrypted), kTopics, kPerTopic))
+            state.SkipWithError("the last save did not write its changes, or these leave nothing to save");
         state.ResumeTiming();
         if (FAILED(doc->Save()))
             state.SkipWithError("save failed");
@@ -154,7 +155,8 @@ void BM_Backup(benchmark::State& state)
     settings.m_nCount = 2;
     for (auto _ : state) {
         CBackupResult result = CBackupThread::Backup({g_Big}, settings);
-        if (!result.m_bOk || result.m_Written.size() != 1)
+        if (!result.m_bOk || result.m_Written.size() != 1 ||
+            std::filesystem::file_size(result.m_Written[0]) < kBigFileBytes)
             state.SkipWithError("the backup failed");
     }
 }
@@ -180,17 +182,30 @@ void BM_CpAndFlush(benchmark::State& state)
             state.SkipWithError("the copy cannot be flushed");
         if (fd >= 0)
             ::close(fd);
+        state.PauseTiming();
+        // The next cp writes a new file, as a backup does.
+        if (std::filesystem::file_size(copy) < kBigFileBytes || !std::filesystem::remove(copy))
+            state.SkipWithError("cp copied nothing");
+        state.ResumeTiming();
     }
 }
 
-BENCHMARK(BM_OpenLoadClose)->ArgName("encrypted")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)
-    ->Repetitions(kRepetitions)->DisplayAggregatesOnly(true);
-BENCHMARK(BM_SaveOnePercentChanged)->ArgName("encrypted")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)
-    ->Iterations(1)->Repetitions(kRepetitions)->DisplayAggregatesOnly(true);
-BENCHMARK(BM_CpAndFlush)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepetitions)
-    ->DisplayAggregatesOnly(true);
-BENCHMARK(BM_Backup)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepetitions)
-    ->DisplayAggregatesOnly(true);
+void InMilliseconds(benchmark::internal::Benchmark* b)
+{
+    b->Unit(benchmark::kMillisecond);
+}
+
+void PlainThenEnciphered(benchmark::internal::Benchmark* b)
+{
+    b->ArgName("encrypted")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+}
+
+[[maybe_unused]] const bool g_bRegistered = [] {
+    RegisterPairs(kRounds, {{"BM_OpenLoadClose", BM_OpenLoadClose, PlainThenEnciphered}});
+    RegisterPairs(kRounds, {{"BM_SaveOnePercentChanged", BM_SaveOnePercentChanged, PlainThenEnciphered}});
+    RegisterPairs(kRounds, {{"BM_CpAndFlush", BM_CpAndFlush, InMilliseconds}, {"BM_Backup", BM_Backup, InMilliseconds}});
+    return true;
+}();
 
 }  // namespace
 
@@ -204,7 +219,7 @@ int main(int argc, char** argv)
                                "BM_OpenLoadClose/encrypted:0", 3.0},
                               {"save after 1% changed: enciphered / plain", "BM_SaveOnePercentChanged/encrypted:1",
                                "BM_SaveOnePercentChanged/encrypted:0", 3.0},
-                              {"backup of 100 MB / cp and flush", "BM_Backup", "BM_CpAndFlush", 3.0}});
+                              {"backup of 100 MB / cp and flush", "BM_Backup", "BM_CpAndFlush", 2.5}});
     });
     std::filesystem::remove_all(g_Folder);
     return status;

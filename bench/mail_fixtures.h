@@ -5,8 +5,11 @@
 #include <curl/curl.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <fcntl.h>
 #include <stdexcept>
 #include <string>
+#include <unistd.h>
 
 namespace benchmail {
 
@@ -31,7 +34,11 @@ inline size_t Collect(char* data, size_t size, size_t count, void* user)
 
 // Fetches messages 1 to count of the mailbox over one connection; the bytes
 // fetched.
-inline std::uint64_t FetchWithCurl(int port, int count, const char* user, const char* password)
+// With a folder, each message is written into a file of its own there and
+// the files are flushed to disk together at the end, as a receipt files and
+// saves what it fetched.
+inline std::uint64_t FetchWithCurl(int port, int count, const char* user, const char* password,
+                                   const std::string& folder = {})
 {
     CURL* curl = curl_easy_init();
     std::string body;
@@ -47,12 +54,23 @@ inline std::uint64_t FetchWithCurl(int port, int count, const char* user, const 
         if (curl_easy_perform(curl) != CURLE_OK)
             throw std::runtime_error("curl could not fetch message " + std::to_string(n));
         total += body.size();
+        if (!folder.empty()) {
+            std::FILE* pFile = std::fopen((folder + "/" + std::to_string(n) + ".eml").c_str(), "wb");
+            if (!pFile || std::fwrite(body.data(), 1, body.size(), pFile) != body.size() || std::fclose(pFile) != 0)
+                throw std::runtime_error("curl's message " + std::to_string(n) + " could not be written");
+        }
         long connects = 0;
         curl_easy_getinfo(curl, CURLINFO_NUM_CONNECTS, &connects);
         if (n > 1 && connects != 0)
             throw std::runtime_error("curl made a second connection");
     }
     curl_easy_cleanup(curl);
+    if (!folder.empty()) {
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+        if (fd < 0 || ::syncfs(fd) != 0)
+            throw std::runtime_error("the fetched messages could not be flushed");
+        ::close(fd);
+    }
     return total;
 }
 

@@ -1,8 +1,10 @@
 // Receiving and filing 1,000 messages of 20 KB from a local dovecot into a
 // data file with 1,000 deliveries and 20 filters, and saving it, against
 // plain libcurl fetching the same messages over one connection, in the same
-// run. Each message's sender has a delivery of its own. The median times of
-// the repetitions are given with their ratio at the end.
+// run, and against curl fetching them into files of their own flushed to
+// disk, the same work as a receipt's filing and saving. Each message's sender
+// has a delivery of its own. The goal is the median of the ratios of pairs run
+// alternately, printed at the end with their range.
 #include "corestore/document/DataFileDocument.h"
 #include "corestore/kinds/FileNode.h"
 #include "corestore/mail/DeliveryNode.h"
@@ -101,6 +103,25 @@ void BM_ReceiveWithCurl(benchmark::State& state)
         benchmark::DoNotOptimize(benchmail::FetchWithCurl(benchmail::GetDovecot().GetPort(), kMessages, user.c_str(), kPassword));
 }
 
+void BM_ReceiveWithCurlIntoFiles(benchmark::State& state)
+{
+    static const std::string user = FillMailbox();
+    static int s_nRound = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::string folder = g_Folder + "/curl" + std::to_string(++s_nRound);
+        std::filesystem::create_directories(folder);
+        state.ResumeTiming();
+        const std::uint64_t bytes =
+            benchmail::FetchWithCurl(benchmail::GetDovecot().GetPort(), kMessages, user.c_str(), kPassword, folder);
+        state.PauseTiming();
+        if (bytes < kMessages * 20000u)
+            state.SkipWithError("curl fetched less than every message");
+        std::filesystem::remove_all(folder);
+        state.ResumeTiming();
+    }
+}
+
 int g_nRound = 0;
 
 void BM_ReceiveFileAndSave(benchmark::State& state)
@@ -120,8 +141,13 @@ void BM_ReceiveFileAndSave(benchmark::State& state)
 
 BENCHMARK(BM_ReceiveWithCurl)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond)->UseRealTime()
     ->DisplayAggregatesOnly(true);
-BENCHMARK(BM_ReceiveFileAndSave)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond)->UseRealTime()
-    ->DisplayAggregatesOnly(true);
+
+[[maybe_unused]] const bool g_bRegistered = [] {
+    auto inMilliseconds = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->UseRealTime(); };
+    RegisterPairs(5, {{"BM_ReceiveWithCurlIntoFiles", BM_ReceiveWithCurlIntoFiles, inMilliseconds},
+                      {"BM_ReceiveFileAndSave", BM_ReceiveFileAndSave, inMilliseconds}});
+    return true;
+}();
 
 }  // namespace
 
@@ -130,5 +156,8 @@ int main(int argc, char** argv)
     return benchmail::RunInOwnFolder(argc, argv, "mailer-bench", g_Folder, [](const CRatioReporter& collector) {
         collector.PrintRatios("Against plain libcurl over one connection, medians of this run:",
                               {{"BM_ReceiveFileAndSave", "BM_ReceiveWithCurl"}});
+        collector.PrintGoals("Against curl fetching into files, the median of the pairs of this run:",
+                             {{"receive, file and save 1,000 mails of 20 KB / curl into files, flushed",
+                               "BM_ReceiveFileAndSave", "BM_ReceiveWithCurlIntoFiles", 1.5}});
     });
 }

@@ -110,10 +110,13 @@ void BM_Unrtf(benchmark::State& state)
     });
 }
 
-// The two sides of the goal are medians of repetitions: one run of unrtf
-// says little on a busy machine.
-BENCHMARK(BM_Unrtf)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->DisplayAggregatesOnly(true);
-BENCHMARK(BM_EngineRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->DisplayAggregatesOnly(true);
+// The two sides of the goal run in alternate pairs: one run of unrtf says
+// little on a busy machine, nor do two sides run one after the other.
+[[maybe_unused]] const bool g_bRegistered = [] {
+    auto inMilliseconds = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->UseRealTime(); };
+    RegisterPairs(7, {{"BM_Unrtf", BM_Unrtf, inMilliseconds}, {"BM_EngineRead", BM_EngineRead, inMilliseconds}});
+    return true;
+}();
 BENCHMARK(BM_EngineWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EngineReadAndWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -127,7 +130,7 @@ int main(int argc, char** argv)
                               {{"BM_EngineRead", "BM_Unrtf"},
                                {"BM_EngineWrite", "BM_Unrtf"},
                                {"BM_EngineReadAndWrite", "BM_Unrtf"}});
-        collector.PrintGoals("Goals, medians of this run:",
+        collector.PrintGoals("Goals, medians of the pairs of this run:",
                              {{"RTF read: times faster than unrtf", "BM_EngineRead", "BM_Unrtf", 40.0, nullptr, false,
                                true}});
     });

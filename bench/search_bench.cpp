@@ -1,8 +1,11 @@
 // Searching a data file of 100,000 notes (about 100 MB of text), opened
 // before timing, for a word and for a phrase, case-insensitive, from
 // StartSearch to the end of the pass, against ripgrep (rg -l -i -F) over the
-// same texts written as plain files, in the same run. Both must find the same
-// notes; the goals are printed at the end.
+// same texts written as plain files, in the same run; and, as a user meets
+// it, `qbx search` over a file of 10,000 such notes against rg over their
+// 10,000 texts, both as whole processes (qbx opens and loads the file). Both
+// sides must find the same notes; each goal is the median of the ratios of
+// pairs run alternately, printed at the end with their range.
 #include "corestore/document/DataFileDocument.h"
 #include "corestore/kinds/FileNode.h"
 #include "corestore/kinds/NoteNode.h"
@@ -25,15 +28,19 @@ namespace {
 
 constexpr int kTopics = 100;
 constexpr int kNotesPerTopic = 1000;
-constexpr int kRepetitions = 5;
+constexpr int kRounds = 7;
+constexpr int kCommandTopics = 10;   // of 1,000 notes each
 constexpr const char* kWord = "QUILLWORT";
 constexpr const char* kPhrase = "Marsh Marigold";
 
 std::string g_Folder;
 std::string g_Path;
+std::string g_CommandPath;   // the first 10,000 notes
 std::unique_ptr<CDataFileDocument> g_pDoc;
 int g_nWordNotes = 0;
 int g_nPhraseNotes = 0;
+int g_nCommandWordNotes = 0;
+int g_nCommandPhraseNotes = 0;
 
 // About 1000 bytes of words; every 97th note holds the word, every 89th the
 // phrase (in other cases than searched).
@@ -55,15 +62,15 @@ std::string NoteText(int n)
     return text;
 }
 
-void MakeFiles()
+// A data file of that many topics of notes, and the notes' texts as files in
+// the folder; counts the notes of the word and of the phrase.
+void MakeFile(const std::string& path, const std::string& folder, int nTopics, int& nWordNotes, int& nPhraseNotes)
 {
-    g_Folder = xdg::GetPrivateTempFolder() + "/search-bench-" + std::to_string(::getpid());
-    std::filesystem::create_directories(g_Folder + "/texts");
-    g_Path = g_Folder + "/many.wd3";
+    std::filesystem::create_directories(folder);
     CDataFileDocument doc;
     CQBX& qbx = doc.GetDocument();
     int n = 0;
-    for (int t = 0; t < kTopics; ++t) {
+    for (int t = 0; t < nTopics; ++t) {
         auto* pTopic = dynamic_cast<CElement*>(qbx.CreateNode(NT_TOPIC, false));
         pTopic->SetCaption("Topic " + std::to_string(t));
         doc.GetFileItem()->AddNode(pTopic);
@@ -73,13 +80,22 @@ void MakeFiles()
             const std::string text = NoteText(n);
             pNote->SetText(text);
             pTopic->AddNode(pNote);
-            std::ofstream(g_Folder + "/texts/" + std::to_string(n) + ".txt", std::ios::binary) << text;
-            g_nWordNotes += n % 97 == 0;
-            g_nPhraseNotes += n % 89 == 0;
+            std::ofstream(folder + "/" + std::to_string(n) + ".txt", std::ios::binary) << text;
+            nWordNotes += n % 97 == 0;
+            nPhraseNotes += n % 89 == 0;
         }
     }
-    if (FAILED(doc.Create(g_Path, -1)))
+    if (FAILED(doc.Create(path, -1)))
         std::abort();
+}
+
+void MakeFiles()
+{
+    g_Folder = xdg::GetPrivateTempFolder() + "/search-bench-" + std::to_string(::getpid());
+    g_Path = g_Folder + "/many.wd3";
+    MakeFile(g_Path, g_Folder + "/texts", kTopics, g_nWordNotes, g_nPhraseNotes);
+    g_CommandPath = g_Folder + "/ten-thousand.wd3";
+    MakeFile(g_CommandPath, g_Folder + "/command-texts", kCommandTopics, g_nCommandWordNotes, g_nCommandPhraseNotes);
 }
 
 void SearchNotes(benchmark::State& state, const char* key, int expected)
@@ -100,40 +116,77 @@ void SearchNotes(benchmark::State& state, const char* key, int expected)
     }
 }
 
-// The files rg lists, counted.
-void Ripgrep(benchmark::State& state, const char* key, int expected)
+// The lines the command prints (one a file or item found), counted; -1 when
+// it fails.
+int LinesOf(const std::string& command)
 {
-    const std::string command = "rg -l -i -F '" + std::string(key) + "' '" + g_Folder + "/texts'";
-    for (auto _ : state) {
-        FILE* pipe = ::popen(command.c_str(), "r");
-        if (pipe == nullptr) {
-            state.SkipWithError("rg did not start");
-            break;
-        }
-        int lines = 0;
-        char line[512];
-        while (std::fgets(line, sizeof line, pipe))
-            ++lines;
-        if (::pclose(pipe) != 0 || lines != expected) {
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return -1;
+    int lines = 0;
+    char line[512];
+    while (std::fgets(line, sizeof line, pipe))
+        ++lines;
+    return ::pclose(pipe) == 0 ? lines : -1;
+}
+
+void Ripgrep(benchmark::State& state, const char* key, const std::string& folder, int expected)
+{
+    const std::string command = "rg -l -i -F '" + std::string(key) + "' '" + folder + "'";
+    for (auto _ : state)
+        if (LinesOf(command) != expected) {
             state.SkipWithError("rg failed or found other files (is ripgrep installed?)");
             break;
         }
-    }
+}
+
+void QbxSearch(benchmark::State& state, const std::string& options, int expected)
+{
+    const std::string command = std::string("'") + QBX_PROGRAM + "' search " + options + " '" + g_CommandPath + "'";
+    for (auto _ : state)
+        if (LinesOf(command) != expected) {
+            state.SkipWithError("qbx search failed or found other notes");
+            break;
+        }
 }
 
 void BM_SearchWord(benchmark::State& state) { SearchNotes(state, kWord, g_nWordNotes); }
 void BM_SearchPhrase(benchmark::State& state) { SearchNotes(state, kPhrase, g_nPhraseNotes); }
-void BM_RipgrepWord(benchmark::State& state) { Ripgrep(state, kWord, g_nWordNotes); }
-void BM_RipgrepPhrase(benchmark::State& state) { Ripgrep(state, kPhrase, g_nPhraseNotes); }
+void BM_RipgrepWord(benchmark::State& state) { Ripgrep(state, kWord, g_Folder + "/texts", g_nWordNotes); }
+void BM_RipgrepPhrase(benchmark::State& state) { Ripgrep(state, kPhrase, g_Folder + "/texts", g_nPhraseNotes); }
+void BM_QbxSearchWord(benchmark::State& state)
+{
+    QbxSearch(state, std::string("'") + kWord + "'", g_nCommandWordNotes);
+}
+void BM_QbxSearchPhrase(benchmark::State& state)
+{
+    QbxSearch(state, std::string("--phrase '") + kPhrase + "'", g_nCommandPhraseNotes);
+}
+void BM_RipgrepWordCommand(benchmark::State& state)
+{
+    Ripgrep(state, kWord, g_Folder + "/command-texts", g_nCommandWordNotes);
+}
+void BM_RipgrepPhraseCommand(benchmark::State& state)
+{
+    Ripgrep(state, kPhrase, g_Folder + "/command-texts", g_nCommandPhraseNotes);
+}
 
-BENCHMARK(BM_SearchWord)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepetitions)
-    ->DisplayAggregatesOnly(true)->UseRealTime();
-BENCHMARK(BM_RipgrepWord)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepetitions)
-    ->DisplayAggregatesOnly(true)->UseRealTime();
-BENCHMARK(BM_SearchPhrase)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepetitions)
-    ->DisplayAggregatesOnly(true)->UseRealTime();
-BENCHMARK(BM_RipgrepPhrase)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepetitions)
-    ->DisplayAggregatesOnly(true)->UseRealTime();
+void InMilliseconds(benchmark::internal::Benchmark* b)
+{
+    b->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+[[maybe_unused]] const bool g_bRegistered = [] {
+    RegisterPairs(kRounds, {{"BM_SearchWord", BM_SearchWord, InMilliseconds},
+                            {"BM_RipgrepWord", BM_RipgrepWord, InMilliseconds},
+                            {"BM_SearchPhrase", BM_SearchPhrase, InMilliseconds},
+                            {"BM_RipgrepPhrase", BM_RipgrepPhrase, InMilliseconds}});
+    RegisterPairs(kRounds, {{"BM_QbxSearchWord", BM_QbxSearchWord, InMilliseconds},
+                            {"BM_RipgrepWordCommand", BM_RipgrepWordCommand, InMilliseconds},
+                            {"BM_QbxSearchPhrase", BM_QbxSearchPhrase, InMilliseconds},
+                            {"BM_RipgrepPhraseCommand", BM_RipgrepPhraseCommand, InMilliseconds}});
+    return true;
+}();
 
 }  // namespace
 
@@ -145,9 +198,14 @@ int main(int argc, char** argv)
     if (!g_pDoc->Open(g_Path, CDataFileDocument::Questions::DontAsk))
         std::abort();
     int status = RunBenchmarks(argc, argv, [](const CRatioReporter& collector) {
-        collector.PrintGoals("Against ripgrep over the same texts, medians of this run (100,000 notes):",
+        collector.PrintGoals("Against ripgrep over the same texts, medians of the pairs of this run (100,000 notes):",
                              {{"search for a word / rg -l -i -F", "BM_SearchWord", "BM_RipgrepWord", 1.0},
                               {"search for a phrase / rg -l -i -F", "BM_SearchPhrase", "BM_RipgrepPhrase", 1.0}});
+        collector.PrintGoals("As whole processes, qbx search against rg over 10,000 notes, medians of the pairs:",
+                             {{"qbx search WORD over 10,000 notes / rg -l -i -F", "BM_QbxSearchWord",
+                               "BM_RipgrepWordCommand", 1.0},
+                              {"qbx search --phrase over 10,000 notes / rg -l -i -F", "BM_QbxSearchPhrase",
+                               "BM_RipgrepPhraseCommand", 1.0}});
     });
     g_pDoc.reset();
     std::filesystem::remove_all(g_Folder);

@@ -2,7 +2,8 @@
 // reading and writing one 100 MB stream, and creating 10,000 small streams
 // and committing them; and a stream growing to 1,600 MiB against one growing
 // to 100 MiB, 64 KiB at a time (CPU time). At the end each case's time is
-// given as a ratio of its baseline, the median of its repetitions.
+// given as a ratio of its baseline: the read and the write as the median of
+// the ratios of pairs run alternately, the others as medians of repetitions.
 #include "platform/storage/storage.h"
 
 #include "bench/ratio_reporter.h"
@@ -143,7 +144,7 @@ void BM_GrowStream(benchmark::State& state)
 void BM_ReadPlainFile(benchmark::State& state)
 {
     const std::string path = Folder() + "/read.bin";
-    WritePlain(path, Data().data(), kLarge);
+    [[maybe_unused]] static const bool s_bWritten = (WritePlain(path, Data().data(), kLarge), true);
     std::vector<char> buffer(kChunk);
     for (auto _ : state) {
         int fd = ::open(path.c_str(), O_RDONLY);
@@ -160,7 +161,7 @@ void BM_ReadPlainFile(benchmark::State& state)
 void BM_ReadStream(benchmark::State& state)
 {
     const std::string path = Folder() + "/read.cfb";
-    WriteStream(path, kCreate, state);
+    [[maybe_unused]] static const bool s_bWritten = (WriteStream(path, kCreate, state), true);
     std::vector<char> buffer(kChunk);
     for (auto _ : state) {
         IStorage* root = nullptr;
@@ -209,18 +210,28 @@ void BM_SmallStreamsCommitted(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_WritePlainFile)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepetitions * 2)
-    ->DisplayAggregatesOnly(true);
-BENCHMARK(BM_WriteStreamDirect)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepetitions * 2)
-    ->DisplayAggregatesOnly(true);
+void InMilliseconds(benchmark::internal::Benchmark* b)
+{
+    b->Unit(benchmark::kMillisecond);
+}
+
+void TenTimes(benchmark::internal::Benchmark* b)
+{
+    b->Unit(benchmark::kMillisecond)->Iterations(10);
+}
+
+[[maybe_unused]] const bool g_bRegistered = [] {
+    RegisterPairs(kRepetitions * 2, {{"BM_WritePlainFile", BM_WritePlainFile, InMilliseconds},
+                                     {"BM_WriteStreamDirect", BM_WriteStreamDirect, InMilliseconds}});
+    RegisterPairs(kRepetitions * 2,
+                  {{"BM_ReadPlainFile", BM_ReadPlainFile, TenTimes}, {"BM_ReadStream", BM_ReadStream, TenTimes}});
+    return true;
+}();
+
 BENCHMARK(BM_WriteStreamTransacted)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepetitions)
     ->DisplayAggregatesOnly(true);
 BENCHMARK(BM_GrowStream)->Arg(100)->Arg(1600)->Unit(benchmark::kMillisecond)->Iterations(1)
     ->Repetitions(kRepetitions)->DisplayAggregatesOnly(true);
-BENCHMARK(BM_ReadPlainFile)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(kRepetitions)
-    ->DisplayAggregatesOnly(true);
-BENCHMARK(BM_ReadStream)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(kRepetitions)
-    ->DisplayAggregatesOnly(true);
 BENCHMARK(BM_SmallDataAsOnePlainFile)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_SmallStreamsCommitted)->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -235,7 +246,7 @@ int main(int argc, char** argv)
                                {"BM_WriteStreamTransacted", "BM_WritePlainFile"},
                                {"BM_SmallStreamsCommitted", "BM_SmallDataAsOnePlainFile"}});
         collector.PrintGoals(
-            "Goals, medians of this run:",
+            "Goals, this run (read and write: medians of the ratios of alternate pairs):",
             {{"read 100 MB from a stream / from a plain file", "BM_ReadStream", "BM_ReadPlainFile", 1.2},
              {"write 100 MB to a stream / to a plain file", "BM_WriteStreamDirect", "BM_WritePlainFile", 1.5},
              {"grow a stream to 1,600 MiB / to 100 MiB (CPU)", "BM_GrowStream/1600", "BM_GrowStream/100", 20.0, nullptr,

@@ -9,6 +9,7 @@
 #include "corestore/kinds/FileNode.h"
 
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,17 +35,33 @@ inline void WriteTopicsFile(const std::string& path, int nTopics, int nPerTopic)
         std::abort();
 }
 
-// Changes one caption below each topic of a file made by WriteTopicsFile, other
-// ones at every round, so that every repetition of a save has 1% to write.
-// False when the changes left the document nothing to save.
-inline bool ChangeOnePercent(CDataFileDocument& doc, int nTopics, int nPerTopic)
+// Changes one caption below each of the first nTopics topics of a file made
+// by WriteTopicsFile (below each: 1%), other ones at every round, so that
+// every repetition of a save has its changes to write. The file at the path
+// (the one the document was loaded from) must hold the captions of its last
+// round, or that round's save wrote nothing. False when it does not, or when
+// the changes left the document nothing to save.
+inline bool ChangeOnePercent(CDataFileDocument& doc, const std::string& path, int nTopics, int nPerTopic)
 {
+    struct SRound {
+        int round;
+        int nTopics;
+    };
     static int s_nRound = 0;
+    static std::map<std::string, SRound> s_Last;
+    auto caption = [](int round, int t) { return "Changed in round " + std::to_string(round) + " of " + std::to_string(t); };
+    auto item = [&](int round, int t) {
+        return dynamic_cast<CElement*>(doc.GetFileItem()->GetNode(t, 0)->GetNode(round % nPerTopic, 0));
+    };
+    auto last = s_Last.find(path);
+    if (last != s_Last.end())
+        for (int t = 0; t < last->second.nTopics; ++t)
+            if (item(last->second.round, t)->GetCaption() != caption(last->second.round, t))
+                return false;
     const int round = s_nRound++;
-    for (int t = 0; t < nTopics; ++t) {
-        auto* pItem = dynamic_cast<CElement*>(doc.GetFileItem()->GetNode(t, 0)->GetNode(round % nPerTopic, 0));
-        pItem->SetCaption("Changed in round " + std::to_string(round) + " of " + std::to_string(t));
-    }
+    for (int t = 0; t < nTopics; ++t)
+        item(round, t)->SetCaption(caption(round, t));
+    s_Last[path] = {round, nTopics};
     return doc.GetSaveLoad().HaveDataToSave(nullptr);
 }
 

@@ -1,7 +1,12 @@
-// How the item tree scales with its shape, medians of repetitions in one run:
+// How the item tree scales with its shape, each goal the median of the ratios
+// of pairs run alternately in one run:
 // - a data file whose one topic holds 99,999 children, closed, against one
-//   whose topic holds 9,999 (the load is not measured): closing is linear
-//   when the first takes about ten times the second;
+//   whose topic holds 9,999 (the load is not measured; the small one is
+//   closed ten times a round, so that its side lasts long enough to measure):
+//   closing is linear when the first takes about ten times the second;
+// - one sibling in the middle of 100,000 deleted into the recycle bin as a
+//   user deletes it (one undo step), against one in the middle of 10,000
+//   (ten a round): a deletion should cost about the same among many;
 // - the item tree of a chain 1,000 items deep read into a new document,
 //   against the tree of 1,000 items ten levels deep at most (10 topics of 99
 //   items each): reading is linear in the items when the two are alike.
@@ -9,6 +14,8 @@
 #include "corestore/document/DataFileDocument.h"
 #include "corestore/events/QBEvObj.h"
 #include "corestore/kinds/FileNode.h"
+#include "corestore/managers/DeletionMgr.h"
+#include "corestore/managers/Undo.h"
 #include "platform/ui/prompt.h"
 #include "platform/xdg/xdgdirs.h"
 
@@ -26,7 +33,7 @@
 
 namespace {
 
-constexpr int kRepetitions = 7;
+constexpr int kRounds = 9;
 constexpr int kChainDepth = 1000;
 
 std::string Folder()
@@ -64,7 +71,10 @@ const std::string& SiblingsFile(int nChildren)
     return path;
 }
 
-void BM_CloseSiblings(benchmark::State& state)
+// Each round loads the file of that many siblings (not measured), then times
+// what act does to it; act answers whether it did what it should.
+template <class Act>
+void OnLoadedSiblings(benchmark::State& state, const char* failure, Act act)
 {
     const int nChildren = static_cast<int>(state.range(0));
     const std::string& path = SiblingsFile(nChildren);
@@ -76,14 +86,34 @@ void BM_CloseSiblings(benchmark::State& state)
             state.SkipWithError("load failed");
             break;
         }
-        state.ResumeTiming();
-        doc->Close();
-        state.PauseTiming();
-        if (doc->GetFileItem()->GetChildrenCount(0) != 0)
-            state.SkipWithError("the items stayed");
+        if (!act(state, *doc, nChildren))
+            state.SkipWithError(failure);
         doc.reset();
         state.ResumeTiming();
     }
+}
+
+void BM_CloseSiblings(benchmark::State& state)
+{
+    OnLoadedSiblings(state, "the items stayed", [](benchmark::State& s, CDataFileDocument& doc, int) {
+        s.ResumeTiming();
+        doc.Close();
+        s.PauseTiming();
+        return doc.GetFileItem()->GetChildrenCount(0) == 0;
+    });
+}
+
+void BM_DeleteOneSibling(benchmark::State& state)
+{
+    OnLoadedSiblings(state, "the sibling was not deleted", [](benchmark::State& s, CDataFileDocument& doc, int nChildren) {
+        CNode* pFolder = doc.GetFileItem()->GetNode(0, 0);
+        CNodeVector one;
+        one.push_back(pFolder->GetNode(nChildren / 2, 0));
+        s.ResumeTiming();
+        const bool bDeleted = doc.GetDocument().GetDeletionMgr()->DeleteNodes(&one, false, false, Undo::UA_DELETE);
+        s.PauseTiming();
+        return bDeleted && pFolder->GetChildrenCount(0) == nChildren - 1;
+    });
 }
 
 // The encoded item tree of a document built by the function.
@@ -147,12 +177,24 @@ void BM_ReadShallowTree(benchmark::State& state)
     ReadTree(state, ShallowTree());
 }
 
-BENCHMARK(BM_CloseSiblings)->Arg(9999)->Arg(99999)->Unit(benchmark::kMillisecond)->Iterations(1)
-    ->Repetitions(kRepetitions)->DisplayAggregatesOnly(true);
-BENCHMARK(BM_ReadShallowTree)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(kRepetitions)
-    ->DisplayAggregatesOnly(true);
-BENCHMARK(BM_ReadDeepChain)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(kRepetitions)
-    ->DisplayAggregatesOnly(true);
+[[maybe_unused]] const bool g_bRegistered = [] {
+    RegisterPairs(kRounds, {{"BM_CloseSiblings", BM_CloseSiblings,
+                             [](benchmark::internal::Benchmark* b) {
+                                 b->Arg(9999)->Iterations(10)->Unit(benchmark::kMillisecond);
+                             }},
+                            {"BM_CloseSiblings", BM_CloseSiblings,
+                             [](benchmark::internal::Benchmark* b) { b->Arg(99999)->Unit(benchmark::kMillisecond); }}});
+    RegisterPairs(kRounds, {{"BM_DeleteOneSibling", BM_DeleteOneSibling,
+                             [](benchmark::internal::Benchmark* b) {
+                                 b->Arg(10000)->Iterations(10)->Unit(benchmark::kMillisecond);
+                             }},
+                            {"BM_DeleteOneSibling", BM_DeleteOneSibling,
+                             [](benchmark::internal::Benchmark* b) { b->Arg(100000)->Unit(benchmark::kMillisecond); }}});
+    auto fiveTimes = [](benchmark::internal::Benchmark* b) { b->Iterations(5)->Unit(benchmark::kMillisecond); };
+    RegisterPairs(kRounds, {{"BM_ReadShallowTree", BM_ReadShallowTree, fiveTimes},
+                            {"BM_ReadDeepChain", BM_ReadDeepChain, fiveTimes}});
+    return true;
+}();
 
 }  // namespace
 
@@ -163,6 +205,8 @@ int main(int argc, char** argv)
         collector.PrintGoals(
             "Scaling, medians of this run:",
             {{"close 99,999 siblings / 9,999 siblings", "BM_CloseSiblings/99999", "BM_CloseSiblings/9999", 12.0},
+             {"delete one sibling among 100,000 / among 10,000", "BM_DeleteOneSibling/100000",
+              "BM_DeleteOneSibling/10000", 1.5},
              {"read a chain 1,000 deep / 1,000 items of a shallow tree", "BM_ReadDeepChain", "BM_ReadShallowTree",
               2.0}});
     });
