@@ -11,6 +11,7 @@
 #include "corestore/tree/QBXID.h"
 #include "platform/wintypes/timetypes.h"
 
+#include <atomic>
 #include <map>
 #include <string>
 #include <vector>
@@ -76,10 +77,14 @@ public:
         virtual void Load(CQBXStreamHelper& sh);
     };
 
-    CRecycleBinNode() = default;
-    explicit CRecycleBinNode(const CQBXID& id) : CElement(id) {}
+    CRecycleBinNode() { ++s_nLiving; }
+    explicit CRecycleBinNode(const CQBXID& id) : CElement(id) { ++s_nLiving; }
     // The element only: no days, no records.
-    CRecycleBinNode(const CRecycleBinNode& other) : CElement(other) {}
+    CRecycleBinNode(const CRecycleBinNode& other) : CElement(other) { ++s_nLiving; }
+    ~CRecycleBinNode() override { --s_nLiving; }
+    // Whether any bin exists in this process, in any document, placed or not:
+    // when none does, a search of a whole tree for one can be spared.
+    static bool AnyExists() { return s_nLiving.load(std::memory_order_relaxed) > 0; }
 
     CNode* Duplicate() const override { return new CRecycleBinNode(*this); }
     NODETYPE GetNodeType() const override { return NT_RECYCLE; }
@@ -147,4 +152,5 @@ private:
 
     long m_nDaysToDeleteContent = 0;
     CRecycleMap m_Records;
+    static inline std::atomic<int> s_nLiving {0};
 };

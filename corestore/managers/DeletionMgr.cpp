@@ -131,7 +131,8 @@ CRecycleBinNode* CDeletionMgr::GetActiveRecycleBin(bool bCreate)
     if (m_ActiveRecycleBin.IsNull() && bCreate) {
         CElement* pRoot = m_pQBX->GetRootElement();
         corestore::RaiseUnless(pRoot != nullptr, "NULL != pRoot", kSource);
-        CNode* pFound = pRoot->FindNodeByType(NT_RECYCLE, false, false);
+        // The walk would visit every item of a file that has no bin yet.
+        CNode* pFound = CRecycleBinNode::AnyExists() ? pRoot->FindNodeByType(NT_RECYCLE, false, false) : nullptr;
         auto* pFoundBin = dynamic_cast<CRecycleBinNode*>(pFound);
         corestore::RaiseUnless(pFoundBin != nullptr || pFound == nullptr, "(NULL != pRecycleBin) || (NULL == pRecycleNode)",
                                kSource);
