@@ -22,6 +22,7 @@
 #include "platform/ter/terdocument.h"
 #include "platform/ter/tereditor.h"
 #include "platform/ui/cmdtarget.h"
+#include "wintools/DrawHelpers.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -190,6 +191,9 @@ int CNoteTxWnd::OnCreate(LPCREATESTRUCT create)
     m_pEditor->SetDlgCtrlID(1);
     m_pEditor->SetParent(this);
     m_pEditor->ShowWindow(SW_SHOW);
+    _brtrace_("Options, ");
+    SetOptionsFontAsDefault(false);
+    m_pEditor->ShowVScroll(true);
     m_pEditor->SetBorderMargins(true);
     RecalcLayout();
     try {
@@ -200,10 +204,42 @@ int CNoteTxWnd::OnCreate(LPCREATESTRUCT create)
         frame->SetLoadingItemText(nullptr);
         return -1;
     }
+    // The text's default font follows the options' one: text still in the
+    // note's old default font takes the new.
+    if (const LOGFONTA* font = OptionsFont()) {
+        m_pEditor->UpdateDefaultFont(*font);
+        SetOptionsFontAsDefault(true);
+    }
     if (IsInFilter())
         HighlightSearchKeys(false);
     _brtrace_("Done!\n");
     return 0;
+}
+
+const LOGFONTA* CNoteTxWnd::OptionsFont()
+{
+    CQBX* qbx = GetQBX();
+    CQBXOptions* options = qbx ? qbx->GetOptions() : nullptr;
+    if (!options)
+        return nullptr;
+    m_OptionsFont = options->GetTextFont();
+    // A host that names no face gives no font to follow.
+    return GetLogFontFaceName(m_OptionsFont).empty() ? nullptr : &m_OptionsFont;
+}
+
+void CNoteTxWnd::SetOptionsFontAsDefault(bool repaint)
+{
+    const LOGFONTA* font = OptionsFont();
+    if (!font || !m_pEditor)
+        return;
+    const COLORREF color = static_cast<COLORREF>(GetQBX()->GetOptions()->GetNumber("EditorGroup", "DefaultTextColor"));
+    const std::string face = GetLogFontFaceName(*font);
+    const int points = PixY2Pts(font->lfHeight);
+    const BOOL ok = TerSetDefaultFont(m_pEditor->GetTerWindow(), face.c_str(), points, LogFont2TerStyle(font), color,
+                                      repaint ? TRUE : FALSE);
+    QBX_ASSERT(ok && "bRes");
+    if (!ok)
+        _brtrace_("CNoteTxWnd::OnCreate font error: %s, %d\n", face.c_str(), points);
 }
 
 void CNoteTxWnd::OnDestroy()

@@ -424,11 +424,17 @@ private:
     bool CanCrypt(bool encrypt) const;
     // The rules by which the note opens read-only.
     bool ShouldBeReadOnly() const;
+    // The options' text font; null without options or when they name no
+    // face.
+    const LOGFONTA* OptionsFont();
+    // The options' text font and colour as the editor's default font.
+    void SetOptionsFontAsDefault(bool repaint);
     void ReplaceLine(long line, const std::string& text);
 
     CQBTer* m_pEditor = nullptr;
     int m_nUpdateLock = 0;
     int m_nSaveLock = 0;
     CCallbacks m_Callbacks;
+    LOGFONTA m_OptionsFont{};
     int m_nListPaletteItem = -1;
 };

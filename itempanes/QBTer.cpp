@@ -471,6 +471,12 @@ void CQBTer::ShowRuller(bool show)
         TerMenu(ID_TER_RULER);
 }
 
+bool CQBTer::ShowVScroll(bool show)
+{
+    HWND ter = GetTerWindow();
+    return ter && TerShowVerticalScrollBar(ter, show ? TRUE : FALSE) != FALSE;
+}
+
 void CQBTer::SetMarginsInInches(float left, float right, float top, float bottom)
 {
     HWND ter = GetTerWindow();

@@ -127,6 +127,9 @@ public:
     void DrawSquaresAroundCaret(const POINT& point, const SIZE& size);
     void DrawSquaresAroundCaret() {}
     void ShowRuller(bool show);
+    // The vertical scroll bar of the editor's views shown or not; false
+    // without an editor window.
+    bool ShowVScroll(bool show);
     bool IsRullerShown() const;
     // The border marks of the page view: runs the editor's toggle when its
     // state differs from the wish.
@@ -167,6 +170,11 @@ public:
     void SetAttachmentContainer(IAttachmentContainer* container) { m_pAttachmentContainer = container; }
     bool GetHaveDefaultFont() const { return m_bHaveDefaultFont; }
     const LOGFONT& GetDefaultFont() const { return m_DefaultFont; }
+    // Makes a font the text's default: the text in the old default font
+    // (same face in any letter case, height and style) takes the new one,
+    // which is kept and stored with the text. Nothing changes when both are
+    // the same. The editor is modified only when some text changed.
+    void UpdateDefaultFont(const LOGFONT& font);
 
     // The selection as absolute positions (either pointer may be null) or
     // as lines and columns; 0 without one.

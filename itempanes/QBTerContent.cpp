@@ -418,10 +418,10 @@ void CQBTer::LoadContent(const CMsgData& data, const CNode* node, CTXAttachments
     HWND ter = GetTerWindow();
     if (!ter)
         return;
-    if (data.GetHaveDefaultFont()) {
-        m_DefaultFont = data.GetDefaultFont();
-        m_bHaveDefaultFont = true;
-    }
+    // A text without a default font of its own must not take the last
+    // owner's: saving would store it and the next update change its text.
+    m_bHaveDefaultFont = data.GetHaveDefaultFont();
+    m_DefaultFont = m_bHaveDefaultFont ? data.GetDefaultFont() : LOGFONT{};
     bool bWasReadOnly = TerIsReadOnly(ter) != FALSE;
     if (bWasReadOnly)
         TerSetReadOnly(ter, FALSE);

@@ -229,6 +229,27 @@ void CQBTer::ChangeFont(const LOGFONT& oldFont, const LOGFONT& newFont)
     QBX_ASSERT(bCursorPosOk);
 }
 
+void CQBTer::UpdateDefaultFont(const LOGFONT& font)
+{
+    HWND ter = GetTerWindow();
+    if (!ter)
+        return;
+    if (m_bHaveDefaultFont && SameFace(GetLogFontFaceName(m_DefaultFont), GetLogFontFaceName(font)) &&
+        m_DefaultFont.lfHeight == font.lfHeight && LogFont2TerStyle(&m_DefaultFont) == LogFont2TerStyle(&font))
+        return;
+    ter::CEditor* editor = TerGetEditor(ter);
+    const std::uint64_t before = editor ? editor->GetRevision() : 0;
+    if (m_bHaveDefaultFont)
+        ChangeFont(m_DefaultFont, font);
+    m_DefaultFont = font;
+    m_bHaveDefaultFont = true;
+    // Only a change of the text makes it modified: opening a note whose
+    // default font was never stored, or whose text has none of the old
+    // font, leaves it as it was.
+    if (editor && editor->GetRevision() != before)
+        SetModify(TRUE);
+}
+
 HRESULT CQBTer::ApplyFontToRTF(CRowBytes& rtf, const LOGFONT& font)
 {
     CRtfOfscreenEditor* editor = CRtfOfscreenEditor::GetThreadInstance();

@@ -6,6 +6,8 @@
 #include "itempanes/tests/editor_fixture.h"
 #include "itempanes/tests/note_fixture.h"
 
+#include "corestore/kinds/NoteNode.h"
+#include "corestore/texts/MsgData.h"
 #include "platform/ter/ter.h"
 #include "platform/ter/tereditor.h"
 #include "platform/ter/terrtf.h"
@@ -13,6 +15,8 @@
 #include "wintools/DrawHelpers.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 using namespace itempanes_test;
 
@@ -226,6 +230,116 @@ TEST_F(NoteFonts, TheListPaletteGivesASelectionLevelsByItsIndents)
     m_Wnd.SetListPaletteChoice(0);
     Run(CNoteTxWnd::ID_BULLET_PALETTE_MULTI);
     EXPECT_EQ(doc.GetParaFormat(doc.m_vParas[3].nParaFormat).nList, 0);
+}
+
+}  // namespace
+
+namespace {
+
+LOGFONTA FontOf(const char* face, int points, bool bold = false)
+{
+    LOGFONTA font{};
+    font.lfHeight = Pts2PixY(points);
+    font.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+    SetLogFontFaceName(font, face);
+    return font;
+}
+
+// "old default " in Times New Roman 12, "other" in Courier New 12.
+const char* kTwoFonts =
+    "{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}{\\f1 Courier New;}}\\f0\\fs24 old default \\f1 other}";
+
+class NoteDefaultFont : public NoteFonts {
+protected:
+    void OpenWith(CNoteNode* note, CNoteTxWnd& wnd, const char* rtf, const LOGFONTA* stored)
+    {
+        CMsgData& data = note->GetData();
+        data.SetRTFData(reinterpret_cast<const BYTE*>(rtf), static_cast<DWORD>(std::strlen(rtf)), "", true, true);
+        if (stored)
+            data.SetDefaultFont(*stored);
+        ASSERT_TRUE(Make(wnd, note));
+        m_hTer = wnd.GetEditorWnd()->GetTerWindow();
+    }
+    std::string FaceAt(long pos)
+    {
+        const ter::CFontDef* font = TerGetEditor(m_hTer)->GetDocument().FindFont(FormatAt(pos).nFont);
+        return font ? font->sName : std::string();
+    }
+};
+
+struct DefaultFontRow {
+    const char* name;
+    bool stored;
+    LOGFONTA storedFont;
+    LOGFONTA options;
+    const char* faceAfter;   // of "old default"
+    int pointsAfter;
+    bool modified;
+};
+
+class NoteDefaultFontRows : public NoteDefaultFont, public ::testing::WithParamInterface<DefaultFontRow> {};
+
+TEST_P(NoteDefaultFontRows, OpeningTheNoteMovesTextInItsOldDefaultFontToTheOptionsFont)
+{
+    const DefaultFontRow& row = GetParam();
+    m_Options.SetNoteFont(row.options);
+    OpenWith(m_pFirst, m_Wnd, kTwoFonts, row.stored ? &row.storedFont : nullptr);
+    EXPECT_EQ(FaceAt(0), row.faceAfter);
+    EXPECT_EQ(PointsAt(0), row.pointsAfter);
+    EXPECT_EQ(FaceAt(13), "Courier New") << "text in another font keeps it";
+    EXPECT_EQ(Text(), "old default other");
+    EXPECT_EQ(m_Wnd.GetEditorWnd()->GetModify() != FALSE, row.modified);
+    const LOGFONT& kept = m_Wnd.GetEditorWnd()->GetDefaultFont();
+    EXPECT_TRUE(m_Wnd.GetEditorWnd()->GetHaveDefaultFont());
+    // The same face in other letters counts as the same font.
+    EXPECT_STRCASEEQ(GetLogFontFaceName(kept).c_str(), GetLogFontFaceName(row.options).c_str());
+
+    // What is saved names the options' font as the note's default.
+    m_Wnd.GetEditorWnd()->SetModify(TRUE);
+    m_Wnd.SaveContent();
+    ASSERT_TRUE(m_pFirst->GetData().GetHaveDefaultFont());
+    EXPECT_STRCASEEQ(GetLogFontFaceName(m_pFirst->GetData().GetDefaultFont()).c_str(),
+                     GetLogFontFaceName(row.options).c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, NoteDefaultFontRows,
+    ::testing::Values(
+        DefaultFontRow{"OtherFont", true, FontOf("Times New Roman", 12), FontOf("Arial", 10), "Arial", 10, true},
+        // The same face in other letters, height and style: nothing changes.
+        DefaultFontRow{"SameInOtherCase", true, FontOf("times new roman", 12), FontOf("Times New Roman", 12),
+                       "Times New Roman", 12, false},
+        // Bold is another font: no text of the note is in it.
+        DefaultFontRow{"OtherStyle", true, FontOf("Times New Roman", 12, true), FontOf("Arial", 10),
+                       "Times New Roman", 12, false},
+        // Never stored, or no text in the old one: kept, the text as it was.
+        DefaultFontRow{"NoneStored", false, LOGFONTA{}, FontOf("Arial", 10), "Times New Roman", 12, false},
+        DefaultFontRow{"NoTextInIt", true, FontOf("Georgia", 12), FontOf("Arial", 10), "Times New Roman", 12,
+                       false}),
+    [](const ::testing::TestParamInfo<DefaultFontRow>& info) { return std::string(info.param.name); });
+
+TEST_F(NoteDefaultFont, ANoteWithoutADefaultFontDoesNotTakeThePreviousOwnersFromThePooledEditor)
+{
+    m_Options.SetNoteFont(FontOf("Arial", 10));
+    const LOGFONTA georgia = FontOf("Georgia", 12);
+    const char* inGeorgia = "{\\rtf1\\ansi{\\fonttbl{\\f0 Georgia;}}\\f0\\fs24 in georgia}";
+    OpenWith(m_pFirst, m_Wnd, inGeorgia, &georgia);
+    EXPECT_EQ(FaceAt(0), "Arial") << "the first note's own default font follows the options";
+    CQBTer* pooled = m_Wnd.GetEditorWnd();
+    m_Wnd.SaveContent();
+    TerShowVerticalScrollBar(pooled->GetTerWindow(), FALSE);
+    m_Wnd.DestroyWindow();
+
+    CNoteTxWnd second;
+    OpenWith(m_pSecond, second, inGeorgia, nullptr);
+    ASSERT_EQ(second.GetEditorWnd(), pooled) << "the test needs the same pooled editor";
+    EXPECT_EQ(FaceAt(0), "Georgia") << "the second note never had Georgia as its default";
+    EXPECT_FALSE(second.GetEditorWnd()->GetModify());
+    EXPECT_TRUE(TerIsVerticalScrollBarShown(m_hTer)) << "each note shows the scroll bar again";
+    second.GetEditorWnd()->SetModify(TRUE);
+    second.SaveContent();
+    EXPECT_EQ(GetLogFontFaceName(m_pSecond->GetData().GetDefaultFont()), "Arial");
+    second.DestroyWindow();
 }
 
 }  // namespace

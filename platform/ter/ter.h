@@ -223,6 +223,10 @@ BOOL TerIsHiddenTextShown(HWND window);
 BOOL TerIsPageView(HWND window);
 
 BOOL TerIsRulerShown(HWND window);
+// The views' vertical scroll bar shown or not (shown at first; the editor
+// keeps the state, a view follows it).
+BOOL TerShowVerticalScrollBar(HWND window, BOOL bShow);
+BOOL TerIsVerticalScrollBarShown(HWND window);
 // The text's page margins in twips (left, right, top, bottom); setting them
 // marks the text modified and is not a step of undo.
 BOOL TerGetMargins(HWND window, int* left, int* right, int* top, int* bottom);

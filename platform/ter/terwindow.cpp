@@ -56,6 +56,7 @@ struct CTerWindow {
     bool bShowHidden = true;
     bool bPageView = false;
     bool bRuler = false;
+    bool bVScroll = true;
     bool bBorderMargins = false;
     COLORREF nBackground = TER_COLOR_AUTO;
     COLORREF nAround = TER_COLOR_AUTO;
@@ -821,6 +822,21 @@ BOOL TerIsRulerShown(HWND window)
 {
     CTerWindow* w = Find(window);
     return w && w->bRuler ? TRUE : FALSE;
+}
+
+BOOL TerShowVerticalScrollBar(HWND window, BOOL bShow)
+{
+    CTerWindow* w = Find(window);
+    if (!w)
+        return FALSE;
+    w->bVScroll = bShow != FALSE;
+    return TRUE;
+}
+
+BOOL TerIsVerticalScrollBarShown(HWND window)
+{
+    CTerWindow* w = Find(window);
+    return w && w->bVScroll ? TRUE : FALSE;
 }
 
 BOOL TerGetMargins(HWND window, int* left, int* right, int* top, int* bottom)

@@ -981,6 +981,7 @@ void CTerView::OnEditorChanged()
 
 void CTerView::UpdateScrollBars()
 {
+    UpdateVerticalScrollBarShown();
     EnsureLayout();
     const int height = m_pLayout && GetEditor() ? static_cast<int>(std::ceil(Px(ShownHeight()))) : 0;
     const int page = viewport()->height();
@@ -1005,6 +1006,14 @@ void CTerView::resizeEvent(QResizeEvent* event)
     QAbstractScrollArea::resizeEvent(event);
     UpdateRuler();
     UpdateScrollBars();
+}
+
+void CTerView::UpdateVerticalScrollBarShown()
+{
+    const Qt::ScrollBarPolicy policy =
+        !m_hTer || TerIsVerticalScrollBarShown(m_hTer) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+    if (verticalScrollBarPolicy() != policy)
+        setVerticalScrollBarPolicy(policy);
 }
 
 void CTerView::UpdateRuler()
@@ -1251,6 +1260,7 @@ const QImage& CTerView::PictureOf(std::uint32_t objectId) const
 void CTerView::paintEvent(QPaintEvent*)
 {
     UpdateRuler();
+    UpdateVerticalScrollBarShown();
     QPainter painter(viewport());
     // The editor's own background, when it has one, in place of the palette's.
     QPalette pal = palette();

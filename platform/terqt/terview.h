@@ -168,6 +168,9 @@ private:
     void UpdateScrollBars();
     // Shows or hides the ruler as the editor says and places it.
     void UpdateRuler();
+    // Shows the vertical scroll bar (as needed) or keeps it off, as the
+    // editor says.
+    void UpdateVerticalScrollBarShown();
     void EnsureCaretVisible();
     void RestartBlink();
     // Tells a screen reader of the text's, caret's and selection's changes

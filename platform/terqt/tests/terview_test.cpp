@@ -580,3 +580,37 @@ TEST_F(TerView, TheRulerShowsTheParagraphsIndentsAndTabsAndDraggingAMarkerSetsTh
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TerView, TheVerticalScrollBarFollowsTheEditorsSwitchAndTheTextStillScrolls)
+{
+    std::string rtf = kHeader;
+    for (int k = 0; k < 80; ++k)
+        rtf += "line " + std::to_string(k) + "\\par ";
+    Load(m_hTer, rtf + "}");
+    m_view->Reload();
+    m_view->viewport()->repaint();
+    EXPECT_TRUE(TerIsVerticalScrollBarShown(m_hTer)) << "shown at first";
+    EXPECT_TRUE(m_view->verticalScrollBar()->isVisible()) << "the text is longer than the window";
+    const int widthWithBar = m_view->viewport()->width();
+
+    ASSERT_TRUE(TerShowVerticalScrollBar(m_hTer, FALSE));
+    m_view->viewport()->repaint();
+    QApplication::processEvents();
+    EXPECT_FALSE(m_view->verticalScrollBar()->isVisible());
+    EXPECT_GT(m_view->viewport()->width(), widthWithBar) << "the text takes the bar's room";
+    // The keys still scroll the text.
+    m_view->setFocus();
+    for (int k = 0; k < 4; ++k)
+        QTest::keyClick(m_view.get(), Qt::Key_PageDown);
+    EXPECT_GT(m_view->verticalScrollBar()->value(), 0);
+
+    ASSERT_TRUE(TerShowVerticalScrollBar(m_hTer, TRUE));
+    m_view->viewport()->repaint();
+    QApplication::processEvents();
+    EXPECT_TRUE(m_view->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(TerShowVerticalScrollBar(nullptr, TRUE));
+}
+
+}  // namespace
