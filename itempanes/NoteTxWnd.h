@@ -424,6 +424,11 @@ private:
     bool CanCrypt(bool encrypt) const;
     // The rules by which the note opens read-only.
     bool ShouldBeReadOnly() const;
+    // The editor's focus notifications: edit mode and, for a note that
+    // keeps its edit state, the remembered caret; leaving stores the caret
+    // and saves.
+    void OnEditorGotFocus();
+    void OnEditorLostFocus();
     // The options' text font; null without options or when they name no
     // face.
     const LOGFONTA* OptionsFont();

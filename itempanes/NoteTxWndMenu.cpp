@@ -205,11 +205,48 @@ LRESULT CNoteTxWnd::OnTerProcesses(WPARAM wParam, LPARAM lParam)
         CLock lock(m_nUpdateLock);
         if (IsEditing() && code != CQBTer::kProcessGotFocus && code != CQBTer::kProcessLostFocus && code != 14)
             SetFileNotIdle();
-        if (code == CQBTer::kProcessContextMenu)
+        if (code == CQBTer::kProcessGotFocus)
+            OnEditorGotFocus();
+        else if (code == CQBTer::kProcessLostFocus)
+            OnEditorLostFocus();
+        else if (code == CQBTer::kProcessContextMenu)
             ShowContextMenu(lParam);
     }
     UpdatePageNumber();
     return 0;
+}
+
+void CNoteTxWnd::OnEditorGotFocus()
+{
+    if (!m_pEditor)
+        return;
+    // Read first: entering edit mode may move the focus again.
+    const bool byClick = m_pEditor->IsActivateByMouse();
+    if (!IsEditing())
+        EnterEditMode(0);
+    // Back to where the caret was when the note last lost the focus; after
+    // a click the click places it.
+    CNoteNode* note = GetNoteNode();
+    HWND ter = m_pEditor->GetTerWindow();
+    if (!note || !ter || !note->IsRetainEditState() || byClick)
+        return;
+    const long remembered = note->GetData().GetCaretPos();
+    if (remembered < 0 || remembered == TerGetCaretPos(ter))
+        return;
+    TerSetCaretPos(ter, std::min(remembered, m_pEditor->GetTotalLength()));
+}
+
+void CNoteTxWnd::OnEditorLostFocus()
+{
+    CNoteNode* note = GetNoteNode();
+    if (!m_pEditor || !note || !note->IsRetainEditState())
+        return;
+    if (HWND ter = m_pEditor->GetTerWindow())
+        note->GetData().SetCaretPos(TerGetCaretPos(ter));
+    note->SetDirty(true, false, false);
+    SetTraceContentDirty(true);
+    if (IsEditing())
+        SaveContent();
 }
 
 void CNoteTxWnd::ShowContextMenu(LPARAM point)

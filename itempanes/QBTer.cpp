@@ -406,7 +406,6 @@ LRESULT CQBTer::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         // The window the text belongs to decides what a drop becomes.
         return GetParent() ? GetParent()->SendMessage(message, wParam, lParam) : 0;
     case WM_SETFOCUS:
-        m_bActivateByMouse = false;
         if (m_nSavedCaretPos != -1 && GetTerWindow()) {
             TerSetCaretPos(GetTerWindow(), m_nSavedCaretPos);
             m_nSavedCaretPos = -1;

@@ -159,6 +159,9 @@ public:
     long GetSavedCaretPos() const { return m_nSavedCaretPos; }
     void SetSavedCaretPos(long pos) { m_nSavedCaretPos = pos; }
     bool IsActivateByMouse() const { return m_bActivateByMouse; }
+    // A click is giving the editor the focus (the view tells, before the
+    // focus arrives); the flag lasts until the owner was told of the focus.
+    void SetActivateByMouse() { m_bActivateByMouse = true; }
     // The document; reads its spelling warning option.
     void SetQBX(CQBX* qbx);
     CQBX* GetQBX() const { return m_pQBX; }

@@ -460,8 +460,11 @@ void CQBTer::OnKillFocus(CWnd* newFocus)
 void CQBTer::OnSetFocus(CWnd* oldFocus)
 {
     CTer::OnSetFocus(oldFocus);
+    // The owner asks whether a click brought the focus; the next focus
+    // starts afresh.
     if (CWnd* owner = GetParent())
         owner->SendMessage(WM_TER_PROCESS, kProcessGotFocus, 0);
+    m_bActivateByMouse = false;
 }
 
 // --- Spelling ---------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "platform/ter/tereditor.h"
 
 #include <QContextMenuEvent>
+#include <QFocusEvent>
 #include <QStringList>
 
 #include <algorithm>
@@ -100,6 +101,13 @@ bool CQBTerView::RunCommand(UINT id)
     }
     viewport()->update();
     return bRan;
+}
+
+void CQBTerView::focusInEvent(QFocusEvent* event)
+{
+    if (event->reason() == Qt::MouseFocusReason && GetQBTer())
+        GetQBTer()->SetActivateByMouse();
+    CTerView::focusInEvent(event);
 }
 
 void CQBTerView::contextMenuEvent(QContextMenuEvent* event)

@@ -52,6 +52,8 @@ protected:
     // (WM_CONTEXTMENU at the screen point; from the keyboard -1, -1), which
     // its owner builds.
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // The wrapper learns whether a click brought the focus.
+    void focusInEvent(QFocusEvent* event) override;
     HWND GetInputWindow() const override;
     bool InsertDroppedFiles(const QStringList& paths) override;
 

@@ -255,3 +255,46 @@ TEST_F(NoteCaseBoxed, TheCapitalsStyleShowsTheSelectionInCapitalsAndKeepsItsLett
 }
 
 }  // namespace
+
+namespace {
+
+// The editor's focus notifications: a note that keeps its edit state
+// remembers the caret when the text loses the focus (and is saved), and
+// gets it back when the focus comes by the keyboard; a click places it
+// where it clicks.
+TEST_F(NoteCaseBoxed, ANoteThatKeepsItsEditStateGetsItsCaretBackUnlessAClickPlacesIt)
+{
+    m_pFirst->SetRetainEditState(true);
+    OpenRtf("{\\rtf1\\ansi first line\\par second line\\par third line}");
+    ASSERT_TRUE(m_Wnd.IsEditing());
+    TerSetCaretPos(m_hTer, 14);
+    QTest::keyClicks(m_view.get(), "X");
+
+    // Away from the text: the caret is kept in the note and the typing saved.
+    m_Wnd.GetEditorWnd()->SendMessage(WM_KILLFOCUS, 0, 0);
+    EXPECT_EQ(m_pFirst->GetData().GetCaretPos(), 15);
+    EXPECT_TRUE(m_pFirst->IsDirty());
+    EXPECT_FALSE(m_Wnd.GetEditorWnd()->GetModify()) << "saved when the text lost the focus";
+    CRowBytes body;
+    m_pFirst->GetData().GetBuffer(body);
+    EXPECT_NE(std::string(reinterpret_cast<const char*>(body.GetBuffer()), body.GetBufferSize()).find("secXond"),
+              std::string::npos);
+
+    // Back by the keyboard, out of edit mode: edit mode and the caret come back.
+    m_Wnd.ExitEditMode();
+    TerSetCaretPos(m_hTer, 0);
+    m_view->clearFocus();
+    m_view->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(m_Wnd.IsEditing());
+    EXPECT_EQ(TerGetCaretPos(m_hTer), 15);
+
+    // Back by a click on the third line: the click's place wins.
+    m_Wnd.GetEditorWnd()->SendMessage(WM_KILLFOCUS, 0, 0);
+    m_view->clearFocus();
+    const QRect third = m_view->PositionRect(26);
+    QTest::mouseClick(m_view->viewport(), Qt::LeftButton, Qt::NoModifier, third.center() + QPoint(1, 0));
+    EXPECT_GE(TerGetCaretPos(m_hTer), 25);
+    EXPECT_FALSE(m_Wnd.GetEditorWnd()->IsActivateByMouse()) << "cleared for the next focus";
+}
+
+}  // namespace
