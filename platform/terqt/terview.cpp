@@ -1086,7 +1086,8 @@ int CTerRuler::MarkerX(EMarker marker) const
     case EMarker::Left: return ToX(f->nLeft);
     case EMarker::First: return ToX(f->nLeft + f->nFirst);
     case EMarker::Right: return ToX(m_view.TextWidth() - f->nRight);
-    case EMarker::None: break;
+    case EMarker::None:
+    case EMarker::Tab: break;
     }
     return -1;
 }
@@ -1114,7 +1115,14 @@ void CTerRuler::paintEvent(QPaintEvent*)
         if (k % 8 == 0 && k > 0)
             painter.drawText(x + 2, 11, QString::number(k / 8));
     }
-    for (int x : TabXs()) {
+    std::vector<int> tabs = TabXs();
+    if (m_eDragged == EMarker::Tab) {
+        const int from = ToX(m_nTabPos);
+        tabs.erase(std::remove(tabs.begin(), tabs.end(), from), tabs.end());
+        if (!m_bOff)
+            tabs.push_back(m_nDragX);
+    }
+    for (int x : tabs) {
         painter.drawLine(x, height() - 9, x, height() - 3);
         painter.drawLine(x, height() - 3, x + 5, height() - 3);
     }
@@ -1150,7 +1158,18 @@ void CTerRuler::mousePressEvent(QMouseEvent* event)
             m_eDragged = marker;
         }
     }
+    m_nTabPos = -1;
+    m_bOff = false;
+    if (m_eDragged == EMarker::None && !bTop)
+        if (const ter::CParaFormat* f = CaretParaFormat(m_view.GetEditor()))
+            for (const ter::CTabStop& tab : f->vTabs)
+                if (const int d = std::abs(ToX(tab.nPos) - x); d < best) {
+                    best = d;
+                    m_eDragged = EMarker::Tab;
+                    m_nTabPos = tab.nPos;
+                }
     m_nDragX = x;
+    m_nPressX = x;
     event->accept();
 }
 
@@ -1159,7 +1178,37 @@ void CTerRuler::mouseMoveEvent(QMouseEvent* event)
     if (m_eDragged == EMarker::None)
         return;
     m_nDragX = ToX(ToTwips(static_cast<int>(event->position().x())));
+    m_bOff = m_eDragged == EMarker::Tab && IsOffRuler(static_cast<int>(event->position().y()));
     update();
+}
+
+// Takes the tab stop at `from` out of the selected paragraphs (none: -1)
+// and puts a left one at `to` (none: -1), keeping them in order.
+void CTerRuler::ChangeTabs(int from, int to)
+{
+    ter::CEditor* editor = m_view.GetEditor();
+    std::size_t start = 0, end = 0;
+    editor->GetSelection(start, end);
+    editor->ChangeParagraphs(start, end, [&](ter::CParaFormat& f) {
+        ter::CTabStop moved;
+        auto at = [&f](int pos) {
+            return std::find_if(f.vTabs.begin(), f.vTabs.end(), [pos](const ter::CTabStop& t) { return t.nPos == pos; });
+        };
+        if (from >= 0) {
+            // A paragraph without that tab stop has nothing to move.
+            auto found = at(from);
+            if (found == f.vTabs.end())
+                return;
+            moved = *found;
+            f.vTabs.erase(found);
+        }
+        if (to < 0 || at(to) != f.vTabs.end())
+            return;
+        moved.nPos = to;
+        f.vTabs.insert(std::upper_bound(f.vTabs.begin(), f.vTabs.end(), moved,
+                                        [](const ter::CTabStop& a, const ter::CTabStop& b) { return a.nPos < b.nPos; }),
+                       moved);
+    });
 }
 
 void CTerRuler::mouseReleaseEvent(QMouseEvent* event)
@@ -1167,10 +1216,26 @@ void CTerRuler::mouseReleaseEvent(QMouseEvent* event)
     const EMarker marker = m_eDragged;
     m_eDragged = EMarker::None;
     ter::CEditor* editor = m_view.GetEditor();
-    if (marker == EMarker::None || !editor)
+    if (!editor || editor->IsReadOnly())
         return;
-    const int twips = ToTwips(static_cast<int>(event->position().x()));
+    const int x = static_cast<int>(event->position().x());
+    const int twips = ToTwips(x);
     const int width = m_view.TextWidth();
+    if (marker == EMarker::Tab) {
+        if (IsOffRuler(static_cast<int>(event->position().y())))
+            ChangeTabs(m_nTabPos, -1);
+        else if (std::abs(x - m_nPressX) > 2 && twips != m_nTabPos)
+            ChangeTabs(m_nTabPos, std::clamp(twips, 0, width));
+        update();
+        return;
+    }
+    if (marker == EMarker::None) {
+        // A click, not a drag, inside the text's width sets a tab stop.
+        if (std::abs(x - m_nPressX) <= 2 && twips > 0 && twips < width && !IsOffRuler(static_cast<int>(event->position().y())))
+            ChangeTabs(-1, twips);
+        update();
+        return;
+    }
     std::size_t from = 0, to = 0;
     editor->GetSelection(from, to);
     editor->ChangeParagraphs(from, to, [&](ter::CParaFormat& f) {
@@ -1184,7 +1249,8 @@ void CTerRuler::mouseReleaseEvent(QMouseEvent* event)
         }
         case EMarker::First: f.nFirst = std::clamp(twips, 0, width) - f.nLeft; break;
         case EMarker::Right: f.nRight = std::clamp(width - twips, 0, std::max(width - f.nLeft - 720, 0)); break;
-        case EMarker::None: break;
+        case EMarker::None:
+        case EMarker::Tab: break;
         }
     });
     update();

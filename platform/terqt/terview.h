@@ -62,11 +62,13 @@ class CTerView;
 // The ruler over a view, shown while the editor's ruler command is checked:
 // inches in eighths, the caret's paragraph's left, first-line and right
 // indents as markers and its tab stops. Dragging a marker sets that indent
-// of the selected paragraphs (in sixteenths of an inch) as one step.
+// of the selected paragraphs (in sixteenths of an inch) as one step. A
+// click on the ruler sets a left tab stop there, dragging a tab stop moves
+// it, and dragging it off the ruler removes it, in each selected paragraph.
 class CTerRuler : public QWidget {
 public:
     static constexpr int kHeight = 22;
-    enum class EMarker { None, Left, First, Right };
+    enum class EMarker { None, Left, First, Right, Tab };
     explicit CTerRuler(CTerView& view);
     // Where a marker stands, x in the ruler's pixels; -1 without an editor.
     int MarkerX(EMarker marker) const;
@@ -83,9 +85,15 @@ private:
     // Twips of the text's left edge and the ruler's pixels between them.
     int ToX(int twips) const;
     int ToTwips(int x) const;
+    // Whether a point is far enough from the ruler to take a tab stop off.
+    static bool IsOffRuler(int y) { return y < -kHeight || y > 2 * kHeight; }
+    void ChangeTabs(int from, int to);
     CTerView& m_view;
     EMarker m_eDragged = EMarker::None;
     int m_nDragX = 0;
+    int m_nPressX = 0;
+    int m_nTabPos = -1;      // the dragged tab stop, twips
+    bool m_bOff = false;     // the dragged tab stop is off the ruler
 };
 
 class CTerView : public QAbstractScrollArea {

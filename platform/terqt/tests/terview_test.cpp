@@ -614,3 +614,85 @@ TEST_F(TerView, TheVerticalScrollBarFollowsTheEditorsSwitchAndTheTextStillScroll
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<int> TabsOf(HWND ter, std::size_t para)
+{
+    const ter::CDocument& doc = TerGetEditor(ter)->GetDocument();
+    std::vector<int> tabs;
+    for (const ter::CTabStop& tab : doc.GetParaFormat(doc.m_vParas[para].nParaFormat).vTabs)
+        tabs.push_back(tab.nPos);
+    return tabs;
+}
+
+std::string StoredRtf(HWND ter)
+{
+    long size = 0;
+    HGLOBAL block = TerGetBuffer(ter, &size);
+    std::string rtf(static_cast<const char*>(GlobalLock(block)), static_cast<std::size_t>(size));
+    GlobalUnlock(block);
+    GlobalFree(block);
+    return rtf;
+}
+
+TEST_F(TerView, ARulerClickSetsATabStopADragMovesItAndDraggingItOffRemovesIt)
+{
+    Load(m_hTer, std::string(kHeader) + "\\tx2880 first\\par\\pard second}");
+    m_view->Reload();
+    ASSERT_NE(SendMessage(m_hTer, WM_COMMAND, ID_TER_RULER, 0), 0);
+    m_view->viewport()->repaint();
+    CTerRuler* ruler = m_view->GetRuler();
+    ASSERT_TRUE(ruler->isVisible());
+    ter::CEditor& editor = *TerGetEditor(m_hTer);
+    // The caret in the first paragraph: the ruler shows its tab stops.
+    editor.Select(editor.GetDocument().GetLength(), 0);
+    const int left = m_view->TextLeft();
+    const int y = CTerRuler::kHeight - 4;
+    auto drag = [&](int from, int to, int toY) {
+        QTest::mousePress(ruler, Qt::LeftButton, {}, QPoint(from, y));
+        QTest::mouseMove(ruler, QPoint((from + to) / 2, (y + toY) / 2));
+        QTest::mouseMove(ruler, QPoint(to, toY));
+        QTest::mouseRelease(ruler, Qt::LeftButton, {}, QPoint(to, toY));
+    };
+
+    // A click at an inch: a left tab stop there in both paragraphs.
+    QTest::mouseClick(ruler, Qt::LeftButton, {}, QPoint(left + 96, y));
+    EXPECT_EQ(TabsOf(m_hTer, 0), (std::vector<int>{1440, 2880}));
+    EXPECT_EQ(TabsOf(m_hTer, 1), (std::vector<int>{1440}));
+    EXPECT_EQ(ruler->TabXs(), (std::vector<int>{left + 96, left + 192}));
+
+    // Moved to an inch and a half, also when it went off and came back.
+    drag(left + 96, left + 144, y);
+    EXPECT_EQ(TabsOf(m_hTer, 0), (std::vector<int>{2160, 2880}));
+    drag(left + 144, left + 120, 4 * CTerRuler::kHeight);
+    EXPECT_EQ(TabsOf(m_hTer, 0), (std::vector<int>{2880})) << "dragged off the ruler";
+    EXPECT_EQ(TabsOf(m_hTer, 1), (std::vector<int>{}));
+    QTest::mousePress(ruler, Qt::LeftButton, {}, QPoint(left + 192, y));
+    QTest::mouseMove(ruler, QPoint(left + 200, 4 * CTerRuler::kHeight));
+    QTest::mouseMove(ruler, QPoint(left + 216, y));
+    QTest::mouseRelease(ruler, Qt::LeftButton, {}, QPoint(left + 216, y));
+    EXPECT_EQ(TabsOf(m_hTer, 0), (std::vector<int>{3240}));
+    EXPECT_EQ(TabsOf(m_hTer, 1), (std::vector<int>{})) << "a paragraph without it has nothing to move";
+
+    // What is stored has them, read as RTF's own tab words.
+    const std::string rtf = StoredRtf(m_hTer);
+    EXPECT_NE(rtf.find("\\tx3240"), std::string::npos) << rtf;
+    EXPECT_EQ(rtf.find("\\tx2880"), std::string::npos) << rtf;
+    EXPECT_EQ(rtf.find("\\tx1440"), std::string::npos) << rtf;
+
+    // A press on a tab stop that does not move leaves it; each change was a step.
+    QTest::mouseClick(ruler, Qt::LeftButton, {}, QPoint(left + 216, y));
+    EXPECT_EQ(TabsOf(m_hTer, 0), (std::vector<int>{3240}));
+    ASSERT_TRUE(editor.Undo());
+    EXPECT_EQ(TabsOf(m_hTer, 0), (std::vector<int>{2880}));
+    ASSERT_TRUE(editor.Undo());
+    EXPECT_EQ(TabsOf(m_hTer, 0), (std::vector<int>{2160, 2880}));
+
+    // A read-only text keeps its tab stops.
+    editor.SetReadOnly(true);
+    QTest::mouseClick(ruler, Qt::LeftButton, {}, QPoint(left + 48, y));
+    EXPECT_EQ(TabsOf(m_hTer, 0), (std::vector<int>{2160, 2880}));
+}
+
+}  // namespace
