@@ -298,3 +298,43 @@ TEST_F(NoteCaseBoxed, ANoteThatKeepsItsEditStateGetsItsCaretBackUnlessAClickPlac
 }
 
 }  // namespace
+
+namespace {
+
+// Dark pixels in a rectangle of an image.
+int DarkPixels(const QImage& image, const QRect& area)
+{
+    int dark = 0;
+    for (int y = std::max(area.top(), 0); y <= std::min(area.bottom(), image.height() - 1); ++y)
+        for (int x = std::max(area.left(), 0); x <= std::min(area.right(), image.width() - 1); ++x)
+            dark += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+    return dark;
+}
+
+TEST_F(NoteCaseBoxed, ANumberedListShowsEachParagraphsNumberBeforeItsText)
+{
+    OpenRtf("{\\rtf1\\ansi one\\par two\\par three}");
+    CQBTer& editor = *m_Wnd.GetEditorWnd();
+    ter::CEditor& engine = *TerGetEditor(m_hTer);
+    engine.Select(0, engine.GetDocument().GetLength());
+    // The wrapper's decimal list (its second style): 1, 2, 3.
+    ASSERT_TRUE(editor.ApplyList(editor.GetNumberedListId(1)));
+    TerDeselect(m_hTer, FALSE);
+    TerSetCaretPos(m_hTer, engine.GetDocument().GetLength());
+    const QImage shown = m_view->viewport()->grab().toImage();
+    const ter::CDocument& doc = engine.GetDocument();
+    std::vector<QImage> labels;
+    for (std::size_t p = 0; p < 3; ++p) {
+        const std::string label = doc.m_vParas[p].sLabel;
+        EXPECT_EQ(label, std::to_string(p + 1));
+        const QRect text = m_view->PositionRect(doc.GetParaStart(p));
+        ASSERT_GT(text.left(), CTerView::kMargin + 4) << "the text stands after the label's room";
+        const QRect band(CTerView::kMargin, text.top(), text.left() - CTerView::kMargin - 1, text.height());
+        EXPECT_GT(DarkPixels(shown, band), 4) << "paragraph " << p << " shows its number";
+        labels.push_back(shown.copy(band));
+    }
+    EXPECT_NE(labels[0], labels[1]);
+    EXPECT_NE(labels[1], labels[2]);
+}
+
+}  // namespace
