@@ -366,4 +366,6 @@ void CBCGPDurationCtrl::OnKillFocus(CWnd* newFocus)
     m_bFocused = false;
     m_strTyped.clear();
     Invalidate();
+    if (CWnd* parent = GetParent())
+        parent->SendMessage(WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), BN_KILLFOCUS), reinterpret_cast<LPARAM>(GetSafeHwnd()));
 }

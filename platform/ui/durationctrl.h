@@ -4,7 +4,8 @@
 // with Left, Right and a click. It paints itself (an owner-drawn button,
 // DrawItem), so an owner may also have it draw into a DC of its own. Every
 // change the user makes is told to the parent as WM_COMMAND with
-// BN_CLICKED. User-interface thread only.
+// BN_CLICKED, and its losing the focus with BN_KILLFOCUS (so that an owner
+// that edits in place with it can end the edit). User-interface thread only.
 #pragma once
 
 #include "platform/ui/controls.h"
@@ -12,6 +13,8 @@
 
 #include <memory>
 #include <string>
+
+constexpr UINT BN_KILLFOCUS = 7;
 
 // Which parts show (SetState's bits).
 constexpr UINT DRTN_DAYS = 0x0001;

@@ -2,6 +2,7 @@
 
 #include "platform/logbook/logbook.h"
 #include "platform/ui/comboex.h"
+#include "platform/ui/durationctrl.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/scrollstep.h"
 #include "platform/ui/sound.h"
@@ -1170,8 +1171,13 @@ BOOL CBCGPPropList::OnCommand(WPARAM wParam, LPARAM lParam)
             m_pSel->OnSelectCombo();
         return TRUE;
     }
-    if (m_pSel && m_pSel->m_pWndInPlace && from == m_pSel->m_pWndInPlace->GetSafeHwnd())
+    if (m_pSel && m_pSel->m_pWndInPlace && from == m_pSel->m_pWndInPlace->GetSafeHwnd()) {
+        // An in-place window of its own drawing (a duration) lost the
+        // focus; where it went is known once the move is done.
+        if (HIWORD(wParam) == BN_KILLFOCUS)
+            OnInPlaceFocusLost(nullptr);
         return TRUE;
+    }
     return CWnd::OnCommand(wParam, lParam);
 }
 

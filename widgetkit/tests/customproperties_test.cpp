@@ -236,6 +236,44 @@ TEST_F(Items, ADurationChangedByLessThanHalfASecondTellsNothing)
     EXPECT_EQ(control->GetText(), "0 Days 07:00");
 }
 
+// A duration edited in place ends, taking its value, when the focus goes
+// to a window outside the list, as an edit in place does; the focus going
+// to the list itself keeps it.
+TEST_F(Items, ADurationInPlaceEndsWhenTheFocusLeavesTheList)
+{
+    auto* span = new CDurationProp("Duration", COleDateTimeSpan(0, 1, 30, 0), "How long", 5);
+    m_list.AddProperty(span);
+    CEdit other;
+    ASSERT_TRUE(other.CreateEx(0, WS_CHILD | WS_VISIBLE, "", CRect(0, 450, 100, 470), &m_parent, 9));
+    const auto pump = [] {
+        MSG message;
+        while (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessage(&message);
+    };
+    Mouse(WM_LBUTTONDOWN, OnValue(span));
+    auto* control = dynamic_cast<CBCGPDurationCtrl*>(InPlace());
+    ASSERT_NE(control, nullptr);
+    control->SetFocus();
+    control->SetDuration(COleDateTimeSpan(0, 2, 15, 0));
+    m_parent.m_changes.clear();
+
+    // As the face tells it: the focus went to the list.
+    m_list.SetFocus();
+    control->SendMessage(WM_KILLFOCUS, reinterpret_cast<WPARAM>(m_list.GetSafeHwnd()));
+    pump();
+    ASSERT_TRUE(span->IsInPlaceEditing());
+
+    control->SetFocus();
+    other.SetFocus();
+    control->SendMessage(WM_KILLFOCUS, reinterpret_cast<WPARAM>(other.GetSafeHwnd()));
+    EXPECT_TRUE(span->IsInPlaceEditing()) << "not inside the handler that moved the focus";
+    pump();
+    EXPECT_FALSE(span->IsInPlaceEditing());
+    EXPECT_NEAR(span->GetDuration().GetTotalDays(), COleDateTimeSpan(0, 2, 15, 0).GetTotalDays(), 1e-9);
+    ASSERT_EQ(m_parent.m_changes.size(), 1u);
+    EXPECT_EQ(m_parent.m_changes[0].first, "Duration");
+}
+
 class CTestIcons : public CIconListProp {
 public:
     using CIconListProp::CIconListProp;
