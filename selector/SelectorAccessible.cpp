@@ -12,8 +12,6 @@
 #include <QWidget>
 #include <QWindow>
 
-#include <map>
-
 namespace {
 
 // A row holds its index: rows are made anew whenever rows come or go, so an
@@ -109,7 +107,6 @@ private:
 class CTreeAccessible : public QAccessibleWidget {
 public:
     explicit CTreeAccessible(CSelectorWidget& widget) : QAccessibleWidget(&widget, QAccessible::Tree) {}
-    ~CTreeAccessible() override { Reset(); }
 
     int childCount() const override { return Widget() ? Widget()->GetSelector().GetCount() : 0; }
 
@@ -118,22 +115,10 @@ public:
         CSelectorWidget* pWidget = Widget();
         if (!pWidget || !pWidget->GetSelector().IsValidIndex(nIndex))
             return nullptr;
-        auto found = m_rows.find(nIndex);
-        if (found != m_rows.end())
-            return QAccessible::accessibleInterface(found->second);
-        auto* pRow = new CRowAccessible(*pWidget, nIndex);
-        m_rows[nIndex] = QAccessible::registerAccessibleInterface(pRow);
-        return pRow;
+        return m_rows.Get(nIndex, [pWidget, nIndex] { return new CRowAccessible(*pWidget, nIndex); });
     }
 
-    int indexOfChild(const QAccessibleInterface* pChild) const override
-    {
-        const auto* pRow = dynamic_cast<const CRowAccessible*>(pChild);
-        if (!pRow)
-            return -1;
-        auto found = m_rows.find(pRow->Row());
-        return found != m_rows.end() && QAccessible::accessibleInterface(found->second) == pChild ? pRow->Row() : -1;
-    }
+    int indexOfChild(const QAccessibleInterface* pChild) const override { return m_rows.IndexOf(pChild); }
 
     QAccessibleInterface* childAt(int x, int y) const override
     {
@@ -161,18 +146,12 @@ public:
     }
 
     // Forgets the rows' interfaces (the rows came or went).
-    void Reset()
-    {
-        const std::map<int, QAccessible::Id> rows = std::move(m_rows);
-        m_rows.clear();
-        for (const auto& [nRow, id] : rows)
-            QAccessible::deleteAccessibleInterface(id);
-    }
+    void Reset() { m_rows.Reset(); }
 
 private:
     CSelectorWidget* Widget() const { return static_cast<CSelectorWidget*>(widget()); }
 
-    mutable std::map<int, QAccessible::Id> m_rows;
+    mutable uiqt::CRowInterfaces<CRowAccessible> m_rows;
 };
 
 

@@ -238,6 +238,23 @@ bool XListBox::IsItemVisible(int index) const
     return rect.top >= client.top && rect.bottom <= client.bottom;
 }
 
+BOOL XListBox::GetAccessibleRow(int row, ui::AccessibleRow& out)
+{
+    if (row < 0 || row >= GetCount())
+        return FALSE;
+    std::string line;
+    GetAsString(row, line);
+    out = ui::AccessibleRow();
+    out.name = GetShownText(line);
+    out.selected = row == CListBox::GetCurSel();
+    CRect rect;
+    CRect client;
+    GetClientRect(&client);
+    if (row >= GetTopIndex() && GetItemRect(row, &rect) != LB_ERR && rect.top < client.bottom)
+        out.rect = rect;
+    return TRUE;
+}
+
 int XListBox::idxMapRow(CPoint point) const
 {
     if (GetCount() == 0)

@@ -18,6 +18,7 @@
 #pragma once
 
 #include "platform/gdi/afxgdi.h"
+#include "platform/ui/accessible.h"
 #include "platform/ui/window.h"
 #include "widgetkit/Dnd.h"
 
@@ -52,7 +53,7 @@ private:
 // cannot be made.
 BOOL CreateScreenBitmap(CBitmap& bitmap, int width, int height);
 
-class XListBox : public CListBox, public CDnd {
+class XListBox : public CListBox, public CDnd, public ui::IAccessibleRows {
 public:
     // The in-place editor's control id.
     static constexpr UINT kEditControlId = 42805;
@@ -140,6 +141,16 @@ public:
     static CRect GetLastFocusRect();
     // The shared buffer (made on first use).
     static CDrawBuffer& GetDrawBuffer();
+
+    // The text a line shows, without its commands: tabs as spaces, the
+    // lines after the first joined by spaces in a multi-line list.
+    std::string GetShownText(std::string_view line);
+
+    // ---- What a screen reader reads: the rows' shown texts ----
+    int GetAccessibleRowCount() override { return GetCount(); }
+    BOOL GetAccessibleRow(int row, ui::AccessibleRow& out) override;
+    int GetAccessibleCurrentRow() override { return CListBox::GetCurSel(); }
+    int GetAccessibleRowAt(POINT point) override { return idxMapRow(CPoint(point.x, point.y)); }
 
     // ---- Dragging and OLE ----
     bool IsDragging() const { return m_nDragState == 3; }

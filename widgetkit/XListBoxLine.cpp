@@ -201,6 +201,36 @@ int XListBox::ScanHeights(std::string_view text, bool countBreaks, int* lines)
     return tallest;
 }
 
+std::string XListBox::GetShownText(std::string_view line)
+{
+    const bool allLines = IsEditMultiLine() != FALSE;
+    std::string shown;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
+    const auto space = [&shown] {
+        if (!shown.empty() && shown.back() != ' ')
+            shown += ' ';
+    };
+    for (std::size_t i = 0; i < line.size() && bytes[i] != 0;) {
+        const BYTE byte = bytes[i];
+        if (byte >= 32) {
+            shown += static_cast<char>(byte);
+            ++i;
+            continue;
+        }
+        if (IsBreak(byte) && !allLines)
+            break;
+        if (IsBreak(byte) || byte == CMD_TAB)
+            space();
+        const int parameters = ParameterBytes(byte);
+        if (parameters > 0 && i + static_cast<std::size_t>(parameters) >= line.size())
+            break;
+        i += 1 + static_cast<std::size_t>(std::max(parameters, 0));
+    }
+    while (!shown.empty() && shown.back() == ' ')
+        shown.pop_back();
+    return shown;
+}
+
 int XListBox::GetLineHeight(std::string_view text)
 {
     int lines = 1;

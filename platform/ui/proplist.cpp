@@ -845,6 +845,47 @@ std::vector<CBCGPProp*> CBCGPPropList::VisibleItems() const
     return items;
 }
 
+BOOL CBCGPPropList::GetAccessibleRow(int row, ui::AccessibleRow& out)
+{
+    const std::vector<CBCGPProp*> items = VisibleItems();
+    if (row < 0 || row >= static_cast<int>(items.size()))
+        return FALSE;
+    CBCGPProp* prop = items[static_cast<std::size_t>(row)];
+    out = ui::AccessibleRow();
+    out.name = prop->GetName();
+    if (!prop->IsGroup() || prop->m_bIsValueList)
+        out.value = prop->FormatProperty();
+    out.description = prop->GetDescription();
+    for (CBCGPProp* up = prop->GetParent(); up; up = up->GetParent())
+        ++out.level;
+    out.selected = prop == m_pSel;
+    out.enabled = prop->IsEnabled();
+    out.expandable = prop->GetSubItemsCount() > 0;
+    out.expanded = out.expandable && prop->IsExpanded();
+    const CRect shown(std::max(prop->m_Rect.left, m_rectList.left), std::max(prop->m_Rect.top, m_rectList.top),
+                      std::min(prop->m_Rect.right, m_rectList.right), std::min(prop->m_Rect.bottom, m_rectList.bottom));
+    if (shown.left < shown.right && shown.top < shown.bottom)
+        out.rect = shown;
+    return TRUE;
+}
+
+int CBCGPPropList::GetAccessibleCurrentRow()
+{
+    const std::vector<CBCGPProp*> items = VisibleItems();
+    const auto found = std::find(items.begin(), items.end(), m_pSel);
+    return m_pSel && found != items.end() ? static_cast<int>(found - items.begin()) : -1;
+}
+
+int CBCGPPropList::GetAccessibleRowAt(POINT point)
+{
+    CBCGPProp* prop = HitTest(CPoint(point.x, point.y));
+    if (!prop)
+        return -1;
+    const std::vector<CBCGPProp*> items = VisibleItems();
+    const auto found = std::find(items.begin(), items.end(), prop);
+    return found != items.end() ? static_cast<int>(found - items.begin()) : -1;
+}
+
 void CBCGPPropList::EnableHeaderCtrl(BOOL enable, const char* leftColumn, const char* rightColumn)
 {
     m_bHeaderCtrl = enable ? TRUE : FALSE;

@@ -15,6 +15,7 @@
 
 #include "platform/com/variant.h"
 #include "platform/gdi/afxgdi.h"
+#include "platform/ui/accessible.h"
 #include "platform/ui/window.h"
 #include "platform/ui/wnd.h"
 
@@ -202,7 +203,7 @@ private:
     void SetOwnerList(CBCGPPropList* list);
 };
 
-class CBCGPPropList : public CWnd {
+class CBCGPPropList : public CWnd, public ui::IAccessibleRows {
     friend class CBCGPProp;
 
 public:
@@ -266,6 +267,15 @@ public:
     int GetPropertyColumnWidth() const { return m_nLeftColumnWidth; }
     void SetPropertyColumnWidth(int width);
     int GetRowHeight() const { return m_nRowHeight; }
+
+    // What a screen reader reads: the rows shown, sub-items below their
+    // group, each with its name, its value as the list shows it (a
+    // password in stars) and its description.
+    ui::AccessibleRowsKind GetAccessibleRowsKind() const override { return ui::AccessibleRowsKind::Tree; }
+    int GetAccessibleRowCount() override { return static_cast<int>(VisibleItems().size()); }
+    BOOL GetAccessibleRow(int row, ui::AccessibleRow& out) override;
+    int GetAccessibleCurrentRow() override;
+    int GetAccessibleRowAt(POINT point) override;
 
     // An item's value changed: the parent is told (BCGM_PROPERTY_CHANGED).
     virtual void OnPropertyChanged(CBCGPProp* prop) const;

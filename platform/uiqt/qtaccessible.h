@@ -7,6 +7,9 @@
 #include <QAccessible>
 #include <QString>
 
+#include <map>
+#include <utility>
+
 namespace uiqt {
 
 // Makes a TInterface (constructed from a TWidget&) for a TWidget, a scroll
@@ -22,5 +25,47 @@ QAccessibleInterface* ScrollAreaAccessible(const QString& className, QObject* pO
     auto* pWidget = dynamic_cast<TWidget*>(pObject);
     return pWidget ? new TInterface(*pWidget) : nullptr;
 }
+
+// The interfaces of a view's rows (TRow, which answers Row()), made when a
+// reader first asks for a row and kept by index until the rows change.
+template <class TRow>
+class CRowInterfaces {
+public:
+    CRowInterfaces() = default;
+    CRowInterfaces(const CRowInterfaces&) = delete;
+    CRowInterfaces& operator=(const CRowInterfaces&) = delete;
+    ~CRowInterfaces() { Reset(); }
+
+    // The row's interface, made by make() (a new TRow) the first time.
+    template <class Make>
+    QAccessibleInterface* Get(int index, Make make)
+    {
+        if (auto found = m_rows.find(index); found != m_rows.end())
+            return QAccessible::accessibleInterface(found->second);
+        TRow* row = make();
+        m_rows[index] = QAccessible::registerAccessibleInterface(row);
+        return row;
+    }
+    // The index of a row made here, -1 for any other interface.
+    int IndexOf(const QAccessibleInterface* child) const
+    {
+        const auto* row = dynamic_cast<const TRow*>(child);
+        if (!row)
+            return -1;
+        auto found = m_rows.find(row->Row());
+        return found != m_rows.end() && QAccessible::accessibleInterface(found->second) == child ? row->Row() : -1;
+    }
+    // Forgets the rows' interfaces (the rows came or went).
+    void Reset()
+    {
+        const std::map<int, QAccessible::Id> rows = std::move(m_rows);
+        m_rows.clear();
+        for (const auto& [index, id] : rows)
+            QAccessible::deleteAccessibleInterface(id);
+    }
+
+private:
+    std::map<int, QAccessible::Id> m_rows;
+};
 
 }  // namespace uiqt

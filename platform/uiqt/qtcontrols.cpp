@@ -4,6 +4,7 @@
 #include "platform/ui/comboex.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/window.h"
+#include "platform/uiqt/qtaccessiblerows_p.h"
 #include "platform/uiqt/qtconvert.h"
 #include "platform/uiqt/qtdialogs_p.h"
 #include "platform/uiqt/qtkinds_p.h"
@@ -1097,9 +1098,26 @@ public:
 // WM_HSCROLL and WM_VSCROLL (the code, the thumb in the high word).
 class CCustomPeer : public CQtPeer {
 public:
-    CCustomPeer(CWnd& window, QWidget* widget) : CQtPeer(window, widget, true) { ShowContent(); }
+    CCustomPeer(CWnd& window, QWidget* widget) : CQtPeer(window, widget, true)
+    {
+        InstallRowsAccessibility();
+        ShowContent();
+    }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // A reader hears of what the window showed, or of its current row
+        // when the focus comes; the handler may have ended the window and
+        // this peer with it, so only the widget is looked at afterwards.
+        QPointer<QWidget> followed;
+        if ((event->type() == QEvent::Paint || event->type() == QEvent::FocusIn) && watched == GetWidget())
+            followed = GetWidget();
+        const bool handled = CQtPeer::eventFilter(watched, event);
+        if (followed)
+            FollowAccessibleRows(*followed);
+        return handled;
+    }
     void ShowPlace() override
     {
         CQtPeer::ShowPlace();
@@ -1114,6 +1132,7 @@ protected:
         ShowBar(m_pHorz, SB_HORZ, (style & WS_HSCROLL) != 0);
         ShowBar(m_pVert, SB_VERT, (style & WS_VSCROLL) != 0);
         PlaceBars();
+        FollowAccessibleRows(*GetWidget());
     }
 
 private:

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QImage>
@@ -29,8 +30,11 @@
 
 namespace {
 
+using namespace std::string_literals;
+
+// Row 3 begins with a colour command whose green and blue are zero bytes.
 const std::vector<std::string> kRows = {"Größe und Gewicht", "Ελληνικά γράμματα", "Русский текст",
-                                        "\x08\xc0\x00\x00" "Čeština\t\x0c\x01tučně", "Ąą Łł Żż"};
+                                        "\x08\xc0\x00\x00" "Čeština\t\x0c\x01tučně"s, "Ąą Łł Żż"};
 
 COLORREF PixelAt(const QImage& image, int x, int y)
 {
@@ -200,6 +204,42 @@ TEST_F(XListBoxQt, TheEditorShowsTheListsColours)
     EXPECT_GT(Count(image, all, RGB(250, 240, 200), true), image.width() * image.height() / 2);
     EXPECT_GT(Count(image, all, RGB(0, 0, 150), true), 5) << "the text in the list's colour";
     list.ExitEditMode();
+}
+
+// A screen reader reads the list as a list of the rows' shown texts (no
+// command bytes), finds a row by its place, and finds the current row as
+// the keys move it (the events that tell it so need a reader on the bus:
+// the offscreen face has none).
+TEST_F(XListBoxQt, AScreenReaderReadsTheRowsAndFollowsTheCurrentOne)
+{
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(m_widget);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    ASSERT_EQ(list->childCount(), 5);
+    EXPECT_EQ(list->child(0)->text(QAccessible::Name), QStringLiteral("Größe und Gewicht"));
+    EXPECT_EQ(list->child(3)->text(QAccessible::Name), QStringLiteral("Čeština tučně"));
+    EXPECT_EQ(list->child(3)->role(), QAccessible::ListItem);
+    EXPECT_EQ(list->indexOfChild(list->child(2)), 2);
+    const QRect second = list->child(1)->rect();
+    ASSERT_FALSE(second.isEmpty());
+    EXPECT_EQ(list->childAt(second.center().x(), second.center().y()), list->child(1));
+    EXPECT_TRUE(list->child(4)->state().offscreen || m_list.IsItemVisible(4));
+
+    m_widget->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(m_widget, Qt::Key_Down);
+    QApplication::processEvents();
+    const int current = m_list.CListBox::GetCurSel();
+    ASSERT_GE(current, 0);
+    EXPECT_EQ(list->focusChild(), list->child(current));
+    EXPECT_TRUE(list->child(current)->state().focused);
+    EXPECT_TRUE(list->child(current)->state().selected);
+    EXPECT_FALSE(list->child(current == 0 ? 1 : 0)->state().focused);
+
+    // Rows that go are no longer read.
+    m_list.Delete(4);
+    QApplication::processEvents();
+    EXPECT_EQ(list->childCount(), 4);
 }
 
 TEST_F(XListBoxQt, FocusToTheListEndsTheEditFocusElsewhereKeepsIt)

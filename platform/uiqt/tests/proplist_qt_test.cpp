@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -191,6 +192,46 @@ TEST_F(PropListQt, AClickOnAChoiceShowsQtsComboOverTheValue)
     QApplication::processEvents();
     EXPECT_EQ(m_host.m_changes, std::vector<std::string>{"View=Month"});
     EXPECT_EQ(m_view->FormatProperty(), "Month");
+}
+
+// A screen reader reads the list as a tree of the rows shown: each with its
+// name, its value and description, sub-items below their open group; the
+// current row follows the keys.
+TEST_F(PropListQt, AScreenReaderReadsTheRowsShownAsATree)
+{
+    QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(m_widget);
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->role(), QAccessible::Tree);
+    m_group->Expand(TRUE);
+    ASSERT_EQ(tree->childCount(), 5);
+    QAccessibleInterface* view = tree->child(0);
+    EXPECT_EQ(view->role(), QAccessible::TreeItem);
+    EXPECT_EQ(view->text(QAccessible::Name), QStringLiteral("View"));
+    EXPECT_EQ(view->text(QAccessible::Value), QStringLiteral("Week"));
+    EXPECT_EQ(view->text(QAccessible::Description), QStringLiteral("Week. Modify type"));
+    QAccessibleInterface* group = tree->child(1);
+    EXPECT_EQ(group->text(QAccessible::Name), QStringLiteral("Week view"));
+    EXPECT_TRUE(group->state().expandable);
+    EXPECT_TRUE(group->state().expanded);
+    EXPECT_EQ(tree->child(3)->text(QAccessible::Value), QStringLiteral("Größe"));
+    const QRect name = tree->child(3)->rect();
+    ASSERT_FALSE(name.isEmpty());
+    EXPECT_EQ(tree->childAt(name.center().x(), name.center().y()), tree->child(3));
+
+    m_widget->setFocus();
+    m_list.SetCurSel(m_view);
+    QApplication::processEvents();
+    QTest::keyClick(m_widget, Qt::Key_Down);
+    QApplication::processEvents();
+    ASSERT_EQ(m_list.GetCurSel(), m_group);
+    EXPECT_EQ(tree->focusChild(), tree->child(1));
+    EXPECT_TRUE(tree->child(1)->state().focused);
+
+    m_group->Expand(FALSE);
+    QApplication::processEvents();
+    ASSERT_EQ(tree->childCount(), 3) << "a closed group's sub-items are not read";
+    EXPECT_EQ(tree->child(2)->text(QAccessible::Name), QStringLiteral("Secret"));
+    EXPECT_TRUE(tree->child(1)->state().collapsed);
 }
 
 TEST_F(PropListQt, ReturnTakesTheTypedText)
