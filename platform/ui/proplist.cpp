@@ -6,6 +6,7 @@
 #include "platform/ui/keyboard.h"
 #include "platform/ui/scrollstep.h"
 #include "platform/ui/sound.h"
+#include "platform/ui/tooltip.h"
 #include "platform/wintypes/sysmetrics.h"
 
 #include <algorithm>
@@ -21,6 +22,7 @@ namespace {
 const UINT kEndEditMessage = RegisterWindowMessage("QBX_PROPLIST_ENDEDIT");
 
 constexpr UINT kInPlaceId = 3;
+constexpr UINT kValueTipId = 1;
 constexpr int kTextMargin = 3;
 constexpr int kSplitterSlack = 2;
 
@@ -690,6 +692,11 @@ int CBCGPPropList::OnCreate(LPCREATESTRUCT create)
         return -1;
     MakeFonts();
     AdjustLayout();
+    m_pToolTip = std::make_unique<CToolTipCtrl>();
+    if (m_pToolTip->Create(this, TTS_ALWAYSTIP | TTS_NOPREFIX)) {
+        const RECT none{0, 0, 0, 0};
+        m_pToolTip->AddTool(this, "", &none, kValueTipId);
+    }
     return 0;
 }
 
@@ -697,7 +704,24 @@ void CBCGPPropList::OnDestroy()
 {
     if (m_pSel && m_pSel->m_bInPlaceEdit)
         m_pSel->OnEndEdit();
+    if (m_pToolTip && m_pToolTip->GetSafeHwnd())
+        m_pToolTip->DestroyWindow();
+    m_pToolTip.reset();
     CWnd::OnDestroy();
+}
+
+std::string CBCGPPropList::GetValueTipAt(CPoint point, CRect* valueRect) const
+{
+    CBCGPProp::ClickArea area = CBCGPProp::ClickName;
+    CBCGPProp* prop = HitTest(point, &area);
+    if (!prop || area != CBCGPProp::ClickValue || !prop->m_bValueIsTrancated || prop->m_bInPlaceEdit)
+        return std::string();
+    if (valueRect) {
+        *valueRect = prop->m_Rect;
+        valueRect->left = m_rectList.left + m_nLeftColumnWidth;
+    }
+    // As the list shows it: a password stays in stars.
+    return prop->FormatProperty();
 }
 
 void CBCGPPropList::MakeFonts()
@@ -1287,8 +1311,19 @@ void CBCGPPropList::OnLButtonUp(UINT flags, CPoint point)
 
 void CBCGPPropList::OnMouseMove(UINT flags, CPoint point)
 {
-    if (!m_bTracking)
+    if (!m_bTracking) {
+        if (!m_pToolTip || !m_pToolTip->GetSafeHwnd())
+            return;
+        const MSG relayed{GetSafeHwnd(), WM_MOUSEMOVE, flags, MakePointParam(point.x, point.y), 0};
+        m_pToolTip->RelayEvent(&relayed);
+        CRect value(0, 0, 0, 0);
+        const std::string tip = GetValueTipAt(point, &value);
+        if (tip != m_pToolTip->GetText(this, kValueTipId)) {
+            m_pToolTip->SetToolRect(this, kValueTipId, &value);
+            m_pToolTip->UpdateTipText(tip, this, kValueTipId);
+        }
         return;
+    }
     if (!(flags & MK_LBUTTON)) {
         m_bTracking = false;
         ReleaseCapture();

@@ -34,6 +34,7 @@ constexpr UINT TBM_SETPOS = WM_USER + 5;
 constexpr UINT EM_SETPASSWORDCHAR = 0x00CC;
 
 class CBCGPPropList;
+class CToolTipCtrl;
 
 class CBCGPProp : public CObject {
     friend class CBCGPPropList;
@@ -268,6 +269,11 @@ public:
     void SetPropertyColumnWidth(int width);
     int GetRowHeight() const { return m_nRowHeight; }
 
+    // The whole text of a value cut off where it was drawn, as the tip of
+    // the point; "" elsewhere.
+    std::string GetValueTipAt(CPoint point, CRect* valueRect = nullptr) const;
+    CToolTipCtrl* GetToolTip() const { return m_pToolTip.get(); }
+
     // What a screen reader reads: the rows shown, sub-items below their
     // group, each with its name, its value as the list shows it (a
     // password in stars) and its description.
@@ -351,4 +357,6 @@ private:
     CRect m_rectDescr;
     CFont m_fontBold;
     std::vector<std::unique_ptr<CWnd>> m_retired;
+    // Shows a value that was cut off where the pointer rests on it.
+    std::unique_ptr<CToolTipCtrl> m_pToolTip;
 };

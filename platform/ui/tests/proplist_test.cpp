@@ -5,6 +5,7 @@
 // the in-place edit.
 #include "platform/ui/keyboard.h"
 #include "platform/ui/proplist.h"
+#include "platform/ui/tooltip.h"
 
 #include <gtest/gtest.h>
 
@@ -302,6 +303,43 @@ TEST_F(PropList, TheFocusLeavingTheEditTakesItsText)
     EXPECT_EQ(m_start->FormatProperty(), "9:30");
     ASSERT_EQ(m_parent.m_changes.size(), 1u);
     EXPECT_EQ(m_parent.m_changes[0].prop, m_start);
+}
+
+// A value cut off where it was drawn shows whole as the tip where the
+// pointer rests on it, as the list formats it; a value shown whole, a name
+// and an item being edited show none.
+TEST_F(PropList, ACutOffValueShowsWholeAsTheTipOverIt)
+{
+    static const std::string kSecret = "a rather long secret that does not fit";
+    class CStarredProp : public CBCGPProp {
+    public:
+        CStarredProp() : CBCGPProp("Key", _variant_t(kSecret.c_str()), "Hidden", 40) {}
+        std::string FormatProperty() override { return std::string(kSecret.size(), '*'); }
+    };
+    const std::string longText = "From eight in the morning until the very last train has left the station";
+    m_start->SetValue(_variant_t(longText.c_str()));
+    m_week->Expand(TRUE);
+    auto* key = new CStarredProp;
+    m_list.AddProperty(key);
+    m_list.SetPropertyColumnWidth(120);
+    m_list.SendMessage(WM_PAINT);
+    CToolTipCtrl* tip = m_list.GetToolTip();
+    ASSERT_NE(tip, nullptr);
+    const auto rest = [this, tip](CPoint at) {
+        m_list.SendMessage(WM_MOUSEMOVE, 0, MakePointParam(at.x, at.y));
+        const CToolTipCtrl::Tool* tool = tip->HitTest(&m_list, POINT{at.x, at.y});
+        // An empty text shows no tip.
+        return tool ? tool->text : std::string();
+    };
+    EXPECT_EQ(rest(ValueOf(m_start)), longText);
+    EXPECT_EQ(rest(ValueOf(m_view)), "") << "a value shown whole";
+    EXPECT_EQ(rest(NameOf(m_start)), "");
+    const std::string starred = rest(ValueOf(key));
+    EXPECT_EQ(starred, std::string(kSecret.size(), '*'));
+    EXPECT_EQ(tip->GetText(&m_list, 1).find("secret"), std::string::npos);
+    Mouse(WM_LBUTTONDOWN, ValueOf(m_start));
+    ASSERT_TRUE(m_start->IsInPlaceEditing());
+    EXPECT_EQ(rest(ValueOf(m_start)), "") << "the edit shows the text itself";
 }
 
 TEST_F(PropList, DeletingAnItemTakesItsSelectionAlong)
