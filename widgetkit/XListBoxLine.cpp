@@ -228,6 +228,7 @@ std::string XListBox::GetShownText(std::string_view line)
     }
     while (!shown.empty() && shown.back() == ' ')
         shown.pop_back();
+    shown.erase(0, shown.find_first_not_of(' ') == std::string::npos ? shown.size() : shown.find_first_not_of(' '));
     return shown;
 }
 

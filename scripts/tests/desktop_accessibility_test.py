@@ -17,31 +17,19 @@ test says what is missing and is skipped.
 """
 
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
-import time
 import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from atspi_session import (application_of, centre, click, end_program, find, key, pump,  # noqa: E402
+                           run_inside_session, states)
 
 TOP = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 BUILD = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else os.path.join(TOP, "build")
 INNER = "--inner" in sys.argv
 
-# The tools the test needs and the Debian packages that bring them.
-TOOLS = {"dbus-run-session": "dbus", "xvfb-run": "xvfb", "xdotool": "xdotool",
-         "/usr/libexec/at-spi-bus-launcher": "at-spi2-core"}
-
 ROSES_TEXT = "Prune in March. Feed in May."
-
-
-def missing_tools():
-    missing = [package for tool, package in TOOLS.items() if not shutil.which(tool)]
-    try:
-        import pyatspi  # noqa: F401
-    except ImportError:
-        missing.append("python3-pyatspi")
-    return missing
 
 
 def qbx(env, *args):
@@ -59,51 +47,6 @@ def identifier(out):
 
 if INNER:
     import pyatspi
-    from gi.repository import GLib
-
-    def pump(seconds, until):
-        """Lets the reader's events in until the condition holds."""
-        context = GLib.MainContext.default()
-        end = time.monotonic() + seconds
-        while True:
-            while context.iteration(False):
-                pass
-            if until():
-                return True
-            if time.monotonic() > end:
-                return False
-            time.sleep(0.05)
-
-    def find(node, predicate, depth=0):
-        """The first node under node (itself included) that the predicate
-        takes, depth first."""
-        if node is None or depth > 40:
-            return None
-        try:
-            if predicate(node):
-                return node
-            children = [node.getChildAtIndex(i) for i in range(node.childCount)]
-        except Exception:
-            return None
-        for child in children:
-            found = find(child, predicate, depth + 1)
-            if found is not None:
-                return found
-        return None
-
-    def states(node):
-        return node.getState()
-
-    def centre(node):
-        box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-        return box.x + box.width // 2, box.y + box.height // 2
-
-    def click(node):
-        x, y = centre(node)
-        subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "1"], check=True, timeout=30)
-
-    def key(*names):
-        subprocess.run(["xdotool", "key", *names], check=True, timeout=30)
 
     class ScreenReader(unittest.TestCase):
         @classmethod
@@ -131,14 +74,11 @@ if INNER:
             def tree_found():
                 if cls.program.poll() is not None:
                     return True
-                desktop = pyatspi.Registry.getDesktop(0)
-                for i in range(desktop.childCount):
-                    app = desktop.getChildAtIndex(i)
-                    if app is not None and app.get_process_id() == cls.program.pid:
-                        cls.app = app
-                        cls.tree = find(app, lambda n: n.getRole() == pyatspi.ROLE_TREE and n.name == "Selector")
-                        return cls.tree is not None and cls.tree.childCount >= 4
-                return False
+                cls.app = application_of(cls.program.pid)
+                if cls.app is None:
+                    return False
+                cls.tree = find(cls.app, lambda n: n.getRole() == pyatspi.ROLE_TREE and n.name == "Selector")
+                return cls.tree is not None and cls.tree.childCount >= 4
             pump(90, tree_found)
 
         @classmethod
@@ -153,13 +93,7 @@ if INNER:
         def tearDownClass(cls):
             pyatspi.Registry.deregisterEventListener(cls.heard, "object:state-changed:focused",
                                                      "object:text-caret-moved", "object:text-changed")
-            if cls.program.poll() is None:
-                cls.program.terminate()
-                try:
-                    cls.program.wait(30)
-                except subprocess.TimeoutExpired:
-                    cls.program.kill()
-                    cls.program.wait(30)
+            end_program(cls.program)
             cls.log.close()
 
         def program_log(self):
@@ -287,24 +221,4 @@ if INNER:
         sys.exit(0 if result.wasSuccessful() else 1)
 
 elif __name__ == "__main__":
-    missing = missing_tools()
-    if missing:
-        print("desktop_accessibility skipped: not installed: " + ", ".join(missing) + " (see scripts/debian-packages)")
-        sys.exit(0)
-    root = tempfile.mkdtemp(prefix="qbx-a11y-")
-    try:
-        for sub in ("home", "config", "data", "runtime"):
-            os.mkdir(os.path.join(root, sub), 0o700)
-        env = {k: v for k, v in os.environ.items()
-               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS",
-                            "AT_SPI_BUS_ADDRESS")}
-        env.update(HOME=os.path.join(root, "home"), XDG_CONFIG_HOME=os.path.join(root, "config"),
-                   XDG_DATA_HOME=os.path.join(root, "data"), XDG_RUNTIME_DIR=os.path.join(root, "runtime"),
-                   QBX_A11Y_ROOT=root, NO_AT_BRIDGE="0")
-        run = subprocess.run(["dbus-run-session", "--", "xvfb-run", "-a", "-s", "-screen 0 1280x800x24",
-                              "/usr/bin/python3", os.path.abspath(__file__), BUILD, "--inner"],
-                             env=env, timeout=400)
-        sys.exit(run.returncode)
-    finally:
-        if not os.environ.get("QBX_KEEP_TEST_FOLDERS"):
-            shutil.rmtree(root, ignore_errors=True)
+    run_inside_session("desktop_accessibility", __file__, BUILD)

@@ -21,6 +21,7 @@
 #include <QScreen>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -151,5 +152,14 @@ int main(int argc, char** argv)
     const bool ok = green >= 100 && inked >= 200;
     std::printf("lists_showcase: %s (%dx%d), colour box %s, property rows %s\n", argv[1], picture.width(),
                 picture.height(), green >= 100 ? "shown" : "missing", inked >= 200 ? "shown" : "missing");
+    std::fflush(stdout);
+    // With QBX_SHOWCASE_STAY the window stays for a reader to look at
+    // (lists_accessibility) until the program is ended.
+    if (std::getenv("QBX_SHOWCASE_STAY")) {
+        while (true) {
+            Settle(50);
+            wintypes::PumpMessages();
+        }
+    }
     return ok ? 0 : 1;
 }
