@@ -242,6 +242,30 @@ TEST_F(XListBoxQt, AScreenReaderReadsTheRowsAndFollowsTheCurrentOne)
     EXPECT_EQ(list->childCount(), 4);
 }
 
+// The caret the user puts into the editor with the mouse is where the
+// split falls.
+TEST_F(XListBoxQt, ASplitFallsAtTheCaretTheMousePlaced)
+{
+    m_list.SetCurSel(0);
+    m_list.EnterEditMode();
+    ASSERT_TRUE(m_list.IsEditing());
+    auto* face = qobject_cast<QPlainTextEdit*>(uiqt::GetWidget(*m_list.GetEdit()));
+    ASSERT_NE(face, nullptr);
+    face->setFocus();
+    QApplication::processEvents();
+    // Between "Größe " and "und Gewicht": the place of character 6.
+    QTextCursor at = face->textCursor();
+    at.setPosition(6);
+    const QPoint point = face->cursorRect(at).center();
+    QTest::mouseClick(face->viewport(), Qt::LeftButton, Qt::NoModifier, point);
+    QApplication::processEvents();
+    ASSERT_EQ(face->textCursor().position(), 6);
+    std::string tail;
+    ASSERT_TRUE(m_list.ExitEditModeSplit(tail));
+    EXPECT_EQ(m_list.GetStringAt(0), "Größe ");
+    EXPECT_EQ(tail, "und Gewicht");
+}
+
 TEST_F(XListBoxQt, FocusToTheListEndsTheEditFocusElsewhereKeepsIt)
 {
     CEdit other;
