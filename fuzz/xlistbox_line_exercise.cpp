@@ -3,6 +3,7 @@
 #include "platform/gdi/afxgdi.h"
 #include "widgetkit/XListBox.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,6 +57,10 @@ bool ExerciseListLine(const std::uint8_t* data, std::size_t size)
         }
         sound = sound && list.MeasureString(line) >= list.GetCharHeight() &&
                 list.GetLineHeight(line) >= list.GetCharHeight();
+        // What a screen reader is told holds no command byte.
+        const std::string shown = list.GetShownText(line);
+        sound = sound && shown.size() <= size &&
+                std::none_of(shown.begin(), shown.end(), [](char c) { return static_cast<unsigned char>(c) < 32; });
     }
     list.m_bMultiLine = TRUE;
     list.Add(new std::string(line));
