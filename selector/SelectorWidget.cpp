@@ -53,6 +53,11 @@ std::string DefaultCaption(const CNode& node)
 
 }  // namespace
 
+void CSelectorWidget::SetCaptionSource(std::function<std::string(const CNode&)> source)
+{
+    m_captionSource = source ? std::move(source) : DefaultCaption;
+}
+
 void CSelectorWidget::CQtRowView::RedrawItems(int nFirst, int nLast)
 {
     if (!IsRedrawOn())

@@ -30,7 +30,8 @@ public:
 
     CSelectorWnd& GetSelector() { return m_wnd; }
     // The text a row shows for its item (by default the caption).
-    void SetCaptionSource(std::function<std::string(const CNode&)> source) { m_captionSource = std::move(source); }
+    // None: the items' own captions.
+    void SetCaptionSource(std::function<std::string(const CNode&)> source);
 
     // The text the row shows; empty for no row.
     std::string GetRowText(int nRow) const;

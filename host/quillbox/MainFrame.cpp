@@ -283,6 +283,13 @@ CMainFrame::~CMainFrame()
     // its loop next runs); the layout that names the frame goes now.
     delete m_pDockedLayout.data();
     delete m_pTitleTimer.data();
+    // The Selector in it forgets the frame whose menus, commands and
+    // captions it used: a focus or a key may reach it before it goes.
+    if (CSelectorWidget* pTree = m_pTree.data()) {
+        pTree->GetSelector().SetFrame(nullptr);
+        pTree->SetCaptionSource(nullptr);
+        pTree->SetCommandSink(nullptr);
+    }
     wintypes::SetThreadMessageHandler(nullptr);
     m_pPane.reset();
     if (GetSafeHwnd())

@@ -57,6 +57,7 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QProcess>
 #include <QScrollBar>
 #include <QLineEdit>
@@ -675,6 +676,35 @@ TEST_F(QuillboxWrites, APasteOfManyItemsWritesTheFileAsOftenAsAPasteOfOneAndKeep
     EXPECT_EQ(beds, 2 * (kItems + 1)) << listed;
     ASSERT_TRUE(document.GetUndoManager().Undo(false));
     EXPECT_EQ(selector.GetCount(), 1 + kItems + 1);
+}
+
+// The frame goes before the window holding its Selector: Qt deletes that
+// when its loop next runs, in a program that runs on (as each test here
+// does) with events for the window still to come.
+TEST_F(Quillbox, ASelectorLeftByItsFrameTakesTheFocusAndKeysWithoutIt)
+{
+    AddTopic("Compost");
+    m_pWindow->show();
+    QCoreApplication::processEvents();
+    QPointer<CSelectorWidget> tree = Frame()->GetItemTree();
+    m_app.ExitInstance();
+    MSG quit;
+    PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+    ASSERT_FALSE(tree.isNull()) << "the window went with the frame: nothing left to reach";
+    EXPECT_EQ(tree->GetSelector().GetFrame(), nullptr) << "it names the frame that went";
+    QFocusEvent in(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(tree, &in);
+    for (Qt::Key key : {Qt::Key_Down, Qt::Key_Insert}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(tree, &press);
+    }
+    QKeyEvent copy(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
+    QApplication::sendEvent(tree, &copy);
+    EXPECT_EQ(tree->GetSelector().GetCurrentNode(), nullptr);
+    // The next run starts as ever.
+    ASSERT_TRUE(m_app.InitInstance());
+    m_pWindow = qobject_cast<QMainWindow*>(uiqt::GetWidget(*Frame()));
+    ASSERT_NE(m_pWindow, nullptr);
 }
 
 TEST_F(Quillbox, BackForwardAndTheContextMenuWorkOnTheSelector)
