@@ -2,7 +2,8 @@
 // as they would: quillbox under a real X server (the binary runs under
 // xvfb-run inside dbus-run-session) takes a file beside Qt's own options,
 // shows its icon and tells a due reminder to the desktop's notification
-// service when there is no tray; the manual pages are clean to mandoc.
+// service when there is no tray; the manual pages are clean to mandoc; the
+// programs are built hardened, as lintian reads a package of them.
 #include "tests/support/testfolders.h"
 #include "tests/support/testprocess.h"
 
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -110,6 +112,78 @@ TEST_F(DesktopConventions, BothManualPagesAreWholeAndCleanToMandoc)
         for (const char* section : {"id=\"NAME\"", "id=\"SYNOPSIS\"", "id=\"DESCRIPTION\"", "id=\"ENVIRONMENT\"",
                                     "id=\"FILES\"", "id=\"EXIT_STATUS\"", "id=\"SEE_ALSO\""})
             EXPECT_NE(out.find(section), std::string::npos) << name << " has no " << section;
+    }
+}
+
+// A package of the installed tree, as a packager would make it.
+std::string MakePackage(const std::string& folder, const std::string& name, const std::string& stage)
+{
+    fs::create_directories(stage + "/DEBIAN");
+    testsupport::WriteFile(stage + "/DEBIAN/control", "Package: " + name +
+                                                          "\nVersion: 1.0\nArchitecture: amd64\n"
+                                                          "Maintainer: Tests <tests@example.org>\n"
+                                                          "Description: hardening check\n of the installed tree\n");
+    const std::string deb = folder + "/" + name + ".deb";
+    std::string out;
+    EXPECT_EQ(RunProcess({"/usr/bin/dpkg-deb", "--root-owner-group", "--build", stage, deb}, &out), 0) << out;
+    return deb;
+}
+
+std::string HardeningTags(const std::string& deb)
+{
+    std::string out;
+    EXPECT_EQ(RunProcess({"/usr/bin/lintian", "--display-info", "--no-tag-display-limit", "--tags",
+                          "hardening-no-relro,hardening-no-bindnow,hardening-no-fortify-functions,hardening-no-pie",
+                          deb},
+                         &out),
+              0)
+        << out;
+    return out;
+}
+
+TEST_F(DesktopConventions, LintianFindsNoHardeningTagInAPackageOfTheInstalledTree)
+{
+    const std::string folder = testsupport::MakeTempFolder("package");
+    const std::string stage = folder + "/stage";
+    std::string log;
+    ASSERT_EQ(RunProcess({"/usr/bin/env", "DESTDIR=" + stage, QBX_CMAKE, "--install", QBX_BUILD_DIR, "--prefix", "/usr"},
+                         &log),
+              0)
+        << log;
+    // Fortified calls are the ones whose buffer size the compiler knows; a
+    // library with none is told as an info tag (which lintian itself calls a
+    // possible false positive), though every object is built for them. The
+    // programs, and every other tag, must not be named.
+    std::istringstream lines(HardeningTags(MakePackage(folder, "quillbox", stage)));
+    std::string named;
+    for (std::string line; std::getline(lines, line);) {
+        const std::string library = "I: quillbox: hardening-no-fortify-functions [usr/lib/quillbox/lib";
+        const bool bLibrary = line.rfind(library, 0) == 0 && line.size() > library.size() + 4 &&
+                              line.compare(line.size() - 4, 4, ".so]") == 0;
+        if (!bLibrary)
+            named += line + "\n";
+    }
+    EXPECT_EQ(named, "");
+
+    // lintian does see them: a program built without.
+    const std::string plain = folder + "/plain";
+    fs::create_directories(plain + "/usr/bin");
+    testsupport::WriteFile(folder + "/plain.c", "#include <stdio.h>\n#include <string.h>\n"
+                                                "int main(int argc, char** argv) { char b[16]; (void)argc;\n"
+                                                "  strcpy(b, argv[0]); printf(\"%s\\n\", b); return 0; }\n");
+    ASSERT_EQ(RunProcess({"/usr/bin/gcc", "-O2", "-U_FORTIFY_SOURCE", "-fno-stack-protector", "-Wl,-z,lazy",
+                          "-Wl,-z,norelro", "-o", plain + "/usr/bin/plain", folder + "/plain.c"}),
+              0);
+    const std::string tags = HardeningTags(MakePackage(folder, "plain", plain));
+    for (const char* tag : {"hardening-no-relro", "hardening-no-bindnow", "hardening-no-fortify-functions"})
+        EXPECT_NE(tags.find(tag), std::string::npos) << tag << " in\n" << tags;
+
+    // The stack protector, which lintian does not read: both programs call
+    // its check.
+    for (const char* program : {"qbx", "quillbox"}) {
+        std::string symbols;
+        ASSERT_EQ(RunProcess({"/usr/bin/readelf", "--wide", "--dyn-syms", stage + "/usr/bin/" + program}, &symbols), 0);
+        EXPECT_NE(symbols.find("__stack_chk_fail"), std::string::npos) << program;
     }
 }
 

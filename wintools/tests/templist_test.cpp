@@ -328,7 +328,7 @@ INSTANTIATE_TEST_SUITE_P(
         DeletionCase{"ThroughALinkLeavingTheTemporaryFolderIsNotDeleted",
                      [](TempListTest&, const std::string& temp, const std::string& outside) {
                          WriteFile(outside + "/letter.txt", "user's");
-                         ::symlink(outside.c_str(), (temp + "/link").c_str());
+                         EXPECT_EQ(::symlink(outside.c_str(), (temp + "/link").c_str()), 0);
                          return temp + "/link/letter.txt";
                      },
                      false, false}),

@@ -106,11 +106,19 @@ void Stop(long pid)
     }
 }
 
+// Run by a user other than root, the files stay the user's, as the server
+// that runs as the user wants them: a refusal is no failure.
+void GiveToMail(const char* path)
+{
+    if (::chown(path, kMailUid, kMailUid) != 0)
+        return;
+}
+
 void ChownTree(const std::string& path)
 {
-    ::chown(path.c_str(), kMailUid, kMailUid);
+    GiveToMail(path.c_str());
     for (const auto& entry : std::filesystem::recursive_directory_iterator(path))
-        ::chown(entry.path().c_str(), kMailUid, kMailUid);
+        GiveToMail(entry.path().c_str());
 }
 
 // Maildir file names carry flags after a colon once dovecot has seen them.
@@ -313,7 +321,7 @@ void CDovecotServer::AddMessage(const std::string& user, const std::string& byte
     std::snprintf(name, sizeof name, "%010d.M%dP1.quillbox-test", 1000000000 + number, number);
     std::string temp = MailDir(user) + "/tmp/" + name;
     WriteFile(temp, bytes);
-    ::chown(temp.c_str(), kMailUid, kMailUid);
+    GiveToMail(temp.c_str());
     std::filesystem::rename(temp, MailDir(user) + "/new/" + name);
 }
 

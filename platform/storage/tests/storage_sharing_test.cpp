@@ -47,9 +47,10 @@ public:
             ::close(release[1]);
             StoragePtr root;
             HRESULT hr = OpenFile(path, mode, &root);
-            (void)::write(result[1], &hr, sizeof hr);
             char byte;
-            (void)::read(release[0], &byte, 1);
+            // The parent sees a child that could not answer as one that ended.
+            if (::write(result[1], &hr, sizeof hr) != sizeof hr || ::read(release[0], &byte, 1) != 1)
+                ::_exit(1);
             ::_exit(0);
         }
         ::close(result[1]);
@@ -181,9 +182,9 @@ TEST(Snapshot, AReaderInAnotherProcessKeepsWhatItOpened)
     if (child == 0) {
         StoragePtr reader;
         char ok = OpenFile(path, kReader, &reader) == S_OK ? 1 : 0;
-        (void)::write(opened[1], &ok, 1);
         char byte;
-        (void)::read(go[0], &byte, 1);
+        if (::write(opened[1], &ok, 1) != 1 || ::read(go[0], &byte, 1) != 1)
+            ::_exit(1);
         // Read after the writer committed.
         std::map<std::string, std::string> seen;
         char same = 0;
@@ -191,8 +192,7 @@ TEST(Snapshot, AReaderInAnotherProcessKeepsWhatItOpened)
             seen = Contents(reader.get());
             same = seen == std::map<std::string, std::string>{{"MAIN", "main"}} ? 1 : 0;
         }
-        (void)::write(verdict[1], &same, 1);
-        ::_exit(0);
+        ::_exit(::write(verdict[1], &same, 1) == 1 ? 0 : 1);
     }
     char ok = 0;
     ASSERT_EQ(::read(opened[0], &ok, 1), 1);

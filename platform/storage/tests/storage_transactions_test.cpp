@@ -302,7 +302,8 @@ TEST(Direct, AfterACrashTheFileHoldsTheLastCommittedStructure)
         root->OpenStream(u"added", nullptr, kRW, 0, &stream);
         stream->Commit(STGC_DEFAULT);  // pushes buffered pages to the file
         char byte = 1;
-        (void)::write(ready[1], &byte, 1);
+        if (::write(ready[1], &byte, 1) != 1)
+            ::_exit(1);
         for (;;)
             ::pause();
     }
