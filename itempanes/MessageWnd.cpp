@@ -85,9 +85,12 @@ void CMessageLabelButton::DrawItem(LPDRAWITEMSTRUCT drawItem)
     const int oldMode = GetBkMode(dc);
     const auto brush = reinterpret_cast<HBRUSH>(
         parent->SendMessage(WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(GetSafeHwnd())));
-    if (!brush)
-        Raise("NULL != hBrush", kCtrlsSource);
-    FillRect(dc, &drawItem->rcItem, brush);
+    // A parent that leaves the colour to the default gets the window's paper,
+    // which the other labels stand on.
+    HBRUSH paper = brush ? nullptr : CreateSolidBrush(GetSysColor(COLOR_WINDOW));
+    FillRect(dc, &drawItem->rcItem, brush ? brush : paper);
+    if (paper)
+        DeleteObject(paper);
     if (!m_UnderlinedFont.GetSafeHandle()) {
         HFONT font = GetFont() ? GetFont() : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
         LOGFONTA logfont{};

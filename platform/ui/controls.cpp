@@ -123,6 +123,53 @@ void CButton::SetCheck(int check)
     NotifyPeer(ui::PeerChange::Content);
 }
 
+void CButton::OnPaint()
+{
+    if (!IsOwnerDrawn()) {
+        CWnd::OnPaint();
+        return;
+    }
+    CPaintDC dc(this);
+    DRAWITEMSTRUCT record;
+    record.CtlType = ODT_BUTTON;
+    record.CtlID = GetDlgCtrlID();
+    record.itemAction = ODA_DRAWENTIRE;
+    record.itemState = (m_bPushed ? ODS_SELECTED : 0) | (GetFocus() == this ? ODS_FOCUS : 0) |
+                       (IsWindowEnabled() ? 0 : ODS_DISABLED);
+    record.hwndItem = m_hWnd;
+    record.hDC = dc.GetSafeHdc();
+    GetClientRect(&record.rcItem);
+    DrawItem(&record);
+}
+
+void CButton::OnLButtonDown(UINT flags, CPoint point)
+{
+    if (!IsOwnerDrawn() || !IsWindowEnabled()) {
+        CWnd::OnLButtonDown(flags, point);
+        return;
+    }
+    m_bPushed = true;
+    SetCapture();
+    Invalidate();
+}
+
+void CButton::OnLButtonUp(UINT flags, CPoint point)
+{
+    if (!IsOwnerDrawn() || !m_bPushed) {
+        CWnd::OnLButtonUp(flags, point);
+        return;
+    }
+    m_bPushed = false;
+    ReleaseCapture();
+    Invalidate();
+    RECT client{};
+    GetClientRect(&client);
+    if (point.x >= client.left && point.x < client.right && point.y >= client.top && point.y < client.bottom)
+        if (CWnd* parent = GetParent())
+            parent->SendMessage(WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), BN_CLICKED),
+                                reinterpret_cast<LPARAM>(GetSafeHwnd()));
+}
+
 void CEdit::SetSel(int start, int end, BOOL)
 {
     const int length = CharacterCount(GetWindowText());

@@ -60,7 +60,9 @@ struct DRAWITEMSTRUCT {
 using LPDRAWITEMSTRUCT = DRAWITEMSTRUCT*;
 
 // A button; one of BS_OWNERDRAW is drawn by DrawItem (a window of its own
-// drawing on screen).
+// drawing on screen): its paint asks DrawItem for the whole button, pushed
+// while the left button is held on it, and a release over it tells the
+// parent BN_CLICKED.
 class CButton : public CWnd {
 public:
     const char* GetWindowClassName() const override { return "Button"; }
@@ -72,8 +74,16 @@ public:
     // The kind of button its style makes (BS_PUSHBUTTON, BS_AUTOCHECKBOX...).
     DWORD GetButtonStyle() const { return GetStyle() & BS_TYPEMASK; }
 
+protected:
+    void OnPaint() override;
+    void OnLButtonDown(UINT flags, CPoint point) override;
+    void OnLButtonUp(UINT flags, CPoint point) override;
+
 private:
+    bool IsOwnerDrawn() const { return GetButtonStyle() == BS_OWNERDRAW; }
+
     int m_nCheck = BST_UNCHECKED;
+    bool m_bPushed = false;
 };
 
 // An edit field. Beside its calls it answers the platform's messages for

@@ -584,6 +584,58 @@ TEST_F(QtFace, OwnDrawnWindowPaintsThroughItsHandlerAndGetsTheMouseAndKeys)
     EXPECT_EQ(uiqt::GetWidget(window), nullptr);
 }
 
+// An owner-drawn button: red, green while pushed.
+class COwnerDrawn : public CButton {
+public:
+    std::vector<UINT> m_states;
+
+    void DrawItem(LPDRAWITEMSTRUCT item) override
+    {
+        m_states.push_back(item->itemState);
+        HBRUSH brush = CreateSolidBrush((item->itemState & ODS_SELECTED) ? RGB(0, 160, 0) : RGB(200, 0, 0));
+        FillRect(item->hDC, &item->rcItem, brush);
+        DeleteObject(brush);
+    }
+};
+
+class CClickRecorder : public CWnd {
+public:
+    std::vector<WPARAM> m_commands;
+
+protected:
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
+    {
+        m_commands.push_back(wParam);
+        return CWnd::OnCommand(wParam, lParam);
+    }
+};
+
+TEST_F(QtFace, AnOwnerDrawnButtonIsDrawnByItsDrawItemAndTellsItsParentOfAClick)
+{
+    CClickRecorder parent;
+    ASSERT_TRUE(parent.CreateEx(0, WS_POPUP | WS_VISIBLE, "", CRect(50, 50, 250, 150), nullptr, 0));
+    COwnerDrawn button;
+    ASSERT_TRUE(button.CreateEx(0, WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, "To:", CRect(10, 10, 70, 30), &parent, 607));
+    QWidget* widget = uiqt::GetWidget(button);
+    ASSERT_NE(widget, nullptr);
+    EXPECT_EQ(QColor(widget->grab().toImage().pixel(30, 10)), QColor(200, 0, 0));
+    ASSERT_FALSE(button.m_states.empty());
+    EXPECT_EQ(button.m_states.back() & ODS_SELECTED, 0u);
+
+    QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, QPoint(30, 10));
+    EXPECT_EQ(QColor(widget->grab().toImage().pixel(30, 10)), QColor(0, 160, 0)) << "pushed while held";
+    QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, QPoint(30, 10));
+    EXPECT_EQ(parent.m_commands, (std::vector<WPARAM>{MAKEWPARAM(607, BN_CLICKED)}));
+    EXPECT_EQ(QColor(widget->grab().toImage().pixel(30, 10)), QColor(200, 0, 0));
+
+    // Released outside, it is no click.
+    QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, QPoint(30, 10));
+    QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, QPoint(100, 10));
+    EXPECT_EQ(parent.m_commands.size(), 1u);
+    button.DestroyWindow();
+    parent.DestroyWindow();
+}
+
 class CDropTarget : public CWnd {
 public:
     std::vector<std::string> m_calls;
