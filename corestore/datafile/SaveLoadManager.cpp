@@ -735,6 +735,11 @@ int CSaveLoadManager::LoadFromStorage(IStorage* pStorage, CNode* pParent, CNodeV
         _brtrace_("CSaveLoadManager::LoadFromStorage: %s\n", e.GetErrorMessage().c_str());
         nRoots = 0;
         loaded.clear();
+    } catch (const std::exception& e) {
+        // A damaged block (a tree that does not inflate) is no item to paste.
+        _brtrace_("CSaveLoadManager::LoadFromStorage: %s\n", e.what());
+        nRoots = 0;
+        loaded.clear();
     }
     reader.SetStorage(nullptr);
     // The items are new to whichever file takes them: none of their node
