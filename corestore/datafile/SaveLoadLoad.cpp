@@ -102,14 +102,14 @@ public:
         m_pQBX->RemoveReceiver(this);
         CQBX* pQBX = m_pQBX;
         m_pQBX = nullptr;
+        std::vector<CNode*> live;
+        std::set<const CNode*> made;
         for (auto it = m_Created.rbegin(); it != m_Created.rend(); ++it) {
             CNode* pNode = pQBX->GetNodeByID(*it, false, true);
-            if (!pNode || pNode == pKeep)
-                continue;
-            if (pNode->GetParent())
-                pNode->GetParent()->RemoveChild(pNode);
-            pQBX->DeleteNodeRaw(pNode, false, false);
+            if (pNode && pNode != pKeep && made.insert(pNode).second)
+                live.push_back(pNode);
         }
+        CTreeSerializer::DeleteLooseItems(*pQBX, live);
     }
 
 private:
@@ -264,9 +264,28 @@ int CSaveLoad::LoadRoots(bool bLazy, CNodeVector& nodes, LOAD_NODES_MODE mode, b
     corestore::CEventScope loading;
     if (m_bFile && GetQBX())
         loading.Open(GetQBX(), CQBEvent::ET_FILE_LOADING, std::make_unique<CQBEvNode>(m_pNode));
-    if (m_nStreamVersion < SV_1103)
-        return LoadMultipleNodesV10(nodes, bRecover, nMaxRoots, bAdditional);
-    return LoadMultipleNodesV11(nodes, mode, bAdditional);
+    // A block (a paste) that delivers nothing would leave what it read in
+    // the document's index, in no tree. A data file's load keeps what it
+    // read: recovery works on it. Items made once a root is delivered may
+    // belong to the managers (templates): they stay.
+    CCreatedItems created(mode == LNM_FILE ? nullptr : GetQBX());
+    CNode* const pKeep = m_pNode;
+    try {
+        if (m_nStreamVersion < SV_1103)
+            LoadMultipleNodesV10(nodes, bRecover, nMaxRoots, bAdditional);
+        else
+            LoadMultipleNodesV11(nodes, mode, bAdditional);
+    } catch (...) {
+        if (nodes.empty()) {
+            m_pNode = pKeep;
+            created.Undo(pKeep);
+        }
+        nodes.clear();
+        throw;
+    }
+    if (nodes.empty())
+        created.Undo(pKeep);
+    return static_cast<int>(nodes.size());
 }
 
 CNode* CSaveLoad::LoadSingleNode(bool bLazy, LOAD_NODES_MODE mode, bool bRecover, bool bAdditional)

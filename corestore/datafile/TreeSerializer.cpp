@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <set>
 #include <limits>
 #include <map>
 #include <memory>
@@ -1324,17 +1325,46 @@ void CTreeSerializer::AbandonAll()
     // come: the summaries above lose what it brought.
     Finish();
     CQBX* pQBX = GetDocument();
+    std::vector<CNode*> items;
     for (auto it = m_Read.rbegin(); it != m_Read.rend(); ++it) {
         CElement* pItem = it->pItem;
-        if (!pItem || !pQBX)
+        if (!pItem)
             continue;
         it->pItem = nullptr;
         pItem->m_nTreeRecord = 0;
-        if (CNode* pParent = pItem->GetParent())
-            pParent->RemoveChild(pItem);
-        pQBX->DeleteNodeRaw(pItem, false, false);
+        items.push_back(pItem);
     }
     m_Read.clear();
+    if (pQBX)
+        DeleteLooseItems(*pQBX, items);
+}
+
+void CTreeSerializer::DeleteLooseItems(CQBX& doc, const std::vector<CNode*>& items)
+{
+    const std::set<const CNode*> made(items.begin(), items.end());
+    for (CNode* pNode : items) {
+        if (CNode* pParent = pNode->GetParent(); pParent && !made.count(pParent))
+            pParent->RemoveChild(pNode);
+        pNode->SetParent(nullptr);
+    }
+    for (CNode* pNode : items) {
+        for (unsigned c = 0; c < pNode->GetNumOfChildrenCollections(); ++c) {
+            CNodeCollection& children = pNode->GetChildren(c);
+            for (long i = children.GetCount() - 1; i >= 0; --i) {
+                CNode* pChild = children.GetNode(i);
+                if (pChild && !made.count(pChild) && pChild->GetParent() == pNode)
+                    pChild->SetParent(nullptr);
+                children.RemoveAt(i);
+            }
+        }
+    }
+    for (CNode* pNode : items) {
+        try {
+            doc.DeleteNodeRaw(pNode, false, false);
+        } catch (const CQBXException& e) {
+            _brtrace_("A half-read item could not be deleted: %s\n", e.GetErrorMessage().c_str());
+        }
+    }
 }
 
 void CTreeSerializer::ReadElementData(const PBElementData& data, CElement* pItem, CQBX*)

@@ -116,6 +116,11 @@ public:
     // After a read that failed: every item it made is taken out and deleted,
     // newest first, the summaries above losing what each brought.
     void AbandonAll();
+    // Deletes items a load made and gives up, each alone: a damaged tree
+    // can leave one naming a parent that does not list it, or listed twice,
+    // so the links among them go first, without events. Items outside the
+    // set (a data file's own) lose only their links to it.
+    static void DeleteLooseItems(CQBX& doc, const std::vector<CNode*>& items);
     void ReadElementData(const PBElementData& data, CElement* pItem, CQBX* pQBX);
     // The item the record fills, or null when the record is to be skipped.
     CElement* CreateElement(const PBElementData& data, CQBX* pQBX, bool bFresh);

@@ -2,6 +2,7 @@
 // every finding kept there must paste into the grid cleanly.
 #include "fuzz/gridpaste_exercise.h"
 
+#include "tests/support/assertions.h"
 #include "tests/support/corpusfiles.h"
 #include "tests/support/testfolders.h"
 
@@ -23,6 +24,11 @@ class GridPasteCorpus : public ::testing::TestWithParam<CorpusFile> {};
 TEST_P(GridPasteCorpus, PastesCleanly)
 {
     const CorpusFile& f = GetParam();
+    // A damaged block is told by the reader's assertions; what it made
+    // must still go without one.
+    testsupport::CExpectedAssertions damaged(
+        {"NULL != pStream", "nVersion>0 && nVersion<=SV_MaxSupported", "nContentOffset <= size"},
+        testsupport::CExpectedAssertions::Match::Whole);
     std::string bytes = testsupport::ReadFile(std::string(QBX_FUZZ_CORPUS_DIR) + "/" + f.target + "/" + f.name);
     EXPECT_TRUE(ExerciseGridPaste(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
