@@ -1630,6 +1630,20 @@ HRESULT CompoundFile::WriteStructure(bool durable, bool alone, bool wipe)
     return S_OK;
 }
 
+namespace {
+
+// Zeros over every byte of the medium.
+HRESULT WipeMedium(ByteStore& medium, bool durable)
+{
+    std::uint64_t size = 0;
+    HRESULT hr = medium.GetSize(&size);
+    for (std::uint64_t at = 0; SUCCEEDED(hr) && at < size; at += kCopyChunk)
+        hr = medium.WriteAt(at, kZeros, static_cast<std::size_t>(std::min<std::uint64_t>(kCopyChunk, size - at)));
+    return SUCCEEDED(hr) ? medium.Flush(durable) : hr;
+}
+
+}  // namespace
+
 HRESULT CompoundFile::WipeFree()
 {
     // Cached pages could carry old bytes of freed mini sectors back into a
@@ -1700,7 +1714,7 @@ HRESULT CompoundFile::WipeFree()
     return S_OK;
 }
 
-HRESULT CompoundFile::Consolidate(bool durable, bool* done)
+HRESULT CompoundFile::Consolidate(bool durable, bool wipe, bool* done)
 {
     *done = false;
     std::unique_ptr<ByteStore> medium;
@@ -1748,7 +1762,8 @@ HRESULT CompoundFile::Consolidate(bool durable, bool* done)
                     break;
             }
             if (SUCCEEDED(hr))
-                hr = copy->Commit(durable ? STGC_DEFAULT : STGC_DANGEROUSLYCOMMITMERELYTODISKCACHE);
+                hr = copy->Commit((durable ? STGC_DEFAULT : STGC_DANGEROUSLYCOMMITMERELYTODISKCACHE) |
+                                  (wipe ? STGC_WIPEFREE : 0));
         }
     } catch (const std::bad_alloc&) {
         hr = STG_E_INSUFFICIENTMEMORY;
@@ -1764,8 +1779,13 @@ HRESULT CompoundFile::Consolidate(bool durable, bool* done)
 
     // From here the copy is the file.
     DropAllPages();
-    if (replaced)
+    if (replaced) {
+        // The old medium is still held though its name is the copy's: what
+        // was deleted from it must not stay on the disk.
+        if (wipe && WipeMedium(*m_pStore, durable) != S_OK)
+            hr = STG_E_WRITEFAULT;
         m_pStore = std::move(replaced);
+    }
     m_entries = std::move(copy->m_entries);
     m_freeIds = std::move(copy->m_freeIds);
     m_nExtent = copy->m_nExtent;
@@ -1816,7 +1836,7 @@ HRESULT CompoundFile::Commit(DWORD flags)
     if ((flags & STGC_ONLYIFCURRENT) && !current)
         return STG_E_NOTCURRENT;
     const bool wipe = (flags & STGC_WIPEFREE) != 0;
-    const bool consolidate = m_mode == Mode::Transacted && (flags & STGC_CONSOLIDATE) && !wipe;
+    const bool consolidate = m_mode == Mode::Transacted && (flags & STGC_CONSOLIDATE);
     if (!m_bChanged && current && !consolidate)
         return S_OK;
     const bool alone = !m_pStore->OthersPresent();
@@ -1827,7 +1847,7 @@ HRESULT CompoundFile::Commit(DWORD flags)
     try {
         if (consolidate && alone && current) {
             bool done = false;
-            hr = Consolidate(durable, &done);
+            hr = Consolidate(durable, wipe, &done);
             if (done || FAILED(hr))
                 return hr;
         }

@@ -183,7 +183,9 @@ private:
     HRESULT WriteStructure(bool durable, bool alone, bool wipe);
     // Zeros over every sector and mini sector the working state does not use.
     HRESULT WipeFree();
-    HRESULT Consolidate(bool durable, bool* done);
+    // The file replaced by a compacted copy of itself; with wipe, the bytes
+    // of the medium replaced are overwritten with zeros before it goes.
+    HRESULT Consolidate(bool durable, bool wipe, bool* done);
     void TrimEnd();
 
     std::unique_ptr<ByteStore> m_pStore;

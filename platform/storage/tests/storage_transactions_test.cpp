@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -443,6 +444,44 @@ TEST_P(WipeFree, LeavesNoOldBytesOfChangedStreams)
     ASSERT_EQ(root->Commit(STGC_WIPEFREE), S_OK);
     root.Release();
     EXPECT_EQ(ContentsOf(path)["later"], Pattern(5000, 5));
+}
+
+// Compacting a file with wiping asked for: the copy takes the file's name,
+// and the file it replaced (here still held open by the test) is zeros;
+// without wiping it stays as it was.
+TEST(WipeFreeConsolidate, TheFileACompactedCopyReplacedIsWiped)
+{
+    for (const bool wipe : {true, false}) {
+        std::string secret;
+        while (secret.size() < 40000)
+            secret += "SECRET-" + std::to_string(secret.size()) + ";";
+        const std::string path = MakeFile({{"gone", secret}, {"keep", Pattern(9000, 3)}}, kCreate | STGM_TRANSACTED);
+        const int held = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(held, 0);
+        const std::string before = testsupport::ReadFile(path);
+        {
+            StoragePtr root;
+            ASSERT_EQ(OpenFile(path, kRW | STGM_TRANSACTED, &root), S_OK);
+            ASSERT_EQ(root->DestroyElement(W("gone").c_str()), S_OK);
+            ASSERT_EQ(root->Commit(STGC_CONSOLIDATE | (wipe ? STGC_WIPEFREE : 0)), S_OK);
+        }
+        const std::string after = testsupport::ReadFile(path);
+        EXPECT_LT(after.size(), before.size() / 2) << "compacted, wipe " << wipe;
+        EXPECT_EQ(after.find("SECRET-"), std::string::npos) << wipe;
+        std::string replaced(before.size() + 1, 'x');
+        const ssize_t got = ::pread(held, replaced.data(), replaced.size(), 0);
+        ::close(held);
+        ASSERT_GE(got, 0);
+        replaced.resize(static_cast<size_t>(got));
+        if (wipe) {
+            EXPECT_EQ(replaced.size(), before.size());
+            EXPECT_EQ(replaced.find_first_not_of('\0'), std::string::npos) << "the replaced file keeps bytes";
+        } else {
+            EXPECT_TRUE(replaced == before) << "the replaced file changed without wiping";
+        }
+        EXPECT_EQ(ContentsOf(path)["keep"], Pattern(9000, 3)) << wipe;
+        EXPECT_EQ(ContentsOf(path).count("gone"), 0u) << wipe;
+    }
 }
 
 // A stream written into sectors freed by an earlier commit that did not wipe
