@@ -212,6 +212,10 @@ public:
                     EscapeControls(path).c_str(), EscapeControls(target).c_str(),
                     recovery.m_bTopic ? ", those without a place below the topic \"Recovered Data\"" : "",
                     EscapeControls(path).c_str());
+        // What the password opened now lies in clear: the user is told.
+        if (CQBXEncryptedStorage::IsFileEncrypted(path))
+            std::printf("%s is not encrypted: qbx encrypt %s encrypts it\n", EscapeControls(target).c_str(),
+                        EscapeControls(target).c_str());
         return kExitDone;
     }
 

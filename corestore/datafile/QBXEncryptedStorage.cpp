@@ -1042,7 +1042,7 @@ bool VisitStreams(IStorage* pStorage, const std::u16string& path,
 
 }  // namespace
 
-bool CQBXEncryptedStorageWrapper::CheckTree()
+bool CQBXEncryptedStorageWrapper::CheckTree(std::vector<std::u16string>* pDamaged)
 {
     CQBXEncryptedStorageImpl* pData = GetData();
     if (!pData || pData->GetScheme() != EEncryptionScheme::Sealed)
@@ -1053,6 +1053,7 @@ bool CQBXEncryptedStorageWrapper::CheckTree()
     // Every content is opened once here: a damaged one is told now, not
     // taken later for a stream a reader may do without.
     std::size_t nListed = 0;
+    bool bWhole = true;
     const bool bRead = VisitStreams(Root()->m_pStorage, {}, [&](const std::u16string& path, IStream* pStream) {
         std::vector<unsigned char> bytes;
         if (!ReadWhole(pStream, bytes))
@@ -1060,9 +1061,18 @@ bool CQBXEncryptedStorageWrapper::CheckTree()
         nListed += table.count(path);
         const bool bOk = pData->DecodeContent(path, bytes);
         Wipe(bytes);
-        return bOk;
+        if (!bOk) {
+            bWhole = false;
+            if (pDamaged && table.count(path))
+                pDamaged->push_back(path);
+        }
+        // The others are looked at too when the caller asks which.
+        return bOk || pDamaged;
     });
-    return bRead && nListed == table.size();
+    // Streams added or dropped: no stream alone is to blame.
+    if (pDamaged && (!bRead || nListed != table.size()))
+        pDamaged->clear();
+    return bRead && bWhole && nListed == table.size();
 }
 
 CQBXEncryptedStorageImpl* CQBXEncryptedStorageWrapper::GetData() const

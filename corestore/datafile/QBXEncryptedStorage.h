@@ -260,8 +260,10 @@ public:
     bool SetPassword(const std::string& password);
     // The sealed scheme: every stream of the storage is one its table
     // lists, and every one the table lists is there. True for the legacy
-    // scheme, which cannot tell.
-    bool CheckTree();
+    // scheme, which cannot tell. The streams whose content does not read as
+    // it was written go into *pDamaged (the storage is otherwise whole when
+    // false is answered with some named).
+    bool CheckTree(std::vector<std::u16string>* pDamaged = nullptr);
     CQBXEncryptedStorageImpl* GetData() const;
     IStorage* GetWrapped() const { return m_pStorage; }
     // The storage under the wrapper when it is one; else the storage.

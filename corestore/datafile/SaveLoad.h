@@ -156,6 +156,9 @@ public:
     // The last load found no item tree ("TREE") it could read, in a file of
     // the tree family.
     bool IsTreeUnreadable() const { return m_bTreeUnreadable; }
+    // An encrypted file opens even when some of its streams do not read as
+    // written (each is then unreadable alone): for a recovery.
+    void SetReadPastDamagedStreams(bool bRead) { m_bReadPastDamagedStreams = bRead; }
     // Rebuilds what the node streams of the open file of the tree family
     // hold, its item tree being lost: an item per stream, of the kind its
     // header gives, with the identifier the stream map gives it (a fresh one
@@ -667,6 +670,7 @@ private:
     bool m_bMerge = false;
     bool m_bCorrupted = false;
     bool m_bTreeUnreadable = false;
+    bool m_bReadPastDamagedStreams = false;
     std::map<CQBXID, CQBXID> m_SavingRemap;
     CIDRemapTable m_LoadingRemap;
     int m_nConfidentialMode = 0;

@@ -240,9 +240,25 @@ bool CSaveLoad::InstallCipher(const std::string& password, Failure* pFailure, st
     if (!bKey || !pRoot->GetData()->HasProvider())
         return fail(Failure::Other, "The data file " + path + " cannot be deciphered here");
     // A stream added, dropped or put back from another copy is damage.
-    if (!pRoot->CheckTree())
-        return fail(Failure::Damaged,
-                    "The data file " + path + " is damaged: its encrypted streams are not the ones it lists");
+    std::vector<std::u16string> damaged;
+    if (!pRoot->CheckTree(&damaged)) {
+        if (damaged.empty())
+            return fail(Failure::Damaged,
+                        "The data file " + path + " is damaged: its encrypted streams are not the ones it lists");
+        std::string names;
+        for (const std::u16string& name : damaged)
+            names += (names.empty() ? "\"" : ", \"") + Utf16ToUtf8(name) + "\"";
+        const std::string text = "The data file " + path + " is damaged: its encrypted stream" +
+                                 (damaged.size() > 1 ? "s " : " ") + names + " do" +
+                                 (damaged.size() > 1 ? "" : "es") + " not read as written";
+        // The tree lost: what the other streams hold is for a recovery,
+        // which reads them past the damaged ones.
+        if (std::find(damaged.begin(), damaged.end(), u"TREE") != damaged.end())
+            m_bTreeUnreadable = true;
+        if (!m_bReadPastDamagedStreams)
+            return fail(Failure::Damaged, text);
+        NoteDamage(text);
+    }
     SetStorage(pWrapper);
     return true;
 }

@@ -90,6 +90,25 @@ HRESULT CDataFileDocument::Create(const std::string& path, int nVersion)
     return m_pSaveLoad->Save(true, false, nVersion, path.c_str(), false);
 }
 
+bool CDataFileDocument::AskPassword(const std::string& path, std::string& password)
+{
+    if (const EMarker eMarker = CQBXEncryptedStorage::ReadMarker(path);
+        eMarker == EMarker::Newer || eMarker == EMarker::Damaged) {
+        m_pSaveLoad->KeepFailure(eMarker == EMarker::Newer ? CSaveLoad::Failure::Newer : CSaveLoad::Failure::Damaged,
+                                 CQBXEncryptedStorage::MarkerText(eMarker, path));
+        return false;
+    }
+    m_pFile->SetFilePath(path);
+    bool bEncrypted = false, bOk = true, bTried = false;
+    if (CSaveLoadManager::GetPassword(m_pFile, bEncrypted, bOk, password, false, &bTried))
+        return true;
+    m_pSaveLoad->KeepFailure(CSaveLoad::Failure::Encrypted,
+                             bTried ? std::string("Password is not valid.")
+                                    : "The data file " + path + " is encrypted: a password is needed");
+    ui::ClearSecret(password);
+    return false;
+}
+
 bool CDataFileDocument::Open(const std::string& path, Questions questions)
 {
     m_pSaveLoad->ClearFailure();
@@ -97,22 +116,16 @@ bool CDataFileDocument::Open(const std::string& path, Questions questions)
     // An encrypted file's password is asked of the host whatever the
     // questions: without it nothing can be read.
     std::string password;
-    if (const EMarker eMarker = CQBXEncryptedStorage::ReadMarker(path);
-        eMarker == EMarker::Newer || eMarker == EMarker::Damaged) {
-        m_pSaveLoad->KeepFailure(eMarker == EMarker::Newer ? CSaveLoad::Failure::Newer : CSaveLoad::Failure::Damaged,
-                                 CQBXEncryptedStorage::MarkerText(eMarker, path));
-        return false;
-    }
-    if (questions != Questions::Ask) {
-        m_pFile->SetFilePath(path);
-        bool bEncrypted = false, bOk = true, bTried = false;
-        if (!CSaveLoadManager::GetPassword(m_pFile, bEncrypted, bOk, password, false, &bTried)) {
-            m_pSaveLoad->KeepFailure(CSaveLoad::Failure::Encrypted,
-                                     bTried ? std::string("Password is not valid.")
-                                            : "The data file " + path + " is encrypted: a password is needed");
-            ui::ClearSecret(password);
+    if (questions == Questions::Ask) {
+        if (const EMarker eMarker = CQBXEncryptedStorage::ReadMarker(path);
+            eMarker == EMarker::Newer || eMarker == EMarker::Damaged) {
+            m_pSaveLoad->KeepFailure(eMarker == EMarker::Newer ? CSaveLoad::Failure::Newer
+                                                               : CSaveLoad::Failure::Damaged,
+                                     CQBXEncryptedStorage::MarkerText(eMarker, path));
             return false;
         }
+    } else if (!AskPassword(path, password)) {
+        return false;
     }
     const bool bLoaded = m_Doc.GetSaveLoadManager().LoadFile(m_pFile, path.c_str(), false,
                                                              questions == Questions::Ask,
@@ -276,9 +289,15 @@ CDataFileDocument::CRecovery CDataFileDocument::Recover(const std::string& damag
     CRecovery result;
     std::vector<std::string>& faults = result.m_Faults;
     CDataFileDocument source(nullptr, Access::Inspect, Reports::ToCaller);
-    source.m_pFile->SetFilePath(damaged);
     CSaveLoad& from = *source.m_pSaveLoad;
-    if (!from.Open(false, nullptr, false, false))
+    from.SetReadPastDamagedStreams(true);
+    // An encrypted file's node streams are read with its password, asked as
+    // an open of it asks.
+    std::string password;
+    const bool bOpened = source.AskPassword(damaged, password) &&
+                         from.Open(false, password.empty() ? nullptr : password.c_str(), false, false);
+    ui::ClearSecret(password);
+    if (!bOpened)
         CQBXException::RaiseError(source.GetFailureText().c_str(), nullptr, kSource, __LINE__);
     struct CClosing {
         CSaveLoad& file;

@@ -155,6 +155,10 @@ private:
     static std::unique_ptr<CDataFileDocument> OpenWholeBackup(const std::string& path, const CQBXID& root,
                                                               const std::set<CQBXID>& found, CQBXOptions* pOptions,
                                                               std::string& backup);
+    // The password of the file at the path when it is encrypted (empty for
+    // a clear one), asked of the host; false, with the failure kept, when
+    // none opens it.
+    bool AskPassword(const std::string& path, std::string& password);
     // Reads the records below the file's item; one that cannot be read is
     // left out, said in faults.
     void ReadRecords(const PBElements& records, std::vector<std::string>& faults);

@@ -527,6 +527,7 @@ struct RecoverRow {
     Beside beside;
     Damage damage;
     bool bPlaces;   // the hierarchy and captions come back
+    bool bEncrypted = false;   // the file (and its backups) encrypted before the damage
 };
 
 // The depth of the item in qbx tree's listing (-1 when it is not there),
@@ -580,8 +581,19 @@ TEST_P(RecoverWithBackup, TakesThePlacesFromTheNewestWholeBackupWithTheSameIdent
         break;
     }
     }
+    // Every command after the encryption is given the password.
+    const auto qbx = [&](std::vector<std::string> args) {
+        if (!row.bEncrypted)
+            return Qbx(p, args);
+        args.insert(args.end(), {"--password-fd", "3"});
+        return Faulted(p, {}, args, QBX_PROGRAM);
+    };
+    if (row.bEncrypted) {
+        const Result encrypted = Faulted(p, {}, {"encrypt", path, "--password-fd", "3"}, QBX_PROGRAM);
+        ASSERT_EQ(encrypted.code, 0) << encrypted.output;
+    }
     // A note added after the backup: only the damaged file knows it.
-    const std::string late = AddedId(Qbx(p, {"add", path, "-k", "note", "-c", "Late", "-t", "Written later"}));
+    const std::string late = AddedId(qbx({"add", path, "-k", "note", "-c", "Late", "-t", "Written later"}));
     if (row.damage == Damage::TreeByte) {
         std::string tree = testsupport::ReadRawStream(path, "TREE");
         ASSERT_GT(tree.size(), 64u);
@@ -596,15 +608,19 @@ TEST_P(RecoverWithBackup, TakesThePlacesFromTheNewestWholeBackupWithTheSameIdent
     const std::string damaged = ReadFile(path);
 
     if (row.damage == Damage::TreeByte) {
-        const Result check = Qbx(p, {"check", path});
+        const Result check = qbx({"check", path});
         EXPECT_NE(check.code, 0) << check.output;
+        EXPECT_NE(check.output.find("can be recovered"), std::string::npos) << check.output;
         const bool bNamed = check.output.find("is the newest whole backup of it") != std::string::npos;
         EXPECT_EQ(bNamed, row.bPlaces) << check.output;
     }
-    const Result recovered = Qbx(p, {"recover", path, target});
+    const Result recovered = qbx({"recover", path, target});
     ASSERT_EQ(recovered.code, 0) << recovered.output;
     if (row.damage == Damage::VersionField) {
         EXPECT_NE(recovered.output.find("it is read as they say"), std::string::npos) << recovered.output;
+    }
+    if (row.bEncrypted) {
+        EXPECT_NE(recovered.output.find(target + " is not encrypted"), std::string::npos) << recovered.output;
     }
     EXPECT_EQ(ReadFile(path), damaged) << "the damaged file was written";
     const bool bFromBackup = recovered.output.find("the newest whole backup of") != std::string::npos;
@@ -635,6 +651,9 @@ INSTANTIATE_TEST_SUITE_P(
                       RecoverRow {"NoBackup", Beside::Nothing, Damage::TreeByte, false},
                       RecoverRow {"AnotherFilesBak", Beside::AnotherFilesBak, Damage::TreeByte, false},
                       RecoverRow {"ACopyAsDamaged", Beside::DamagedCopy, Damage::TreeByte, false},
+                      // The password opens the node streams and the encrypted backup.
+                      RecoverRow {"EncryptedWithABak", Beside::Bak, Damage::TreeByte, true, true},
+                      RecoverRow {"EncryptedWithNoBackup", Beside::Nothing, Damage::TreeByte, false, true},
                       // The tree is whole: the places come from it.
                       RecoverRow {"AWrongVersionField", Beside::Nothing, Damage::VersionField, true}),
     RowName<RecoverRow>);
