@@ -25,6 +25,18 @@ constexpr const char* kSource = "qbx";
 
 }  // namespace
 
+CSession::~CSession()
+{
+    try {
+        m_File.Close();
+    } catch (const CQBXException&) {
+        // As the document's own close at its end: a close that fails
+        // changes nothing more.
+    }
+    if (const std::string& failure = GetSaveLoad().GetBackupFailure(); !failure.empty())
+        std::fprintf(stderr, "qbx: %s\n", EscapeControls(failure).c_str());
+}
+
 void Fail(const std::string& text)
 {
     CQBXException::RaiseError(text.c_str(), nullptr, kSource, -1);

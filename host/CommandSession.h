@@ -43,6 +43,11 @@ public:
         : m_Path(path), m_Access(access), m_File(&m_Options, access, CDataFileDocument::Reports::ToCaller)
     {
     }
+    // Closes the file; a backup the settings ask for at close that could
+    // not be made (a full disk) is said on the standard error.
+    ~CSession();
+    CSession(const CSession&) = delete;
+    CSession& operator=(const CSession&) = delete;
 
     // Raises with the sentence that says what is wrong. An older or damaged
     // file is rewritten only when the user asked for it.

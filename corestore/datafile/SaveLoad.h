@@ -519,13 +519,16 @@ public:
     // from the root when next asked for).
     void ReleaseAttachmentStorage();
     bool ReopenStorage();
-    // The ".bak" copy; the old one stays until the new one is complete.
+    // The ".bak" copy; the old one stays until the new one is complete. One
+    // that cannot be made (a full disk) is told the user, as failures are,
+    // and kept in GetBackupFailure until the next one is made.
     bool CreareBackup();
+    const std::string& GetBackupFailure() const { return m_csBackupFailure; }
     // The ".copy" of a damaged file, then a complete save.
     HRESULT SaveCorrupted();
     // Copies a file beside its target and renames it over it (the old
-    // target stays whole until then); false on any failure.
-    static bool CopyDataFile(const std::string& from, const std::string& to);
+    // target stays whole until then); the errno of a failure, else 0.
+    static int CopyDataFile(const std::string& from, const std::string& to);
     // The first name of "stem (2).ext", "stem (3).ext" ... beside the path
     // that names nothing; empty when none is free.
     static std::string GetFreeNameBeside(const std::string& path);
@@ -724,6 +727,7 @@ private:
     bool m_bTellFailures = true;
     Failure m_eFailure = Failure::None;
     std::string m_csFailureText;
+    std::string m_csBackupFailure;
     bool m_bTreeChanged = false;
     CQBEvent::Type m_eSaveEventType = CQBEvent::ET_NODE_SAVED;
 };

@@ -10,6 +10,7 @@
 #include "corestore/document/QBXOptions.h"
 #include "corestore/Raise_p.h"
 #include "platform/fsutil/fsutil.h"
+#include "platform/ui/prompt.h"
 
 #include <cerrno>
 #include <cstring>
@@ -21,7 +22,7 @@ constexpr const char* kSource = "SaveLoad";
 
 }  // namespace
 
-bool CSaveLoad::CopyDataFile(const std::string& from, const std::string& to)
+int CSaveLoad::CopyDataFile(const std::string& from, const std::string& to)
 {
     // The backup's name is ours: a link someone put there is not followed.
     fsutil::SaveOptions options;
@@ -30,11 +31,10 @@ bool CSaveLoad::CopyDataFile(const std::string& from, const std::string& to)
     fsutil::FileStatus source;
     if (fsutil::GetFileSystem().GetStatus(from, true, &source) == 0)
         options.pOwnerOf = &source;
-    if (int error = fsutil::CopyFile(from, to, options); error != 0) {
+    const int error = fsutil::CopyFile(from, to, options);
+    if (error != 0)
         _brtrace_("Cannot copy %s to %s: %s\n", from.c_str(), to.c_str(), std::strerror(error));
-        return false;
-    }
-    return true;
+    return error;
 }
 
 std::string CSaveLoad::CopyAside(const std::string& path)
@@ -252,15 +252,34 @@ bool CSaveLoad::CreareBackup()
     const std::string backup = GetBackupPath(path);
     if (pFile->GetChildrenCount(0) == 0)
         _brtrace_(" EMPTY FILE!!!");
-    bool bResult = CopyDataFile(path, backup);
-    if (bResult) {
+    // Another program's file put in the place of the one read is not this
+    // file's backup: the last backup stays.
+    if (IsOpenFileReplaced()) {
+        m_csBackupFailure = "No backup of " + path + " was made: another program put a file in its place since it "
+                            "was read, and " + backup + " stays as it was";
+        _brtrace_("%s\n", m_csBackupFailure.c_str());
+        return false;
+    }
+    const int error = CopyDataFile(path, backup);
+    _brtrace_(" end\n");
+    if (error == 0) {
+        m_csBackupFailure.clear();
         pFile->SetNeedBackup(false);
         SetNeedBackup(false);
-    } else {
-        corestore::Assert("bResult", kSource, __LINE__);
+        return true;
     }
-    _brtrace_(" end\n");
-    return bResult;
+    // The file itself is not touched by a failed copy; the user must know
+    // that the copy to go back to is missing or older.
+    fsutil::FileStatus status;
+    const bool bOld = fsutil::GetFileSystem().GetStatus(backup, true, &status) == 0 &&
+                      status.type == fsutil::FileType::Regular;
+    m_csBackupFailure = "No backup of " + path + " could be made in " + backup + ": " + std::strerror(error) +
+                        (bOld ? ". The backup there is still the one made before."
+                              : ". There is no backup of the file.");
+    _brtrace_("%s\n", m_csBackupFailure.c_str());
+    if (m_bTellFailures)
+        ::MessageBox(nullptr, m_csBackupFailure.c_str(), nullptr, MB_ICONEXCLAMATION | MB_OK);
+    return false;
 }
 
 HRESULT CSaveLoad::SaveCorrupted()

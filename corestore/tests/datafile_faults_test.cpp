@@ -31,7 +31,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -805,5 +807,125 @@ TEST_P(TrashFaultLoop, AFailedMoveLeavesTheItemInPlaceAndNothingInTheTrash)
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, TrashFaultLoop, testsupport::BothFailures(), testsupport::FailureName);
+
+// --- The automatic ".bak" on a full disk -----------------------------------------------
+
+// A disk with room for the writes of a save but not for a whole copy: every
+// write or growth of a file named for the backup fails with ENOSPC.
+class CNoRoomForBackups : public testsupport::CFileSystemWrapper {
+protected:
+    std::unique_ptr<fsutil::IFile> WrapFile(std::unique_ptr<fsutil::IFile> file, const std::string& path) override
+    {
+        if (path.find(".bak") == std::string::npos)
+            return file;
+        return std::make_unique<CFull>(std::move(file));
+    }
+
+private:
+    class CFull : public testsupport::CFileWrapper {
+    public:
+        using CFileWrapper::CFileWrapper;
+        int WriteAt(std::uint64_t, const void*, std::size_t) override { return ENOSPC; }
+        int SetSize(std::uint64_t) override { return ENOSPC; }
+    };
+};
+
+enum class EBackupMoment { SaveFromMenu, Close };
+enum class EFullDisk { ForTheBackup, ForEverything };
+
+struct FullDiskRow {
+    const char* name;
+    EBackupMoment moment;
+    EFullDisk disk;
+    bool bOldBackup;   // a backup made before lies at the name
+};
+
+class BackupOnAFullDisk : public ::testing::TestWithParam<FullDiskRow> {};
+
+// The user is told that the backup is missing, the old backup and the
+// data file stay whole, and a save the disk has room for still saves.
+TEST_P(BackupOnAFullDisk, TheUserIsToldAndNothingIsLost)
+{
+    const FullDiskRow& row = GetParam();
+    const std::string folder = testsupport::MakeTempFolder("fullbak");
+    const std::string path = folder + "/main.wd3", backup = path + ".bak";
+    testsupport::CFakeOptions options;
+    options.SetFlag("SavingGroup", "SavingCreateBak", row.moment == EBackupMoment::SaveFromMenu);
+    options.SetFlag("SavingGroup", "SavingAutoBakOnExit", row.moment == EBackupMoment::Close);
+    {
+        CDataFileDocument doc(&options);
+        AddStateA(doc);
+        ASSERT_EQ(doc.Create(path), S_OK);
+        doc.Close();
+    }
+    const std::string old = testsupport::ReadFile(path);
+    std::filesystem::remove(backup);
+    if (row.bOldBackup)
+        testsupport::WriteFile(backup, "the backup made before");
+
+    ui::CScopedHeadlessPrompt prompt;
+    CNoRoomForBackups noRoom;
+    CFailingFileSystem full(1, EFailure::ForGood,
+                            testsupport::EFileStep::Write | testsupport::EFileStep::Resize |
+                                testsupport::EFileStep::Create);
+    fsutil::IFileSystem& fs = row.disk == EFullDisk::ForTheBackup ? static_cast<fsutil::IFileSystem&>(noRoom)
+                                                                  : static_cast<fsutil::IFileSystem&>(full);
+    std::string failure;
+    {
+        CDataFileDocument doc(&options);
+        ASSERT_TRUE(doc.Open(path));
+        AddStateBOnA(doc);
+        CInstalledFileSystem installed(fs);
+        if (row.moment == EBackupMoment::SaveFromMenu) {
+            doc.GetDocument().GetSaveLoadManager().SaveAllFiles(true, nullptr, 0, false, false);
+        } else {
+            try {
+                doc.Save();
+            } catch (const CQBXException&) {
+                // A full disk fails the save: what the test looks at is after it.
+            }
+            doc.Close();
+        }
+        failure = doc.GetSaveLoad().GetBackupFailure();
+        doc.Close();
+    }
+
+    const std::string told = "No backup of " + path + " could be made in " + backup + ": " + std::strerror(ENOSPC) +
+                             (row.bOldBackup ? ". The backup there is still the one made before."
+                                             : ". There is no backup of the file.");
+    EXPECT_EQ(failure, told);
+    int nTold = 0;
+    for (const auto& record : prompt.GetRecords())
+        nTold += record.text == told;
+    EXPECT_EQ(nTold, 1) << "the user is told once";
+    if (row.bOldBackup) {
+        EXPECT_EQ(testsupport::ReadFile(backup), "the backup made before");
+    } else {
+        EXPECT_FALSE(testsupport::FileExists(backup));
+    }
+    for (const std::string& name : testsupport::ListFolder(folder)) {
+        EXPECT_EQ(name.find(".qbxtmp-"), std::string::npos) << name << " was left";
+    }
+    // A save the disk had room for holds the new state; else the old file
+    // is as it was.
+    if (row.disk == EFullDisk::ForEverything) {
+        EXPECT_TRUE(testsupport::ReadFile(path) == old) << "the data file changed on a full disk";
+    }
+    CDataFileDocument again;
+    ASSERT_TRUE(again.Open(path));
+    EXPECT_EQ(Outline(again.GetFileItem()), row.disk == EFullDisk::ForTheBackup ? OutlineB() : OutlineA());
+    again.Close();
+    std::filesystem::remove_all(folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Disk, BackupOnAFullDisk,
+    ::testing::Values(
+        FullDiskRow {"SaveFromMenuNoRoomForTheBackup", EBackupMoment::SaveFromMenu, EFullDisk::ForTheBackup, true},
+        FullDiskRow {"SaveFromMenuNoBackupYet", EBackupMoment::SaveFromMenu, EFullDisk::ForTheBackup, false},
+        FullDiskRow {"SaveFromMenuDiskFull", EBackupMoment::SaveFromMenu, EFullDisk::ForEverything, true},
+        FullDiskRow {"CloseNoRoomForTheBackup", EBackupMoment::Close, EFullDisk::ForTheBackup, true},
+        FullDiskRow {"CloseDiskFull", EBackupMoment::Close, EFullDisk::ForEverything, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -837,6 +837,21 @@ TEST_F(DataFileTest, TheOldBackupStaysWhenTheNewOneCannotBeMade)
     EXPECT_EQ(ReadFile(m_Path + ".bak"), ReadFile(m_Path));
 }
 
+TEST_F(DataFileTest, NoBackupIsMadeOfAnotherProgramsFilePutInThePlaceOfTheOneRead)
+{
+    MakeSample();
+    testsupport::WriteFile(m_Path + ".bak", "the last backup");
+    CDataFileDocument doc;
+    ASSERT_TRUE(doc.Open(m_Path));
+    testsupport::WriteFile(m_Path + ".other", "another program's file");
+    ASSERT_EQ(::rename((m_Path + ".other").c_str(), m_Path.c_str()), 0);
+    EXPECT_FALSE(doc.GetSaveLoad().CreareBackup());
+    EXPECT_EQ(ReadFile(m_Path + ".bak"), "the last backup");
+    EXPECT_EQ(ReadFile(m_Path), "another program's file");
+    EXPECT_NE(doc.GetSaveLoad().GetBackupFailure().find("another program put a file in its place"), std::string::npos)
+        << doc.GetSaveLoad().GetBackupFailure();
+}
+
 TEST_F(DataFileTest, ATreeThatFailsToBuildLeavesNoItemsBehind)
 {
     MakeSample();

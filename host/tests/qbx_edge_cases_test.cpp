@@ -210,4 +210,27 @@ TEST_F(EdgeCases, GetToTheStandardOutput)
     EXPECT_FALSE(testsupport::FileExists(m_Folder + "/-"));
 }
 
+// A backup the settings ask for at close that cannot be made (here a folder
+// stands at its name) is said on the standard error; the change itself is
+// made and the command succeeds.
+TEST_F(EdgeCases, ABackupAtCloseThatCannotBeMadeIsSaid)
+{
+    const std::string config = m_Folder + "/config", path = m_Folder + "/notes.wd3";
+    std::filesystem::create_directories(config + "/Quillbox");
+    testsupport::WriteFile(config + "/Quillbox/Quillbox.ini", "[SavingGroup]\nSavingAutoBakOnExit=1\n");
+    const std::vector<std::string> prefix = {"/usr/bin/env", "XDG_CONFIG_HOME=" + config};
+    ASSERT_EQ(qbxtest::RunQbx({"new", path}, prefix).code, 0);
+    ASSERT_EQ(qbxtest::RunQbx({"add", path, "--kind", "topic", "--caption", "Roses"}, prefix).code, 0);
+    ASSERT_TRUE(testsupport::FileExists(path + ".bak")) << "the setting makes a backup at close";
+    std::filesystem::remove(path + ".bak");
+    std::filesystem::create_directory(path + ".bak");
+    const qbxtest::Result added = qbxtest::RunQbx({"add", path, "--kind", "topic", "--caption", "Tulips"}, prefix);
+    EXPECT_EQ(added.code, 0) << added.output;
+    EXPECT_NE(added.output.find("qbx: No backup of " + path + " could be made in " + path +
+                                ".bak: Is a directory. There is no backup of the file."),
+              std::string::npos)
+        << added.output;
+    EXPECT_NE(qbxtest::RunQbx({"tree", path}, prefix).output.find("Tulips"), std::string::npos);
+}
+
 }  // namespace
