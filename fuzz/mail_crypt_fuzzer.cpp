@@ -2,9 +2,10 @@
 // decrypts or leaves the text as it was; letters read back what they wrote;
 // the body finder puts back exactly what it found; the S/MIME reader takes
 // any bytes, and so does the splitter of PGP/MIME signed messages; a
-// clear-signed text that no PGP can check keeps every byte, never reading
-// as checked.
+// clear-signed text (or HTML body) that no PGP can check keeps every byte,
+// never reading as checked.
 #include "corestore/mail/EncryptionInfo.h"
+#include "corestore/texts/MsgData.h"
 #include "postoffice/Encryptor.h"
 #include "postoffice/HTMLText.h"
 #include "postoffice/SMime.h"
@@ -72,5 +73,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
         (checked.size() > text.size() &&
          checked.find("Status: not checked (PGP is not available)\r\n", text.size()) == std::string::npos))
         std::abort();
+
+    // The same in an HTML body: the page stays and says it was not checked.
+    CMsgData body;
+    body.SetHTMLData(text.c_str(), false);
+    if (encryptor.VerifySigned(body)) {
+        std::string html;
+        body.GetHTMLData(html);
+        if (html.find("not checked (PGP is not available)") == std::string::npos)
+            std::abort();
+    }
     return 0;
 }

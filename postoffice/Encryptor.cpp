@@ -514,6 +514,38 @@ bool CEncryptor::VerifySigned(std::string& text) const
     return true;
 }
 
+bool CEncryptor::VerifySigned(CMsgData& data)
+{
+    if (data.GetType() == CMsgData::MDT_TEXT) {
+        std::string text = data.GetPlainText();
+        if (!VerifySigned(text))
+            return false;
+        data.SetTextData(text.c_str(), false, false);
+        return true;
+    }
+    if (data.GetType() != CMsgData::MDT_HTML)
+        return false;
+    std::string html;
+    data.GetHTMLData(html);
+    const std::string text = HTMLLinesToText(html);
+    if (!IsTextSigned_PGP(text) || IsTextEncrypted_PGP(text.c_str()))
+        return false;
+    // PGP from the start: an own armour beside the block asks for nothing
+    // while mail comes in.
+    CEncryptionInfo settings;
+    settings.SetEncryptionType(CEncryptionInfo::ET_PGP);
+    if (Decrypt(&data, settings))
+        return true;
+    // Not read at all: the page stays, and says it is no one's.
+    IBRPGPCryptoProvider* pProvider = m_pQBX ? m_pQBX->GetPGPProvider() : nullptr;
+    const bool bAvailable = pProvider && pProvider->IsPGPAvailable() == S_OK;
+    signaturelines::AppendToBody(data, signaturelines::Compose("PGP",
+                                                               bAvailable ? "bad"
+                                                                          : "not checked (PGP is not available)",
+                                                               "Unknown", 0, std::time(nullptr)));
+    return true;
+}
+
 // --- Text operations --------------------------------------------------------------------------
 
 bool CEncryptor::Encrypt(std::string& text, const CEncryptionInfo& settings) const
@@ -834,9 +866,12 @@ bool CEncryptor::EncryptAttachment(const std::string& path, const CEncryptionInf
     }
 }
 
-bool CEncryptor::DecryptAttachment(const std::string& path, CEncryptionInfo& settings, std::string& result) const
+bool CEncryptor::DecryptAttachment(const std::string& path, CEncryptionInfo& settings, std::string& result,
+                                   std::string* pStatus) const
 {
     result.clear();
+    if (pStatus)
+        pStatus->clear();
     switch (settings.GetEncryptionType()) {
     case CEncryptionInfo::ET_QB:
         return ProcessOwnDataFile(path, settings.GetQBPassword(), false, result);
@@ -852,8 +887,25 @@ bool CEncryptor::DecryptAttachment(const std::string& path, CEncryptionInfo& set
         unsigned char* pOut = nullptr;
         long nOut = 0;
         COutBstr used(true);
-        const HRESULT hr = pProvider->DecryptData(bytes.data(), static_cast<long>(bytes.size()), passphrase.Get(),
-                                                  &pOut, &nOut, &used);
+        // The signatures inside the encrypted bytes are checked as they
+        // are decrypted; a file has no place for their status, the item has.
+        IBRPGPSignatureCheck* pCheck = nullptr;
+        BSTR status = nullptr;
+        HRESULT hr = E_FAIL;
+        if (SUCCEEDED(pProvider->QueryInterface(IID_IBRPGPSignatureCheck, reinterpret_cast<void**>(&pCheck))) &&
+            pCheck) {
+            hr = pCheck->DecryptDataWithStatus(bytes.data(), static_cast<long>(bytes.size()), passphrase.Get(),
+                                               &pOut, &nOut, &used, &status);
+            pCheck->Release();
+        } else {
+            hr = pProvider->DecryptData(bytes.data(), static_cast<long>(bytes.size()), passphrase.Get(), &pOut,
+                                        &nOut, &used);
+        }
+        if (status) {
+            if (SUCCEEDED(hr) && pOut && pStatus)
+                *pStatus = BstrToUtf8(status);
+            SysFreeString(status);
+        }
         if (FAILED(hr) || !pOut)
             return false;
         const bool bWritten = WriteWholeFile(target, pOut, static_cast<size_t>(nOut));
@@ -934,13 +986,25 @@ bool CEncryptor::EncryptAttachments(CEmailNode* pEmail, const CEncryptionInfo& s
     });
 }
 
+std::string CEncryptor::AttachmentStatusLines(const std::string& name, const std::string& status)
+{
+    return "\r\n*** Attachment " + name + ":" + status;
+}
+
 bool CEncryptor::DecryptAttachments(CEmailNode* pEmail, CEncryptionInfo& settings) const
 {
     if (!pEmail)
         return false;
-    return ProcessAttachments(pEmail, [&](const std::string& path, std::string& result) {
-        return DecryptAttachment(path, settings, result);
+    std::string lines;
+    const bool bReplaced = ProcessAttachments(pEmail, [&](const std::string& path, std::string& result) {
+        std::string status;
+        const bool bDecrypted = DecryptAttachment(path, settings, result, &status);
+        if (bDecrypted && !status.empty())
+            lines += AttachmentStatusLines(fs::path(result).filename().string(), status);
+        return bDecrypted;
     });
+    signaturelines::AppendToBody(pEmail->GetData(), lines);
+    return bReplaced;
 }
 
 // --- Stored settings --------------------------------------------------------------------------

@@ -73,6 +73,9 @@ public:
     // lines saying why. False, text unchanged, for a text holding no such
     // block.
     bool VerifySigned(std::string& text) const;
+    // The same for a received body, plain text or HTML (whose text is
+    // checked and, checked, shown as text).
+    bool VerifySigned(CMsgData& data);
     // PGP only: the HTML becomes a minimal page of the armour; always true.
     bool EncryptHTML(std::string& html, const CEncryptionInfo& settings) const;
 
@@ -107,10 +110,17 @@ public:
     // other file or mode: false, result empty.
     bool EncryptAttachment(const std::string& path, const CEncryptionInfo& settings, std::string& result) const;
     // Own mode: a current data file, in place; PGP: a ".pgp" file decrypted
-    // beside it under its name without ".pgp" (numbered when taken).
-    bool DecryptAttachment(const std::string& path, CEncryptionInfo& settings, std::string& result) const;
+    // beside it under its name without ".pgp" (numbered when taken), with
+    // the status lines of its signatures in *pStatus (empty when it
+    // carried none).
+    bool DecryptAttachment(const std::string& path, CEncryptionInfo& settings, std::string& result,
+                           std::string* pStatus = nullptr) const;
+    // The status lines of a decrypted file's signatures, named for the
+    // reader of the item's text.
+    static std::string AttachmentStatusLines(const std::string& name, const std::string& status);
     // Every embedded file of the e-mail that exists; true when one was
-    // replaced by its result.
+    // replaced by its result. The status of the signatures that decrypted
+    // files carried follows the e-mail's text, where the reader sees it.
     bool EncryptAttachments(CEmailNode* pEmail, const CEncryptionInfo& settings) const;
     bool DecryptAttachments(CEmailNode* pEmail, CEncryptionInfo& settings) const;
     // The private folder of PGP-encrypted copies (made when missing, 0700).

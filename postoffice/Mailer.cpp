@@ -158,33 +158,6 @@ std::string SafePartName(std::string name, bool* pChanged = nullptr)
     return out;
 }
 
-// Lines the program adds after a received body's text (a signature's
-// status, a notice), in the body's own kind.
-void AppendLinesToBody(CEmailNode& item, const std::string& lines)
-{
-    if (lines.empty())
-        return;
-    CMsgData& data = item.GetData();
-    if (data.GetType() == CMsgData::MDT_HTML) {
-        std::string html;
-        data.GetHTMLData(html);
-        signaturelines::AppendToHtml(html, lines);
-        data.SetHTMLData(html.c_str(), true);
-    } else if (data.GetType() == CMsgData::MDT_RTF) {
-        CRowBytes bytes;
-        data.GetBuffer(bytes);
-        const std::vector<BYTE> held = bytes.ToVector();
-        std::string rtf(held.begin(), held.end());
-        const size_t end = rtf.size();
-        rtf += lines;
-        signaturelines::MoveIntoRtf(rtf, end);
-        data.SetRTFData(reinterpret_cast<const BYTE*>(rtf.data()), static_cast<DWORD>(rtf.size()),
-                        data.GetPlainText() + lines, false, false);
-    } else {
-        data.SetTextData((data.GetPlainText() + lines).c_str(), false, false);
-    }
-}
-
 // "name.ext", "name(1).ext", "name(2).ext"... the first that is free.
 std::string FreePathIn(const std::string& folder, const std::string& name)
 {
@@ -1044,7 +1017,7 @@ CEmailNode* CMailer::ReceiveAndSortMessage(CBRnMessage& message, int accountId, 
         pItem->GetData().SetTextData(body.c_str(), false, true);
     }
 
-    AppendLinesToBody(*pItem, signatureLines);
+    signaturelines::AppendToBody(pItem->GetData(), signatureLines);
 
     pItem->SetSubject(message.get_Subject());
     pItem->SetTo(message.get_To());
@@ -1284,11 +1257,8 @@ void CMailer::DecryptOnReceipt(CEmailNode& item, const std::string& dataPassword
     }
     // A clear-signed text is checked as it comes in, as a signed part is:
     // its armour alone would read as signed to anyone.
-    if (!item.IsAutoDecrypted() && item.GetData().GetType() == CMsgData::MDT_TEXT) {
-        std::string text = item.GetPlainText();
-        if (encryptor.VerifySigned(text))
-            item.GetData().SetTextData(text.c_str(), false, false);
-    }
+    if (!item.IsAutoDecrypted())
+        encryptor.VerifySigned(item.GetData());
 }
 
 bool CMailer::FileItemsOfDataPart(const CBRnAttachment& part, CEmailNode& item, std::string& password)
@@ -1316,8 +1286,13 @@ bool CMailer::FileItemsOfDataPart(const CBRnAttachment& part, CEmailNode& item, 
         CEncryptionInfo settings = pDelivery->GetEncryptionInfo();
         CEncryptor encryptor;
         encryptor.SetQBX(m_pDocument);
-        if (encryptor.DecryptAttachment(temp, settings, decrypted) && !decrypted.empty())
+        std::string status;
+        if (encryptor.DecryptAttachment(temp, settings, decrypted, &status) && !decrypted.empty()) {
             path = decrypted;
+            if (!status.empty())
+                signaturelines::AppendToBody(
+                    item.GetData(), CEncryptor::AttachmentStatusLines(name.empty() ? "(no name)" : name, status));
+        }
     }
     const auto cleanUp = [&](const std::string& converted) {
         for (const std::string& file : {temp, decrypted, converted})
@@ -1444,7 +1419,7 @@ void CMailer::SaveAttachments(CBRnMessage& message, CEmailNode& item, int accoun
     std::string notices;
     for (const std::string& name : renamed)
         notices += "\r\n*** An attachment's name could not be stored as it came; it was saved as \"" + name + "\".\r\n";
-    AppendLinesToBody(item, notices);
+    signaturelines::AppendToBody(item.GetData(), notices);
     if (bHtmlAsAttachment) {
         const std::string path = FreePathIn(folder, "Message.html");
         std::FILE* pOut = std::fopen(path.c_str(), "wbx");

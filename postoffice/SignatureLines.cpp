@@ -1,5 +1,7 @@
 #include "postoffice/SignatureLines.h"
 
+#include "corestore/texts/MsgData.h"
+
 namespace signaturelines {
 
 namespace {
@@ -80,6 +82,30 @@ void AppendToHtml(std::string& html, const std::string& lines)
     }
     const size_t end = html.rfind("</body>");
     html.insert(end == std::string::npos ? html.size() : end, escaped);
+}
+
+void AppendToBody(CMsgData& data, const std::string& lines)
+{
+    if (lines.empty())
+        return;
+    if (data.GetType() == CMsgData::MDT_HTML) {
+        std::string html;
+        data.GetHTMLData(html);
+        AppendToHtml(html, lines);
+        data.SetHTMLData(html.c_str(), true);
+    } else if (data.GetType() == CMsgData::MDT_RTF) {
+        CRowBytes bytes;
+        data.GetBuffer(bytes);
+        const std::vector<BYTE> held = bytes.ToVector();
+        std::string rtf(held.begin(), held.end());
+        const size_t end = rtf.size();
+        rtf += lines;
+        MoveIntoRtf(rtf, end);
+        data.SetRTFData(reinterpret_cast<const BYTE*>(rtf.data()), static_cast<DWORD>(rtf.size()),
+                        data.GetPlainText() + lines, false, false);
+    } else {
+        data.SetTextData((data.GetPlainText() + lines).c_str(), false, false);
+    }
 }
 
 }  // namespace signaturelines

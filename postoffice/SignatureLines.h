@@ -6,6 +6,8 @@
 #include <ctime>
 #include <string>
 
+class CMsgData;
+
 namespace signaturelines {
 
 // The lines, each after CR LF, the last ending in CR LF; kind is "PGP" or
@@ -17,5 +19,8 @@ std::string Compose(const std::string& kind, const std::string& status, const st
 void MoveIntoRtf(std::string& rtf, size_t from);
 // The lines after an HTML body's text.
 void AppendToHtml(std::string& html, const std::string& lines);
+// Lines the program adds after a received body's text (a signature's
+// status, a notice), in the body's own kind.
+void AppendToBody(CMsgData& data, const std::string& lines);
 
 }  // namespace signaturelines

@@ -11,7 +11,9 @@
 #include "corestore/mail/EMailNode.h"
 #include "corestore/mail/EncryptionInfo.h"
 #include "corestore/mail/QBXMailAccount.h"
+#include "corestore/kinds/FileNode.h"
 #include "corestore/tests/support/FakeOptions.h"
+#include "corestore/texts/TXAttachment.h"
 #include "platform/com/com.h"
 #include "platform/mailwire/mailwire.h"
 #include "platform/ui/prompt.h"
@@ -416,6 +418,63 @@ INSTANTIATE_TEST_SUITE_P(
                   "bad", "Unknown\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The same blocks in an HTML body, one line to a <br> as HTML mailers send
+// them.
+std::string HtmlMail(const std::string& block)
+{
+    std::string html = "<html><body>";
+    for (char c : block) {
+        if (c == '\n')
+            html += "<br>\r\n";
+        else if (c == '<')
+            html += "&lt;";
+        else if (c == '>')
+            html += "&gt;";
+        else
+            html += c;
+    }
+    html += "</body></html>\r\n";
+    return "From: alice@example.org\r\nTo: bob@example.org\r\nSubject: Clear\r\n"
+           "MIME-Version: 1.0\r\nContent-Type: text/html; charset=us-ascii\r\n\r\n" +
+           html;
+}
+
+TEST_P(SecuritySignaturesClearRows, AnHtmlBodyShowsTheStatusToo)
+{
+    // The text of an HTML body reads its line breaks as blanks.
+    const std::string text = Received(HtmlMail(GetParam().make(m_home)));
+    std::string signer = GetParam().signer;
+    if (signer.ends_with("\r\n"))
+        signer.replace(signer.size() - 2, 2, " ");
+    const std::string lines = "*** PGP Signature Status: " + GetParam().status + " *** Signer: " + signer;
+    EXPECT_NE(text.find(lines), std::string::npos) << text;
+    const bool bGood = GetParam().status == "good";
+    const size_t words = text.find(bGood ? "Pay Bob 10 pounds." : "-----BEGIN PGP SIGNED MESSAGE-----");
+    EXPECT_LT(words, text.find("*** PGP Signature Status")) << text;
+    EXPECT_EQ(text.find("Status: good"), bGood ? text.find("Status: ") : std::string::npos) << text;
+    if (bGood) {
+        EXPECT_EQ(text.find("BEGIN PGP"), std::string::npos) << text;
+    }
+}
+
+// An own armour beside the signed block asks for no password while the
+// mail comes in: only the signature is checked.
+TEST_F(SecuritySignaturesPGPMime, AnHtmlBodyWithAnOwnArmourTooAsksNothing)
+{
+    std::string armour = "Sealed words";
+    CEncryptionInfo own;
+    own.SetEncryptionType(CEncryptionInfo::ET_QB);
+    own.SetQBPassword("lantern");
+    ASSERT_TRUE(m_Encryptor.Encrypt(armour, own));
+    ASSERT_TRUE(CEncryptor::IsTextEncrypted_QB(armour.c_str()));
+    const std::string text = Received(HtmlMail(SignedByAlice(m_home, kPay, "clearsign") + "\n" + armour));
+    EXPECT_NE(text.find("*** PGP Signature Status: good *** Signer: " + std::string(kAlice)), std::string::npos)
+        << text;
+    for (const auto& record : m_Prompt.GetRecords()) {
+        EXPECT_NE(record.kind, ui::CHeadlessPrompt::Kind::Dialog) << "a dialog was shown: " << record.text;
+    }
+}
+
 TEST_F(SecuritySignaturesPGPMime, TextAroundAClearSignedBlockFollowsItsStatusMarkedAsNotSigned)
 {
     // Words put before a good block, dressed as its status, must not read
@@ -469,6 +528,109 @@ TEST_F(SecuritySignatures, AnRtfTextKeepsTheStatusInsideTheDocument)
     EXPECT_NE(shown.find(status), std::string::npos) << shown;
     EXPECT_EQ(shown.back(), '}') << shown;
 }
+
+// ---- A PGP-encrypted file attached to a mail: its signatures live inside
+// the encrypted bytes, and their status follows the mail's text.
+
+constexpr char kReport[] = "REPORT BYTES\x01\x02";
+
+// The report encrypted to the recipient in the home, signed by the signer
+// (none when empty), gpg run with the extra arguments first.
+std::string EncryptedReport(gnupgtest::CGnuPGHome& home, const std::string& signer,
+                            const std::vector<std::string>& extra = {},
+                            const std::string& recipient = "alice@example.org")
+{
+    const std::string folder = testsupport::MakeTempFolder("pgpreport");
+    const std::string in = folder + "/report.doc", out = folder + "/report.doc.pgp";
+    testsupport::WriteFile(in, kReport);
+    std::vector<std::string> args = extra;
+    args.insert(args.end(), {"--trust-model", "always", "--recipient", recipient, "--output", out});
+    if (!signer.empty())
+        args.insert(args.end(), {"--pinentry-mode", "loopback", "--passphrase", "", "--local-user", signer, "--sign"});
+    args.insert(args.end(), {"--encrypt", in});
+    EXPECT_EQ(home.Gpg(args), 0);
+    std::string bytes = testsupport::ReadFile(out);
+    std::filesystem::remove_all(folder);
+    return bytes;
+}
+
+struct AttachmentCase {
+    const char* name;
+    std::function<std::string(gnupgtest::CGnuPGHome&)> make;
+    std::string status;   // empty: no signature, no status lines
+    std::string signer;
+};
+
+class SecuritySignaturesAttachmentRows : public SecuritySignaturesPGPMime,
+                                         public ::testing::WithParamInterface<AttachmentCase> {};
+
+TEST_P(SecuritySignaturesAttachmentRows, TheMailShowsTheStatusOfTheDecryptedFile)
+{
+    const std::string folder = testsupport::MakeTempFolder("pgpattach");
+    const std::string encrypted = folder + "/report.doc.pgp";
+    testsupport::WriteFile(encrypted, GetParam().make(m_home));
+    auto* pMail = dynamic_cast<CEmailNode*>(Doc().CreateNode(NT_EMAIL, true));
+    ASSERT_NE(pMail, nullptr);
+    m_File.GetFileItem()->AddNode(pMail);
+    pMail->GetData().SetTextData("See the report.", false, true);
+    pMail->GetAttachments().Add(new CTXFileAttachment(pMail, 1, encrypted));
+    CEncryptionInfo settings;
+    settings.SetEncryptionType(CEncryptionInfo::ET_PGP);
+
+    ASSERT_TRUE(m_Encryptor.DecryptAttachments(pMail, settings));
+    ASSERT_EQ(pMail->GetAttachments().Count(), 1);
+    EXPECT_EQ(testsupport::ReadFile(pMail->GetAttachments().GetAt(0)->GetFilePath()), kReport);
+    const std::string text = pMail->GetPlainText();
+    if (GetParam().status.empty()) {
+        EXPECT_EQ(text, "See the report.");
+    } else {
+        const std::string lines = "See the report.\r\n*** Attachment report.doc:\r\n*** PGP Signature Status: " +
+                                  GetParam().status + "\r\n*** Signer: " + GetParam().signer;
+        EXPECT_EQ(text.rfind(lines, 0), 0u) << text;
+        EXPECT_EQ(text.find("Status: good"), GetParam().status == "good" ? text.find("Status: ") : std::string::npos)
+            << text;
+    }
+    std::filesystem::remove_all(folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signatures, SecuritySignaturesAttachmentRows,
+    ::testing::Values(
+        AttachmentCase{"good", [](gnupgtest::CGnuPGHome& home) { return EncryptedReport(home, "alice@example.org"); },
+                       "good", std::string(kAlice) + "\r\n"},
+        AttachmentCase{"unsigned", [](gnupgtest::CGnuPGHome& home) { return EncryptedReport(home, ""); }, "", ""},
+        AttachmentCase{"unknown",
+                       [](gnupgtest::CGnuPGHome& home) {
+                           const std::string alice = home.ExportPublicKey(kAlice);
+                           gnupgtest::CGnuPGHome other;
+                           other.MakeKey("Mallory <mallory@example.org>");
+                           other.ImportKey(alice);
+                           std::string bytes = EncryptedReport(other, "mallory@example.org");
+                           return bytes;
+                       },
+                       "unknown", "Unknown, Key ID = 0x"},
+        AttachmentCase{"revoked",
+                       [](gnupgtest::CGnuPGHome& home) {
+                           const std::string fpr = home.MakeKey("Gone <gone@example.org>");
+                           std::string bytes = EncryptedReport(home, "gone@example.org");
+                           std::string certificate =
+                               testsupport::ReadFile(home.GetPath() + "/openpgp-revocs.d/" + fpr + ".rev");
+                           certificate.replace(certificate.find(":-----BEGIN"), 1, "");
+                           home.ImportKey(certificate);
+                           return bytes;
+                       },
+                       "revoked", "Gone <gone@example.org>(Revoked)"},
+        AttachmentCase{"expired",
+                       [](gnupgtest::CGnuPGHome& home) {
+                           home.MakeKey("Old <old@example.org>", "", "default", "1d",
+                                        {"--faked-system-time", "20200101T000000"});
+                           // To the old key too: Alice's is younger than the faked time. An
+                           // expired key still decrypts.
+                           return EncryptedReport(home, "old@example.org", {"--faked-system-time", "20200101T120000"},
+                                                  "old@example.org");
+                       },
+                       "expired", "Old <old@example.org>(Expired)"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- S/MIME
 

@@ -79,6 +79,13 @@ struct IBRPGPSignatureCheck : IUnknown {
     // available or a pointer is null.
     virtual HRESULT VerifyDetached(const unsigned char* pData, long nSize, const unsigned char* pSignature,
                                    long nSignatureSize, BSTR* psStatus) = 0;
+    // DecryptData of the first interface, and the status lines of the
+    // signatures inside the encrypted data in out psStatus (null when it
+    // carried none). A file's bytes have no place for the status: the
+    // caller keeps it with the item.
+    virtual HRESULT DecryptDataWithStatus(const unsigned char* pInput, long nInputSize, BSTR sPassword,
+                                          unsigned char** pOutput, long* pnOutputSize, BSTR* sPasswordOut,
+                                          BSTR* psStatus) = 0;
 
 protected:
     ~IBRPGPSignatureCheck() = default;

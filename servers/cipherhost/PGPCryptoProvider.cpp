@@ -128,12 +128,22 @@ HRESULT CPGPCryptoProvider::IsPGPAvailable()
 HRESULT CPGPCryptoProvider::DecryptData(const unsigned char* pInput, long nInputSize, BSTR sPassword,
                                         unsigned char** pOutput, long* pnOutputSize, BSTR* sPasswordOut)
 {
+    return DecryptDataWithStatus(pInput, nInputSize, sPassword, pOutput, pnOutputSize, sPasswordOut, nullptr);
+}
+
+HRESULT CPGPCryptoProvider::DecryptDataWithStatus(const unsigned char* pInput, long nInputSize, BSTR sPassword,
+                                                  unsigned char** pOutput, long* pnOutputSize, BSTR* sPasswordOut,
+                                                  BSTR* psStatus)
+{
     if (!m_pBinding || !pOutput || !pnOutputSize || nInputSize < 0 || (nInputSize > 0 && !pInput))
         return E_FAIL;
     SecretText passphrase(sPassword);
     std::vector<unsigned char> plain;
-    if (!m_pBinding->DecryptData(BytesOf(pInput, nInputSize), passphrase.value, plain))
+    std::string status;
+    if (!m_pBinding->DecryptData(BytesOf(pInput, nInputSize), passphrase.value, plain, status))
         return E_FAIL;
+    if (psStatus)
+        *psStatus = status.empty() ? nullptr : SysAllocStringUtf8(status);
     if (unsigned char* block = NewBlock(plain)) {
         *pOutput = block;
         *pnOutputSize = static_cast<long>(plain.size());

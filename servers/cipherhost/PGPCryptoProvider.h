@@ -32,6 +32,9 @@ public:
 
     HRESULT VerifyDetached(const unsigned char* pData, long nSize, const unsigned char* pSignature,
                            long nSignatureSize, BSTR* psStatus) override;
+    HRESULT DecryptDataWithStatus(const unsigned char* pInput, long nInputSize, BSTR sPassword,
+                                  unsigned char** pOutput, long* pnOutputSize, BSTR* sPasswordOut,
+                                  BSTR* psStatus) override;
 
     HRESULT InterfaceSupportsErrorInfo(REFIID iid) override;
 

@@ -468,8 +468,7 @@ void NoteSignatures(const PGPApi& api, gpgme_ctx_t ctx, CPGPDecryptor& job, CPGP
     const std::vector<SignatureFacts> signatures = SignaturesOf(api, ctx);
     if (!signatures.empty())
         job.m_bFoundPGPData = true;
-    if (job.m_bTextMode)
-        section.bSignatureGood = ShownSignatureText(api, ctx, signatures, section.sSignature);
+    section.bSignatureGood = ShownSignatureText(api, ctx, signatures, section.sSignature);
 }
 
 bool HasSignatures(const PGPApi& api, gpgme_ctx_t ctx)
@@ -826,12 +825,20 @@ bool CPGPProvider::DecryptString(const std::string& text, std::string& passphras
 bool CPGPProvider::DecryptData(const std::vector<unsigned char>& data, std::string& passphrase,
                                std::vector<unsigned char>& outData)
 {
+    std::string status;
+    return DecryptData(data, passphrase, outData, status);
+}
+
+bool CPGPProvider::DecryptData(const std::vector<unsigned char>& data, std::string& passphrase,
+                               std::vector<unsigned char>& outData, std::string& outStatus)
+{
     std::unique_ptr<CPGPDecryptor> job;
     std::string_view bytes(reinterpret_cast<const char*>(data.data()), data.size());
     if (!RunPGPDecode(bytes, PGPDecodeMode::Data, passphrase, job))
         return false;
-    const std::string& plain = job->m_sections.front()->output;
-    outData.assign(plain.begin(), plain.end());
+    const CPGPSection& section = *job->m_sections.front();
+    outData.assign(section.output.begin(), section.output.end());
+    outStatus = section.sSignature;
     if (!job->m_sPassphraseUsed.empty())
         passphrase = job->m_sPassphraseUsed;
     return true;

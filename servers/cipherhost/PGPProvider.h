@@ -75,6 +75,10 @@ public:
     bool DecryptString(const std::string& text, std::string& passphrase, std::string& outText) override;
     bool DecryptData(const std::vector<unsigned char>& data, std::string& passphrase,
                      std::vector<unsigned char>& outData) override;
+    // The same, with the status lines of the signatures the encrypted data
+    // carried (empty when it carried none).
+    bool DecryptData(const std::vector<unsigned char>& data, std::string& passphrase,
+                     std::vector<unsigned char>& outData, std::string& outStatus);
     bool ChooseEncryptionOptions(std::string& outKeys) override;
     // Checks a detached signature (armoured or binary) of the bytes; true
     // with the status lines of a signed text when it holds one or more
