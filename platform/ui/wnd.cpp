@@ -1,10 +1,12 @@
 #include "platform/ui/wnd.h"
 
 #include "platform/ui/controls.h"
+#include "platform/ui/mouseactivate.h"
 #include "platform/ui/shell.h"
 #include "platform/ui/textmeasure.h"
 #include "platform/ui/timechange.h"
 #include "platform/ui/window.h"
+#include "platform/wintypes/activatemessages.h"
 #include "platform/wintypes/sysmetrics.h"
 
 #include <algorithm>
@@ -763,10 +765,33 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
-LRESULT CWnd::DefWindowProc(UINT, WPARAM, LPARAM)
+LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // A child lets its parent decide first, as the platform does.
+    if (message == WM_MOUSEACTIVATE) {
+        CWnd* parent = GetParent();
+        if (parent && (GetStyle() & WS_CHILD) && parent->GetSafeHwnd())
+            if (const LRESULT answer = parent->SendMessage(message, wParam, lParam))
+                return answer;
+        return MA_ACTIVATE;
+    }
     return 0;
 }
+
+namespace ui {
+
+bool IsPressEatenByMouseActivate(HWND window, UINT buttonMessage)
+{
+    CWnd* pressed = CWnd::FromHandlePermanent(window);
+    if (!pressed)
+        return false;
+    CWnd* top = pressed->GetTopLevelParent();
+    const LRESULT answer = pressed->SendMessage(WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top ? top->GetSafeHwnd() : window),
+                                                MAKELPARAM(HTCLIENT, buttonMessage));
+    return answer == MA_ACTIVATEANDEAT || answer == MA_NOACTIVATEANDEAT;
+}
+
+}  // namespace ui
 
 BOOL CWnd::OnSetCursor(CWnd*, UINT, UINT)
 {

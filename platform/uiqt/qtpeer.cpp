@@ -3,6 +3,8 @@
 #include "platform/gdiqt/gdiqt.h"
 #include "platform/ui/dragdrop.h"
 #include "platform/ui/keyboard.h"
+#include "platform/ui/mouseactivate.h"
+#include "platform/ui/mousetrack.h"
 #include "platform/ui/shell.h"
 #include "platform/wintypes/clock.h"
 #include "platform/wintypes/sysmetrics.h"
@@ -97,6 +99,7 @@ CQtPeer::CQtPeer(CWnd& window, QWidget* widget, bool translateInput)
 
 CQtPeer::~CQtPeer()
 {
+    ui::EndMouseTracking(m_hWnd, TME_HOVER | TME_LEAVE);
     if (QWidget* widget = m_pWidget.data()) {
         // Later: the window may go from within a signal of the widget.
         widget->removeEventFilter(this);
@@ -320,7 +323,24 @@ bool CQtPeer::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Resize:
     case QEvent::Move:
         if (!m_bShowing) {
+            CWnd* window = GetWindow();
+            CRect before;
+            if (window)
+                window->GetWindowRect(&before);
             TakePlaceFromWidget();
+            // Moved by the window system: the user dragged it (or the
+            // desktop placed it), which the window learns as a move.
+            if (window && type == QEvent::Move && event->spontaneous() && m_pWidget && m_pWidget->isWindow() &&
+                CWnd::FromHandlePermanent(m_hWnd) == window) {
+                CRect after;
+                window->GetWindowRect(&after);
+                if (after.TopLeft() != before.TopLeft()) {
+                    CRect moving = after;
+                    Send(WM_MOVING, 0, reinterpret_cast<LPARAM>(static_cast<RECT*>(&moving)));
+                    if (moving != after && CWnd::FromHandlePermanent(m_hWnd) == window)
+                        window->MoveWindow(moving.left, moving.top, moving.Width(), moving.Height(), TRUE);
+                }
+            }
             if (event->type() == QEvent::Resize) {
                 QSize size = static_cast<QResizeEvent*>(event)->size();
                 Send(WM_SIZE, m_pWidget->isMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED,
@@ -329,6 +349,7 @@ bool CQtPeer::eventFilter(QObject* watched, QEvent* event)
         }
         return false;
     case QEvent::FocusIn:
+        m_bFocusByPress = static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason;
         if (CWnd* window = GetWindow()) {
             CWnd* previous = CWnd::GetFocus();
             if (previous != window) {
@@ -404,6 +425,36 @@ void DeliverKey(HWND target, const QKeyEvent& event)
     }
 }
 
+namespace {
+
+// A window that asked for the hover hears of it once the pointer has
+// rested on it for the time it asked; every move starts the wait anew.
+// The timer is the peer's child: it goes with the peer.
+void AwaitHover(QObject& peer, HWND window, UINT flags, LPARAM point)
+{
+    DWORD hoverMs = 0;
+    if (!(ui::GetMouseTracking(window, &hoverMs) & TME_HOVER))
+        return;
+    auto* timer = peer.findChild<QTimer*>(QStringLiteral("qbxHover"), Qt::FindDirectChildrenOnly);
+    if (!timer) {
+        timer = new QTimer(&peer);
+        timer->setObjectName(QStringLiteral("qbxHover"));
+        timer->setSingleShot(true);
+        QObject::connect(timer, &QTimer::timeout, &peer, [window, timer] {
+            if (!(ui::GetMouseTracking(window) & TME_HOVER))
+                return;
+            ui::EndMouseTracking(window, TME_HOVER);
+            ::SendMessage(window, WM_MOUSEHOVER, timer->property("qbxFlags").value<UINT>(),
+                 static_cast<LPARAM>(timer->property("qbxPoint").value<qlonglong>()));
+        });
+    }
+    timer->setProperty("qbxFlags", flags);
+    timer->setProperty("qbxPoint", static_cast<qlonglong>(point));
+    timer->start(static_cast<int>(std::min<DWORD>(hoverMs, 60000)));
+}
+
+}  // namespace
+
 bool CQtPeer::TranslateEvent(QEvent* event)
 {
     switch (event->type()) {
@@ -453,11 +504,28 @@ bool CQtPeer::TranslateEvent(QEvent* event)
                 return true;
             }
         }
+        // A press that moved the focus here is offered to the window (and
+        // its parents) first; it may only move the focus.
+        const bool focusMoved = m_bFocusByPress;
+        m_bFocusByPress = false;
+        if (event->type() == QEvent::MouseButtonPress && focusMoved &&
+            ui::IsPressEatenByMouseActivate(m_hWnd, message))
+            return true;
         if (message == WM_LBUTTONDOWN && m_pWidget)
             m_pWidget->setFocus(Qt::MouseFocusReason);
         Send(message, flags, point);
+        m_bFocusByPress = false;
+        if (message == WM_MOUSEMOVE)
+            AwaitHover(*this, m_hWnd, flags, point);
         return true;
     }
+    case QEvent::Leave:
+        if (ui::GetMouseTracking(m_hWnd) & TME_LEAVE) {
+            // Leaving ends what was asked, the hover too.
+            ui::EndMouseTracking(m_hWnd, TME_HOVER | TME_LEAVE);
+            Send(WM_MOUSELEAVE);
+        }
+        return false;
     case QEvent::Enter:
         // The window may set its own cursor over itself.
         if (m_pWidget && Send(WM_SETCURSOR, reinterpret_cast<WPARAM>(m_hWnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)))

@@ -84,6 +84,8 @@ private:
     HWND m_hWnd;
     QPointer<QWidget> m_pWidget;
     bool m_bTranslate;
+    // The last focus the widget took came with a mouse press.
+    bool m_bFocusByPress = false;
     // The DC of the paint going on, which BeginPaint hands out.
     HDC m_hPaintDC = nullptr;
     RECT m_paintRect{};

@@ -1,10 +1,12 @@
 #include "platform/ui/bcgp.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/listctrl.h"
+#include "platform/ui/mouseactivate.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/textmeasure.h"
 #include "platform/ui/window.h"
 #include "platform/ui/wnd.h"
+#include "platform/wintypes/activatemessages.h"
 #include "platform/wintypes/sysmetrics.h"
 
 #include <gtest/gtest.h>
@@ -497,6 +499,60 @@ TEST(ListCtrl, ItemsKeepATextPerColumnAndTheirDataAndAreFoundByEither)
     EXPECT_EQ(list.GetExtendedStyle(), LVS_EX_FULLROWSELECT);
     EXPECT_TRUE(list.DeleteAllItems());
     EXPECT_EQ(list.GetItemCount(), 0);
+}
+
+// A window that answers WM_MOUSEACTIVATE as it is told (0: as the base
+// does), and notes what it was asked.
+class CActivatedWnd : public CWnd {
+public:
+    LRESULT m_answer = 0;
+    std::vector<std::pair<HWND, LPARAM>> m_asked;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_MOUSEACTIVATE) {
+            m_asked.emplace_back(reinterpret_cast<HWND>(wParam), lParam);
+            if (m_answer)
+                return m_answer;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+// A press is asked of the window; one without an answer of its own asks
+// its parent, and so on up: the nearest answer decides, and without any the
+// press is delivered.
+TEST(MouseActivate, TheNearestWindowWithAnAnswerDecidesWhetherThePressIsEaten)
+{
+    struct SRow {
+        LRESULT top, middle, pressed;
+        bool eaten;
+    };
+    const SRow rows[] = {
+        {0, 0, 0, false},
+        {MA_ACTIVATEANDEAT, 0, 0, true},
+        {MA_NOACTIVATEANDEAT, 0, 0, true},
+        {MA_ACTIVATEANDEAT, MA_ACTIVATE, 0, false},   // the nearer parent lets it through
+        {0, MA_ACTIVATEANDEAT, 0, true},
+        {MA_ACTIVATEANDEAT, 0, MA_ACTIVATE, false},   // an answer of its own holds
+    };
+    for (const SRow& row : rows) {
+        CActivatedWnd top, middle, pressed;
+        ASSERT_TRUE(top.CreateEx(0, WS_OVERLAPPED, "", CRect(0, 0, 300, 200), nullptr, 0));
+        ASSERT_TRUE(middle.CreateEx(0, WS_CHILD, "", CRect(0, 0, 200, 150), &top, 1));
+        ASSERT_TRUE(pressed.CreateEx(0, WS_CHILD, "", CRect(0, 0, 100, 100), &middle, 2));
+        top.m_answer = row.top;
+        middle.m_answer = row.middle;
+        pressed.m_answer = row.pressed;
+        EXPECT_EQ(ui::IsPressEatenByMouseActivate(pressed.GetSafeHwnd(), WM_LBUTTONDOWN), row.eaten)
+            << row.top << " " << row.middle << " " << row.pressed;
+        ASSERT_FALSE(pressed.m_asked.empty());
+        EXPECT_EQ(pressed.m_asked[0].first, top.GetSafeHwnd());
+        EXPECT_EQ(pressed.m_asked[0].second, MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN));
+        EXPECT_EQ(top.m_asked.size(), row.middle || row.pressed ? 0u : 1u);
+    }
+    EXPECT_FALSE(ui::IsPressEatenByMouseActivate(nullptr, WM_LBUTTONDOWN));
 }
 
 // What a list's parent hears of clicks: the code and the row under the

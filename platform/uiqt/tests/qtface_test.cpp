@@ -17,10 +17,12 @@
 #include "platform/ui/shell.h"
 #include "platform/ui/framewnd.h"
 #include "platform/ui/menu.h"
+#include "platform/ui/mousetrack.h"
 #include "platform/ui/mimeformats.h"
 #include "platform/ui/window.h"
 #include "platform/uiqt/qtface.h"
 #include "platform/uiqt/qtpeer.h"
+#include "platform/wintypes/activatemessages.h"
 #include "platform/wintypes/clock.h"
 #include "platform/wintypes/editmessages.h"
 #include "platform/wintypes/sysmetrics.h"
@@ -59,6 +61,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -582,6 +585,121 @@ TEST_F(QtFace, OwnDrawnWindowPaintsThroughItsHandlerAndGetsTheMouseAndKeys)
     EXPECT_EQ(window.m_calls, (std::vector<std::string>{"down 5 30,40", "char 228"}));
     window.DestroyWindow();
     EXPECT_EQ(uiqt::GetWidget(window), nullptr);
+}
+
+// A parent that eats the presses that move the focus into it while told to.
+class CEatingParent : public CWnd {
+public:
+    bool m_bEat = true;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_MOUSEACTIVATE && m_bEat)
+            return MA_ACTIVATEANDEAT;
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+TEST_F(QtFace, APressThatMovesTheFocusIsAskedOfTheParentsWhichMayEatIt)
+{
+    CEatingParent parent;
+    ASSERT_TRUE(parent.CreateEx(0, WS_POPUP | WS_VISIBLE, "", CRect(50, 50, 350, 210), nullptr, 0));
+    CPainted pressed, other;
+    ASSERT_TRUE(pressed.CreateEx(0, WS_CHILD | WS_VISIBLE, "", CRect(0, 0, 100, 60), &parent, 1));
+    ASSERT_TRUE(other.CreateEx(0, WS_CHILD | WS_VISIBLE, "", CRect(150, 0, 250, 60), &parent, 2));
+    QWidget* widget = uiqt::GetWidget(pressed);
+    ASSERT_NE(widget, nullptr);
+    // The focus moves only in the active window.
+    uiqt::GetWidget(parent)->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(uiqt::GetWidget(parent)));
+    auto focusElsewhereAndClick = [&] {
+        uiqt::GetWidget(other)->setFocus();
+        QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, QPoint(30, 40));
+    };
+    // Eaten: it only moved the focus; a press where the focus already is
+    // is not asked about.
+    focusElsewhereAndClick();
+    EXPECT_TRUE(pressed.m_calls.empty());
+    EXPECT_TRUE(widget->hasFocus());
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, QPoint(30, 40));
+    EXPECT_EQ(pressed.m_calls, (std::vector<std::string> {"down 1 30,40"}));
+    // A parent that lets presses through.
+    parent.m_bEat = false;
+    pressed.m_calls.clear();
+    focusElsewhereAndClick();
+    EXPECT_EQ(pressed.m_calls, (std::vector<std::string> {"down 1 30,40"}));
+    parent.DestroyWindow();
+}
+
+// Asks for the hover and the leave at every move, as a pop-up that
+// underlines itself does, and notes what it hears.
+class CTracking : public CWnd {
+public:
+    std::vector<std::string> m_calls;
+
+protected:
+    void OnMouseMove(UINT, CPoint point) override
+    {
+        TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_HOVER | TME_LEAVE, GetSafeHwnd(), 1};
+        EXPECT_TRUE(TrackMouseEvent(&track));
+        m_calls.push_back("move " + std::to_string(point.x) + "," + std::to_string(point.y));
+    }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_MOUSEHOVER)
+            m_calls.push_back("hover " + std::to_string(GET_X_LPARAM(lParam)) + "," +
+                              std::to_string(GET_Y_LPARAM(lParam)));
+        else if (message == WM_MOUSELEAVE)
+            m_calls.push_back("leave");
+        else if (message == WM_MOVING) {
+            const auto* moved = reinterpret_cast<const RECT*>(lParam);
+            m_calls.push_back("moving " + std::to_string(moved->left) + "," + std::to_string(moved->top));
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+TEST_F(QtFace, AWindowHearsThePointerRestAndLeaveOnceAskedAndAMoveByTheWindowSystem)
+{
+    CTracking window;
+    ASSERT_TRUE(window.CreateEx(0, WS_POPUP | WS_VISIBLE, "", CRect(50, 50, 150, 110), nullptr, 0));
+    QWidget* widget = uiqt::GetWidget(window);
+    ASSERT_NE(widget, nullptr);
+    QCoreApplication::processEvents();
+    // Nothing asked yet: leaving tells nothing.
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(widget, &leave);
+    EXPECT_TRUE(window.m_calls.empty());
+    QTest::mouseMove(widget, QPoint(10, 12));
+    QTest::mouseMove(widget, QPoint(20, 22));
+    EXPECT_TRUE(testsupport::RunQtUntil([&] { return window.m_calls.size() >= 3; }));
+    // The hover comes once, where the pointer rested last; the leave ends
+    // what was asked, so a second leave tells nothing.
+    QApplication::sendEvent(widget, &leave);
+    QApplication::sendEvent(widget, &leave);
+    EXPECT_EQ(window.m_calls, (std::vector<std::string>{"move 10,12", "move 20,22", "hover 20,22", "leave"}));
+    TRACKMOUSEEVENT asked{sizeof(TRACKMOUSEEVENT), TME_QUERY, window.GetSafeHwnd(), 0};
+    EXPECT_TRUE(TrackMouseEvent(&asked));
+    EXPECT_EQ(asked.dwFlags, 0u);
+    window.m_calls.clear();
+
+    // The program's own moves are no user's; the window system's are.
+    for (int step = 0; step < 10; ++step) {
+        window.SetWindowPos(nullptr, 60 + step, 70 + step * 3, 100, 60, SWP_NOZORDER | SWP_NOACTIVATE);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(window.m_calls.empty()) << window.m_calls.front();
+    QWindow* native = widget->windowHandle();
+    ASSERT_NE(native, nullptr);
+    // Moved past the widget, as the window system moves it.
+    native->setPosition(300, 200);
+    testsupport::RunQtUntil([&] { return !window.m_calls.empty(); });
+    EXPECT_EQ(window.m_calls, std::vector<std::string>{"moving 300,200"});
+    CRect place;
+    window.GetWindowRect(&place);
+    EXPECT_EQ(place, CRect(300, 200, 400, 260));
+    window.DestroyWindow();
 }
 
 // An owner-drawn button: red, green while pushed.
