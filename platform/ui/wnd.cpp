@@ -1014,12 +1014,20 @@ BOOL CDialog::CreateFromTemplate(DWORD& style)
     try {
         m_templateControls.clear();
         CreateTemplateControls(dialog);
-        // TRUE leaves the focus to the dialog manager: into the dialog,
-        // unless the dialog moved it to one of its controls itself.
+        // TRUE leaves the focus to the dialog manager: on the first control
+        // the Tab key stops at, its text selected as a field's is, unless
+        // the dialog moved it to one of its controls itself.
         if (OnInitDialog()) {
             CWnd* focus = GetFocus();
-            if (!focus || (focus != this && focus->GetParent() != this))
-                SetFocus();
+            if (!focus || (focus != this && focus->GetParent() != this)) {
+                if (CWnd* first = GetNextDlgTabItem(nullptr)) {
+                    first->SetFocus();
+                    if (auto* field = dynamic_cast<CEdit*>(first))
+                        field->SetSel(0, -1);
+                } else {
+                    SetFocus();
+                }
+            }
         }
     } catch (...) {
         DestroyWindow();

@@ -458,6 +458,28 @@ TEST(Dialog, AModelessOneIsMadeWithItsControlsRunsNoLoopAndLivesUntilDestroyed)
     }
 }
 
+TEST(Dialog, OpensWithTheFocusOnItsFirstTabStopItsTextSelected)
+{
+    constexpr UINT kFocusing = 42111;
+    DialogTemplate dialog;
+    dialog.style = WS_POPUP | WS_CAPTION | WS_VISIBLE;
+    dialog.caption = "Find";
+    dialog.items.emplace_back("Static", "Find what:", 6, WS_CHILD | WS_VISIBLE, 5, 5, 40, 12);
+    dialog.items.emplace_back("Edit", "radish", 7, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 50, 5, 60, 12);
+    dialog.items.emplace_back("Button", "Find Next", 8, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 120, 5, 40, 14);
+    RegisterDialogTemplate(AfxGetInstanceHandle(), MAKEINTRESOURCE(kFocusing), dialog);
+    CDialog shown;
+    ASSERT_TRUE(shown.Create(kFocusing));
+    EXPECT_EQ(CWnd::GetFocus(), shown.GetDlgItem(7));
+    auto* field = dynamic_cast<CEdit*>(shown.GetDlgItem(7));
+    ASSERT_NE(field, nullptr);
+    int start = -1, end = -1;
+    field->GetSel(start, end);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, 6);
+    EXPECT_TRUE(shown.DestroyWindow());
+}
+
 TEST(ListCtrl, ItemsKeepATextPerColumnAndTheirDataAndAreFoundByEither)
 {
     CListCtrl list;
