@@ -4,6 +4,7 @@
 #include "platform/com/connpoint.h"
 #include "platform/gdi/afxgdi.h"
 #include "platform/ui/framewnd.h"
+#include "platform/ui/mousetrack.h"
 #include "platform/ui/realiser.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/window.h"
@@ -34,8 +35,6 @@ constexpr COLORREF kBackground = RGB(228, 244, 255);
 // runs after the pop-up's own handler has returned (the pop-up may end while
 // the dialog is open).
 constexpr UINT kShowUnshownMessage = WM_USER + 1;
-// The pointer left the window (WM_MOUSELEAVE).
-constexpr UINT kMouseLeave = 0x02A3;
 constexpr DWORD kNoSelection = 0x4000;       // LBS_NOSEL
 constexpr DWORD kScrollBarStays = 0x1000;    // LBS_DISABLENOSCROLL
 // Drawn as text: an ampersand is no mnemonic.
@@ -202,6 +201,7 @@ public:
             g_pOpenPopup = nullptr;
     }
     const std::string& GetShownText() const { return m_strShown; }
+    bool IsHovered() const { return m_bHover; }
 
     // Null when the window could not be made (it is gone then).
     static CPopupWarning* Open(CSpecWarnings* owner, const std::string& caption, const WarningInfo& warning);
@@ -218,21 +218,28 @@ protected:
     void OnTimer(UINT_PTR id) override;
     void OnMouseMove(UINT, CPoint) override
     {
-        if (!m_bHover) {
-            m_bHover = true;
-            Invalidate(FALSE);
-        }
+        TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_HOVER | TME_LEAVE, GetSafeHwnd(), 1};
+        TrackMouseEvent(&track);
     }
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
-        if (message == kMouseLeave) {
-            if (m_bHover) {
-                m_bHover = false;
+        switch (message) {
+        case WM_MOUSEHOVER:
+        case WM_MOUSELEAVE:
+            if (m_bHover != (message == WM_MOUSEHOVER)) {
+                m_bHover = message == WM_MOUSEHOVER;
                 Invalidate(FALSE);
             }
             return 0;
+        case WM_MOVING:
+            // Dragged by the user: it slides where he put it.
+            if (const auto* moved = reinterpret_cast<const RECT*>(lParam)) {
+                m_nAnchorX = moved->left;
+                m_nAnchorY = moved->top;
+            }
+            return TRUE;
+        default: return CFrameWnd::WindowProc(message, wParam, lParam);
         }
-        return CFrameWnd::WindowProc(message, wParam, lParam);
     }
     BOOL OnSetCursor(CWnd* window, UINT hitTest, UINT message) override
     {
@@ -642,6 +649,11 @@ CWnd* GetOpenPopup()
 std::string GetPopupShownText()
 {
     return g_pOpenPopup ? g_pOpenPopup->GetShownText() : std::string();
+}
+
+bool IsPopupUnderlined()
+{
+    return g_pOpenPopup && g_pOpenPopup->IsHovered();
 }
 
 }  // namespace alertbox

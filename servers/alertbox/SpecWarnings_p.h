@@ -16,5 +16,7 @@ inline constexpr UINT kDisplayMs = 4000;
 CWnd* GetOpenPopup();
 // The text it shows: the warning, or its start and the click text.
 std::string GetPopupShownText();
+// Whether it draws its text underlined (the pointer rests on it).
+bool IsPopupUnderlined();
 
 }  // namespace alertbox

@@ -1,4 +1,5 @@
 #include "platform/com/com.h"
+#include "platform/ui/mousetrack.h"
 #include "platform/ui/prompt.h"
 #include "platform/ui/realiser.h"
 #include "platform/ui/window.h"
@@ -392,6 +393,50 @@ TEST_F(AlertBoxTest, AClickOnThePopupOpensTheDialog)
     EXPECT_TRUE(shown);
     EXPECT_EQ(m_sink->counts.back(), 0);
     EXPECT_TRUE(PopupGoes());
+}
+
+// The text is underlined while the pointer rests on the pop-up: a move asks
+// to hear of the rest and the leave at once.
+TEST_F(AlertBoxTest, TheTextIsUnderlinedWhileThePointerRestsOnIt)
+{
+    Add("hover me");
+    ASSERT_EQ(NextPopup(), "hover me");
+    const HWND popup = GetOpenPopup()->GetSafeHwnd();
+    EXPECT_FALSE(alertbox::IsPopupUnderlined());
+    SendMessage(popup, WM_MOUSEMOVE, 0, MakePointParam(5, 5));
+    DWORD hoverMs = 0;
+    EXPECT_EQ(ui::GetMouseTracking(popup, &hoverMs), TME_HOVER | TME_LEAVE);
+    EXPECT_EQ(hoverMs, 1u);
+    EXPECT_FALSE(alertbox::IsPopupUnderlined());
+    SendMessage(popup, WM_MOUSEHOVER, 0, MakePointParam(5, 5));
+    EXPECT_TRUE(alertbox::IsPopupUnderlined());
+    SendMessage(popup, WM_MOUSELEAVE, 0, 0);
+    EXPECT_FALSE(alertbox::IsPopupUnderlined());
+}
+
+// Dragged away from its corner, the pop-up stays where the user put it and
+// slides back into the bottom edge it has there.
+TEST_F(AlertBoxTest, APopupTheUserMovesSlidesWhereHePutIt)
+{
+    Add("move me");
+    ASSERT_EQ(NextPopup(), "move me");
+    CWnd* popup = GetOpenPopup();
+    Wait(1000);   // all out
+    const CRect out = PopupRect();
+    ASSERT_EQ(out.bottom, m_realiser.area.bottom);
+    CRect moved(100, 150, 100 + out.Width(), 150 + out.Height());
+    popup->MoveWindow(moved.left, moved.top, moved.Width(), moved.Height(), FALSE);
+    EXPECT_TRUE(SendMessage(popup->GetSafeHwnd(), WM_MOVING, 0, reinterpret_cast<LPARAM>(static_cast<RECT*>(&moved))));
+    // Past the display time it slides down into its new bottom edge.
+    for (int step = 0; step < 300 && GetOpenPopup() == popup && PopupRect().Height() == out.Height(); ++step)
+        Wait(20);
+    ASSERT_EQ(GetOpenPopup(), popup);
+    Wait(100);
+    const CRect sliding = PopupRect();
+    EXPECT_LT(sliding.Height(), out.Height());
+    EXPECT_EQ(sliding.left, 100);
+    EXPECT_EQ(sliding.bottom, 150 + out.Height());
+    EXPECT_TRUE(PopupGoes(3));
 }
 
 TEST_F(AlertBoxTest, ListsGoInAndOut)
