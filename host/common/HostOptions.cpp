@@ -38,6 +38,14 @@ bool UpdateSettings(const std::function<void(CIniFile&)>& write)
 
 }  // namespace
 
+bool StoreSetting(const char* group, const char* key, long value)
+{
+    return UpdateSettings([&](CIniFile& ini) {
+        ini.SetSection(group);
+        ini.Serialize(key, value, value == 0 ? 1L : 0L);
+    });
+}
+
 CHostOptions::CHostOptions(int pixelsPerInch) : m_Ini(SettingsPath(), false)
 {
     m_Ini.Load(SettingsPath());

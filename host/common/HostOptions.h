@@ -18,6 +18,12 @@ namespace qbxhost {
 // The data file of the data folder that the faces use when none is given.
 std::string GetDefaultDataFile();
 
+// Writes one number into the settings file as it is now, the rest as it
+// stands: what the program keeps for itself rather than the user's choice
+// (the time of the last update check). False when the file cannot be
+// written.
+bool StoreSetting(const char* group, const char* key, long value);
+
 // The document's options, read from the settings file; what is set is read
 // back at once and goes into the file when Save is called.
 class CHostOptions : public CQBXOptions {

@@ -1,6 +1,9 @@
 #include "host/quillbox/DesktopTools.h"
 
 #include "corestore/document/QBXOptions.h"
+#include "host/common/HostOptions.h"
+#include "platform/logbook/logbook.h"
+#include "platform/wintypes/clock.h"
 #include "plaintools/ProgramInfo.h"
 #include "platform/ui/window.h"
 #include "platform/wintypes/refcounted.h"
@@ -59,6 +62,14 @@ public:
 private:
     HWND m_hFrame;
 };
+
+// The wall clock in seconds since 1970 (UTC), as the settings keep it.
+long NowSeconds()
+{
+    constexpr std::uint64_t kTicksTo1970 = 116444736000000000ull;
+    const std::uint64_t ticks = wintypes::GetClock().NowUtcTicks();
+    return ticks > kTicksTo1970 ? static_cast<long>((ticks - kTicksTo1970) / 10000000ull) : 0;
+}
 
 // The text selected in the text control with the focus, empty when none.
 std::string SelectedText()
@@ -157,8 +168,18 @@ void CDesktopTools::OnStopwatch()
 
 void CDesktopTools::CheckAtStart()
 {
-    if (m_options.GetFlag("Update", "CheckUpdatesOnStart"))
-        StartCheck(true);
+    if (!m_options.GetFlag("Update", "CheckUpdatesOnStart"))
+        return;
+    // Once in so many days (a week unless set); a last check in the future
+    // (the clock set back) does not hold the next one off.
+    long days = m_options.GetNumber("Update", "AutoUpdatePeriod");
+    if (days <= 0)
+        days = kDefaultUpdatePeriodDays;
+    const long last = m_options.GetNumber("Update", "LastCheckForUpdate");
+    const long now = NowSeconds();
+    if (last > 0 && last <= now && now - last < days * 24L * 60 * 60)
+        return;
+    StartCheck(true);
 }
 
 void CDesktopTools::OnCheckForUpdates()
@@ -197,6 +218,10 @@ bool CDesktopTools::OnFrameMessage(UINT message, WPARAM wParam, LPARAM lParam)
     if (message != UpdateCheckedMessage())
         return false;
     std::unique_ptr<std::string> text(reinterpret_cast<std::string*>(lParam));
+    // A check that got its answer counts for the period; one that failed
+    // is tried again at the next start.
+    if ((wParam || text->empty()) && !qbxhost::StoreSetting("Update", "LastCheckForUpdate", NowSeconds()))
+        _brtrace_("quillbox: the time of the update check was not kept\n");
     if (wParam)
         m_strUpdateText = "A newer version of Quillbox is published:\n" + *text;
     else if (text->empty())

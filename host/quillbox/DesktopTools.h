@@ -37,8 +37,13 @@ public:
     CDesktopTools(CWnd& frame, const CQBXOptions& options);
     ~CDesktopTools() override;
 
+    // Days between the checks at the start when "AutoUpdatePeriod" sets none.
+    static constexpr long kDefaultUpdatePeriodDays = 7;
+
     // The check of the start, when the settings ask for it ("Update",
-    // "CheckUpdatesOnStart"); it tells the user only of a newer version.
+    // "CheckUpdatesOnStart") and the last check that got an answer
+    // ("LastCheckForUpdate", seconds since 1970) is "AutoUpdatePeriod" days
+    // ago or more; it tells the user only of a newer version.
     void CheckAtStart();
 
     static std::vector<MenuTemplate> GetToolsMenuRows();

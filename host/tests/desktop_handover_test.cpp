@@ -158,6 +158,27 @@ TEST_F(DesktopHandOver, TheHandingOverQuillboxLoadsNoDrawingEngine)
     EXPECT_EQ(loaded.find("libqoffscreen.so"), std::string::npos);
 }
 
+// A whole start with the update check off (the default) maps no libcurl:
+// the update server opens it at its first transfer only.
+TEST_F(DesktopHandOver, AStartWithoutTheUpdateCheckMapsNoLibcurl)
+{
+    EXPECT_EQ(EndFirst(), 0);
+    ASSERT_TRUE(WaitForReceivers(0));
+    const std::string log = m_folder + "/started";
+    m_first = std::make_unique<testsupport::CChildProcess>(
+        std::vector<std::string>{"/usr/bin/env", "LD_DEBUG=files", "LD_DEBUG_OUTPUT=" + log, QUILLBOX_PROGRAM});
+    ASSERT_TRUE(WaitForReceivers(1)) << "the quillbox under LD_DEBUG lists no receiver";
+    EXPECT_EQ(EndFirst(), 0);
+    std::string loaded;
+    for (const std::string& name : testsupport::ListFolder(m_folder))
+        if (name.rfind("started", 0) == 0)
+            loaded += testsupport::ReadFile(m_folder + "/" + name);
+    // The log sees what a start maps: its drawing engine and the servers.
+    ASSERT_NE(loaded.find("libqoffscreen.so"), std::string::npos) << loaded.substr(0, 2000);
+    ASSERT_NE(loaded.find("libpatchwatch.so"), std::string::npos);
+    EXPECT_EQ(loaded.find("libcurl"), std::string::npos);
+}
+
 TEST_F(DesktopHandOver, AWrongLineIsRefusedWithoutHandingAnythingOver)
 {
     const std::string refused = RunProgram({QUILLBOX_PROGRAM, "--bogus"});

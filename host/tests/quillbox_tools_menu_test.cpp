@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QMainWindow>
 
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -112,6 +113,8 @@ protected:
         return hosttest::MessageBoxTexts(prompt);
     }
 
+    QWidget* PopUpWarning(CComPtr<ISpecWarnings>& warnings, const char* warning);
+
     uiqt::CQtFace face;
     ui::CScopedHeadlessPrompt prompt;
     std::unique_ptr<quillbox::CQuillboxApp> m_pApp;
@@ -154,22 +157,22 @@ TEST_F(ToolsMenu, TheStopwatchShowsOnce)
     SaveScreenshot(*shown[0], "stopwatch.png");
 }
 
-TEST_F(ToolsMenu, AWarningSlidesInWithoutTakingTheFocus)
+// A warning's pop-up of the warnings server, once it is all out; null when
+// none came.
+QWidget* ToolsMenu::PopUpWarning(CComPtr<ISpecWarnings>& warnings, const char* warning)
 {
-    Start();
-    m_pWindow->activateWindow();
-    QCoreApplication::processEvents();
-    CComPtr<ISpecWarnings> warnings;
     CLSID clsid{};
-    ASSERT_EQ(CLSIDFromProgID("AlertBox.SpecWarnings", &clsid), S_OK);
-    ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_ISpecWarnings,
+    EXPECT_EQ(CLSIDFromProgID("AlertBox.SpecWarnings", &clsid), S_OK);
+    EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_ISpecWarnings,
                                reinterpret_cast<void**>(&warnings)),
               S_OK);
+    if (!warnings)
+        return nullptr;
     BSTR caption = SysAllocStringUtf8("Quillbox warning");
     warnings->put_WarningCaption(caption);
     SysFreeString(caption);
-    ASSERT_EQ(warnings->put_MainWindow(m_pApp->GetMainFrame()->GetSafeHwnd()), S_OK);
-    BSTR text = SysAllocStringUtf8("The backup folder <b>cannot</b> be written.");
+    EXPECT_EQ(warnings->put_MainWindow(m_pApp->GetMainFrame()->GetSafeHwnd()), S_OK);
+    BSTR text = SysAllocStringUtf8(warning);
     warnings->AddWarning(text, 1);
     SysFreeString(text);
     QWidget* popup = nullptr;
@@ -181,8 +184,8 @@ TEST_F(ToolsMenu, AWarningSlidesInWithoutTakingTheFocus)
             return popup != nullptr;
         },
         10000);
-    ASSERT_NE(popup, nullptr);
-    // All out.
+    if (!popup)
+        return nullptr;
     int height = 0;
     wintypes::PumpUntil(
         [&] {
@@ -192,6 +195,17 @@ TEST_F(ToolsMenu, AWarningSlidesInWithoutTakingTheFocus)
             return still;
         },
         3000);
+    return popup;
+}
+
+TEST_F(ToolsMenu, AWarningSlidesInWithoutTakingTheFocus)
+{
+    Start();
+    m_pWindow->activateWindow();
+    QCoreApplication::processEvents();
+    CComPtr<ISpecWarnings> warnings;
+    QWidget* popup = PopUpWarning(warnings, "The backup folder <b>cannot</b> be written.");
+    ASSERT_NE(popup, nullptr);
     EXPECT_TRUE(popup->testAttribute(Qt::WA_ShowWithoutActivating));
     // The offscreen platform activates every window it shows; an X server
     // leaves the focus where it was.
@@ -206,6 +220,54 @@ TEST_F(ToolsMenu, AWarningSlidesInWithoutTakingTheFocus)
     EXPECT_GT(background, picture.width() * picture.height() / 2);
     EXPECT_GT(InkIn(picture), 50) << "the text is drawn";
     SaveScreenshot(*popup, "warning.png");
+    warnings.Release();
+}
+
+// On an X server, moved by the pointer as a user moves it: the text is
+// underlined while the pointer rests on the pop-up and plain once it has
+// left; dragged elsewhere (a window move the program did not make), the
+// pop-up slides back into its bottom edge there, not in the corner.
+TEST_F(ToolsMenu, AWarningAnswersThePointerAndStaysWhereItIsMoved)
+{
+    if (qEnvironmentVariable("QT_QPA_PLATFORM") == "offscreen")
+        GTEST_SKIP() << "needs an X server's pointer and window moves";
+    Start();
+    CComPtr<ISpecWarnings> warnings;
+    QWidget* popup = PopUpWarning(warnings, "Automatic save failed");
+    ASSERT_NE(popup, nullptr);
+    const auto xdotool = [](std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), "/usr/bin/xdotool");
+        EXPECT_EQ(testsupport::RunProcess(arguments), 0) << arguments[1];
+    };
+    const auto ink = [&] {
+        QCoreApplication::processEvents();
+        return InkIn(popup->grab().toImage());
+    };
+    const int plain = ink();
+    const QPoint middle = popup->mapToGlobal(popup->rect().center());
+    xdotool({"mousemove", std::to_string(middle.x()), std::to_string(middle.y())});
+    EXPECT_TRUE(wintypes::PumpUntil([&] { return ink() > plain; }, 2000)) << "underlined under the pointer";
+    xdotool({"mousemove", "0", "0"});
+    EXPECT_TRUE(wintypes::PumpUntil([&] { return ink() == plain; }, 2000)) << "plain once the pointer left";
+
+    const int height = popup->height();
+    xdotool({"windowmove", std::to_string(popup->winId()), "200", "150"});
+    EXPECT_TRUE(wintypes::PumpUntil(
+        [&] {
+            QCoreApplication::processEvents();
+            return popup->pos() == QPoint(200, 150);
+        },
+        2000));
+    // Past its display time it sinks into its bottom edge where it stands.
+    ASSERT_TRUE(wintypes::PumpUntil(
+        [&] {
+            QCoreApplication::processEvents();
+            return Shown("Quillbox warning").empty() || popup->height() < height - 4;
+        },
+        8000));
+    ASSERT_FALSE(Shown("Quillbox warning").empty());
+    EXPECT_EQ(popup->x(), 200);
+    EXPECT_EQ(popup->geometry().bottom(), 150 + height - 1);
     warnings.Release();
 }
 
@@ -299,6 +361,78 @@ TEST_F(ToolsMenu, TheCheckAtTheStartSpeaksOnlyOfANewerVersion)
     EXPECT_EQ(m_pApp->GetMainFrame()->GetDesktopTools()->GetLastUpdateText().rfind("The update check failed: ", 0), 0u);
     EXPECT_TRUE(hosttest::MessageBoxTexts(prompt).empty());
     EXPECT_TRUE(testsupport::IsLoaded("libcurl"));
+}
+
+// The wall clock as the settings keep the last check: seconds since 1970.
+long SecondsNow()
+{
+    return static_cast<long>(std::time(nullptr));
+}
+
+struct PeriodRow {
+    const char* name;
+    long period;        // "AutoUpdatePeriod", 0: not set
+    long lastAgo;       // seconds before now of "LastCheckForUpdate", 0: not set
+    bool checks;
+};
+
+class ToolsMenuPeriod : public ToolsMenu, public ::testing::WithParamInterface<PeriodRow> {};
+
+// The check at the start comes once in its period of days, a week unless
+// set; a last check that lies ahead (the clock set back) holds nothing off.
+TEST_P(ToolsMenuPeriod, TheCheckAtTheStartComesOnceInItsPeriod)
+{
+    const PeriodRow& row = GetParam();
+    const long last = row.lastAgo ? SecondsNow() - row.lastAgo : 0L;
+    {
+        std::filesystem::create_directories(GetAssertFileDirectory());
+        qbxhost::CHostOptions options;
+        options.SetBool("Update", "CheckUpdatesOnStart", true);
+        options.SetString("Update", "UpdatesAddress", "http://127.0.0.1:9/updates");
+        if (row.period)
+            options.SetInt("Update", "AutoUpdatePeriod", row.period);
+        if (row.lastAgo)
+            options.SetInt("Update", "LastCheckForUpdate", last);
+        ASSERT_TRUE(options.Save());
+    }
+    Start();
+    const auto told = [&] { return m_pApp->GetMainFrame()->GetDesktopTools()->GetLastUpdateText(); };
+    wintypes::PumpUntil(
+        [&] {
+            QCoreApplication::processEvents();
+            return !told().empty();
+        },
+        row.checks ? 60000 : 500);
+    EXPECT_EQ(!told().empty(), row.checks) << told();
+    EXPECT_EQ(testsupport::IsLoaded("libcurl"), row.checks);
+    // A check that failed is tried again at the next start: nothing kept.
+    EXPECT_EQ(qbxhost::CHostOptions().GetNumber("Update", "LastCheckForUpdate"), last);
+}
+
+constexpr long kDay = 24L * 60 * 60;
+
+INSTANTIATE_TEST_SUITE_P(Rows, ToolsMenuPeriod,
+                         ::testing::Values(PeriodRow{"NeverChecked", 0, 0, true},
+                                           PeriodRow{"TwoDaysAgoOfAWeek", 0, 2 * kDay, false},
+                                           PeriodRow{"EightDaysAgoOfAWeek", 0, 8 * kDay, true},
+                                           PeriodRow{"TwoDaysAgoOfOneDay", 1, 2 * kDay, true},
+                                           PeriodRow{"TwoDaysAgoOfThree", 3, 2 * kDay, false},
+                                           PeriodRow{"AheadOfNow", 0, -3 * kDay, true}),
+                         [](const ::testing::TestParamInfo<PeriodRow>& info) { return std::string(info.param.name); });
+
+// A check that got its answer is kept as the last one, whatever it found.
+TEST_F(ToolsMenu, ACheckThatGotItsAnswerIsKeptAsTheLast)
+{
+    Start();
+    const long before = SecondsNow();
+    // The update server's answer, as its sink hands it to the frame: no
+    // newer version.
+    static const UINT checked = RegisterWindowMessage("QuillboxUpdateChecked");
+    SendMessage(m_pApp->GetMainFrame()->GetSafeHwnd(), checked, 0, reinterpret_cast<LPARAM>(new std::string()));
+    const long kept = qbxhost::CHostOptions().GetNumber("Update", "LastCheckForUpdate");
+    EXPECT_GE(kept, before);
+    EXPECT_LE(kept, SecondsNow());
+    EXPECT_EQ(hosttest::MessageBoxTexts(prompt), std::vector<std::string>{"This is the newest version of Quillbox."});
 }
 
 }  // namespace
