@@ -466,6 +466,11 @@ bool CSaveLoadManager::SaveAllFiles(bool bFromMenu, HWND, int, bool bComplete, b
             bResult = false;
             std::string text = "Can't save " + pFile->GetFilePath();
             e.ReportError(nullptr, text.c_str(), bFromMenu || bMinorChanges);
+            if (HWND hMain = bFromMenu ? nullptr : GetMainWindow()) {
+                const std::string told = "Error: " + text + "\r\n" + e.GetErrorMessage() + "\r\n";
+                ::SendMessage(hMain, WM_QBX_AUTO_SAVE_FILE_ACCESS_ERROR, static_cast<WPARAM>(p->GetFailedSavings()),
+                              reinterpret_cast<LPARAM>(told.c_str()));
+            }
         }
     }
     return bResult;

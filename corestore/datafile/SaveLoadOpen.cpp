@@ -9,6 +9,7 @@
 #include "corestore/document/QBXOptions.h"
 #include "corestore/datafile/QBXStreamHelper.h"
 #include "corestore/datafile/QBXEncryptedStorage.h"
+#include "corestore/events/QBXMessages.h"
 #include "plaintools/StringUtils.h"
 #include "corestore/Raise_p.h"
 #include "platform/fsutil/fsutil.h"
@@ -667,8 +668,9 @@ bool CSaveLoad::CheckAccessToFile()
         ++m_nFailedAccessChecks;
         if (m_bBackupOnSave)
             ::MessageBox(nullptr, text.c_str(), nullptr, MB_OK);
-        else
-            _brtrace_("WM_QBX_AUTO_SAVE_FILE_ACCESS_ERROR %d\n", static_cast<int>(m_nFailedAccessChecks));
+        else if (HWND hMain = GetMainWindow())
+            ::SendMessage(hMain, WM_QBX_AUTO_SAVE_FILE_ACCESS_ERROR, static_cast<WPARAM>(m_nFailedAccessChecks),
+                          reinterpret_cast<LPARAM>(text.c_str()));
         return false;
     }
     // Written in place, the changes would go into bytes never read; through

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <string>
@@ -507,6 +508,56 @@ TEST_F(Registry, AnOpenFileIsFoundByItsPathAndTheFilesBelowAnItemAreSeen)
     EXPECT_EQ(manager.IsFileAlreadyOpen(m_Nested), nullptr);
     // Closed, the nested item is still registered below the main one.
     EXPECT_TRUE(manager.HaveEnclosedFiles(*doc.GetFileItem()));
+}
+
+// The main window's side of an access check that fails: what it was told.
+struct CAccessHost {
+    static inline std::vector<std::string> s_Told;
+    static LRESULT Handle(HWND, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        if (message == WM_QBX_AUTO_SAVE_FILE_ACCESS_ERROR && lParam)
+            s_Told.push_back(std::to_string(wParam) + " " + reinterpret_cast<const char*>(lParam));
+        return 0;
+    }
+};
+
+// A data file gone from its place: the check before a save the user asked
+// for (backup on save) shows him the error; one he did not ask for tells
+// the main window, with the failures in a row, which start again once the
+// file is back.
+TEST_F(Registry, AnAccessCheckOfAFileThatIsGoneTellsTheUserOrTheMainWindow)
+{
+    Write();
+    HWND hHost = CreateMessageWindow(&CAccessHost::Handle);
+    SetMainWindow(hHost);
+    CAccessHost::s_Told.clear();
+    {
+        CDataFileDocument doc;
+        ASSERT_TRUE(doc.Open(m_Main));
+        std::shared_ptr<CSaveLoad> file = Manager(doc).GetSaveLoad(doc.GetFileItem(), false);
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(rename(m_Main.c_str(), (m_Main + ".away").c_str()), 0);
+        const std::string text = "Can't save " + m_Main +
+                                 "\r\nThe file or directoty is not accessible\nError 2: No such file or directory";
+        EXPECT_FALSE(file->CheckAccessToFile());
+        EXPECT_FALSE(file->CheckAccessToFile());
+        EXPECT_EQ(CAccessHost::s_Told, (std::vector<std::string>{"1 " + text, "2 " + text}));
+        EXPECT_TRUE(m_Prompt.GetRecords().empty());
+        file->SetBackupOnSave(true);
+        EXPECT_FALSE(file->CheckAccessToFile());
+        EXPECT_EQ(CAccessHost::s_Told.size(), 2u);
+        ASSERT_EQ(m_Prompt.GetRecords().size(), 1u);
+        EXPECT_EQ(m_Prompt.GetRecords()[0].text, text);
+        file->SetBackupOnSave(false);
+        ASSERT_EQ(rename((m_Main + ".away").c_str(), m_Main.c_str()), 0);
+        EXPECT_TRUE(file->CheckAccessToFile());
+        ASSERT_EQ(rename(m_Main.c_str(), (m_Main + ".away").c_str()), 0);
+        EXPECT_FALSE(file->CheckAccessToFile());
+        EXPECT_EQ(CAccessHost::s_Told.back(), "1 " + text);
+        ASSERT_EQ(rename((m_Main + ".away").c_str(), m_Main.c_str()), 0);
+    }
+    SetMainWindow(nullptr);
+    DestroyWindow(hHost);
 }
 
 TEST_F(Registry, AnItemOutsideTheTreeUsesTheCustomParentFileUntilThatGoes)

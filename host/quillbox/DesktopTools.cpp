@@ -166,6 +166,31 @@ void CDesktopTools::OnStopwatch()
     m_pStopwatch->BringDlgToTop();
 }
 
+void CDesktopTools::Warn(const std::string& text, unsigned char style)
+{
+    if (!m_pWarnings) {
+        if (!Make(CLSID_SpecWarnings, IID_ISpecWarnings, m_pWarnings))
+            return;
+        BSTR caption = SysAllocStringUtf8("Quillbox");
+        m_pWarnings->put_WarningCaption(caption);
+        SysFreeString(caption);
+        caption = SysAllocStringUtf8("Quillbox warnings");
+        m_pWarnings->put_WarningsDlgCaption(caption);
+        SysFreeString(caption);
+        m_pWarnings->put_MainWindow(m_frame.GetSafeHwnd());
+    }
+    CWarningInfoList* collected = nullptr;
+    if (m_pWarnings->GetWarnings(&collected) == S_OK && collected) {
+        const std::unique_ptr<CWarningInfoList> owned(collected);
+        for (const WarningInfo& warning : *owned)
+            if (warning.text == text)
+                return;
+    }
+    BSTR warning = SysAllocStringUtf8(text);
+    m_pWarnings->AddWarning(warning, style);
+    SysFreeString(warning);
+}
+
 void CDesktopTools::CheckAtStart()
 {
     if (!m_options.GetFlag("Update", "CheckUpdatesOnStart"))

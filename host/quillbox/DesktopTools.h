@@ -11,6 +11,7 @@
 #include "platform/com/com.h"
 #include "platform/ui/cmdtarget.h"
 #include "platform/ui/resources.h"
+#include "servers/alertbox/ISpecWarnings.h"
 #include "servers/patchwatch/IUpdateMgr.h"
 #include "servers/ringer/IDialerMgr.h"
 #include "servers/stopwatch/IQuillboxTimer.h"
@@ -48,6 +49,11 @@ public:
 
     static std::vector<MenuTemplate> GetToolsMenuRows();
     static std::vector<MenuTemplate> GetHelpMenuRows();
+    // Tells the user without stopping him: a pop-up in the corner, then the
+    // warnings dialog on a click. A text already waiting there unseen is not
+    // added again.
+    void Warn(const std::string& text, unsigned char style);
+
     // The frame's answer to the message the update check posts when it ends;
     // true when the message was it.
     bool OnFrameMessage(UINT message, WPARAM wParam, LPARAM lParam);
@@ -66,6 +72,7 @@ private:
     CComPtr<INonmodalDialog> m_pStopwatch;
     CComPtr<IDialerMgr> m_pDialer;
     CComPtr<IUpdateMgr> m_pUpdates;
+    CComPtr<ISpecWarnings> m_pWarnings;
     DWORD m_nUpdateCookie = 0;
     std::string m_strUpdateText;
 };

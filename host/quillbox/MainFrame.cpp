@@ -914,6 +914,13 @@ bool CMainFrame::OnLibraryMessage(UINT message, WPARAM wParam, LPARAM lParam, LR
     result = 0;
     if (message < 0xC000)
         return false;
+    if (message == WM_QBX_AUTO_SAVE_FILE_ACCESS_ERROR) {
+        // A save the user did not ask for could not reach its file: he
+        // hears of it without being stopped (wParam the failures in a row).
+        if (lParam && m_pDesktopTools)
+            m_pDesktopTools->Warn(reinterpret_cast<const char*>(lParam), kWarningError);
+        return true;
+    }
     if (message == WM_QBX_MESSAGE_INFO) {
         // The copy is ours, whatever happens to the text.
         std::unique_ptr<std::string> text = TakeMessageInfoText(wParam);
@@ -967,12 +974,21 @@ bool CMainFrame::OnLibraryMessage(UINT message, WPARAM wParam, LPARAM lParam, LR
             SaveTreeLater();
             return true;
         }
-        result = node->GetQBX()->GetSaveLoadManager().SaveNode(node) ? 1 : 0;
+        CSaveLoadManager& files = node->GetQBX()->GetSaveLoadManager();
+        result = files.SaveNode(node) ? 1 : 0;
+        // A file that cannot be reached any more says so (as a warning, by
+        // WM_QBX_AUTO_SAVE_FILE_ACCESS_ERROR): the user did not ask for
+        // this save and would not learn otherwise that it was not made.
+        if (!result) {
+            if (const std::shared_ptr<CSaveLoad> file = files.GetSaveLoad(node, true))
+                file->CheckAccessToFile();
+            return true;
+        }
         // The tree keeps what the item's record says of its text (its
         // plain copy, whether it has any): without it a crash now would
         // leave a file that opens with the old text.
         std::string error;
-        if (result && m_app.IsDataFileModified() && !m_app.SaveDataFile(error)) {
+        if (m_app.IsDataFileModified() && !m_app.SaveDataFile(error)) {
             _brtrace_("quillbox: saving the tree after an item failed: %s\n", error.c_str());
             result = 0;
         }

@@ -17,9 +17,12 @@
 #include "host/tests/selectorrows.h"
 #include "itempanes/NoteTxWnd.h"
 #include "platform/gdi/gdi.h"
+#include "platform/ui/window.h"
 #include "platform/ui/prompt.h"
 #include "platform/uiqt/qtface.h"
 #include "platform/uiqt/qtpeer.h"
+#include "tests/support/assertions.h"
+#include "tests/support/qtwait.h"
 #include "tests/support/rows.h"
 
 #include <gtest/gtest.h>
@@ -249,5 +252,56 @@ INSTANTIATE_TEST_SUITE_P(
                                       ASSERT_TRUE(t.Document().GetUndoManager().Undo(false));
                                   }}),
     RowName<LaterChange>);
+
+}  // namespace
+
+namespace {
+
+// The data file taken away under the running program (its disk gone, moved
+// by another program): the save that follows the user's next change cannot
+// reach it, and the user hears of that in a warning's pop-up, once however
+// often the save fails, rather than not at all.
+TEST_F(QuillboxSaved, AnAutomaticSaveThatCannotReachItsFileIsAWarning)
+{
+    const std::string moved = m_sFile + ".moved";
+    std::filesystem::rename(m_sFile, moved);
+    // Reopening the file's storage for the save fails, and says so.
+    testsupport::CExpectedAssertions reopening({"SUCCEEDED(hr)"});
+    ui::CScopedHeadlessPrompt prompt;
+    DeleteRow("  Shed");
+    Topic("Beds")->SetCaption("Beds 2");
+    DeleteRow("  Beds 2");
+    QWidget* popup = nullptr;
+    testsupport::RunQtUntil([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->isVisible() && widget->windowTitle() == "Quillbox")
+                popup = widget;
+        return popup != nullptr;
+    });
+    ASSERT_NE(popup, nullptr) << "no warning";
+    // A click shows every warning collected: the one.
+    std::vector<std::string> listed;
+    prompt.QueueDialogScript([&](CDialog& dialog) {
+        if (auto* list = dynamic_cast<CListBox*>(dialog.GetDlgItem(1708)))
+            for (int row = 0; row < list->GetCount(); ++row) {
+                std::string text;
+                list->GetText(row, text);
+                listed.push_back(text);
+            }
+        return IDOK;
+    });
+    const auto window = reinterpret_cast<HWND>(popup->property("qbxWindow").value<quintptr>());
+    ASSERT_NE(window, nullptr);
+    SendMessage(window, WM_LBUTTONDOWN, 0, 0);
+    testsupport::RunQtUntil([&] { return !listed.empty(); });
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].rfind("Can't save " + m_sFile + "\r\n", 0), 0u) << listed[0];
+    EXPECT_NE(listed[0].find("is not accessible"), std::string::npos) << listed[0];
+    // Nothing stopped the user on the way.
+    for (const ui::CHeadlessPrompt::Record& record : prompt.GetRecords())
+        if (record.kind != ui::CHeadlessPrompt::Kind::Dialog)
+            ADD_FAILURE() << "a message box: " << record.text;
+    std::filesystem::rename(moved, m_sFile);
+}
 
 }  // namespace
