@@ -114,9 +114,6 @@ void CFindDataFilesDlg::StartNext()
         return;
     }
     SetDlgItemText(kStatusId, std::string("Searching the fixed disks for .") + kExtensions[m_nExtension] + " files...");
-    // The search before has told its end but may not have ended yet: a new
-    // one would be refused meanwhile.
-    m_pFinder->TerminateSearch();
     BSTR extension = SysAllocStringUtf8(kExtensions[m_nExtension]);
     m_pFinder->FindByExtension(extension);
     SysFreeString(extension);

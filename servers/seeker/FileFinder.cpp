@@ -8,6 +8,7 @@
 #include "servers/seeker/IFileFinder.h"
 #include "servers/seeker/MountTable.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
@@ -38,7 +39,13 @@ struct CSearchState {
     std::atomic<bool> stop{false};
     std::mutex mutex;
     std::condition_variable ended;
+    // A search counts as running until its end is known; its worker lives
+    // on while it tells the sinks so. Searches are numbered, so that a
+    // search a sink starts from SearchFinished is told apart from the one
+    // that ended.
     bool searching = false;     // guarded by mutex
+    unsigned started = 0;       // guarded by mutex
+    unsigned told = 0;          // guarded by mutex: the last search whose sinks have heard its end
     std::string currentDir;     // guarded by mutex
     std::thread::id worker;     // guarded by mutex
 
@@ -167,27 +174,38 @@ public:
         std::unique_lock<std::mutex> lock(m_state->mutex);
         if (m_state->searching)
             return S_FALSE;
-        // The thread of the search before has ended or is about to.
-        if (m_worker.joinable()) {
-            lock.unlock();
-            wintypes::JoinOrDetach(m_worker);
-            lock.lock();
+        // The search before has ended; its worker may still be telling the
+        // sinks so (this may be one of them, on that worker).
+        if (m_state->worker != std::this_thread::get_id()) {
+            const unsigned before = m_state->started;
+            WaitFor(lock, [&] { return m_state->told == before || m_state->started != before; });
             if (m_state->searching)
                 return S_FALSE;
         }
+        lock.unlock();
+        wintypes::JoinOrDetach(m_worker);
+        lock.lock();
+        if (m_state->searching)
+            return S_FALSE;
+        const unsigned number = ++m_state->started;
         m_state->searching = true;
         m_state->stop = false;
         try {
-            m_worker = std::thread([state = m_state, search = CFileSearch(m_state, BstrToUtf8(extension))]() mutable {
+            m_worker = std::thread([state = m_state, number, search = CFileSearch(m_state, BstrToUtf8(extension))]() mutable {
                 search.Run();
+                {
+                    std::lock_guard<std::mutex> ended(state->mutex);
+                    state->searching = false;
+                    state->currentDir.clear();
+                }
                 state->sinks.Fire([](_IFileFinderEvents* sink) { sink->SearchFinished(); });
                 std::lock_guard<std::mutex> ended(state->mutex);
-                state->searching = false;
-                state->currentDir.clear();
+                state->told = std::max(state->told, number);
                 state->ended.notify_all();
             });
         } catch (const std::system_error&) {
             m_state->searching = false;
+            m_state->told = number;
             return S_OK;
         }
         m_state->worker = m_worker.get_id();
@@ -235,13 +253,21 @@ private:
     void Stop()
     {
         std::unique_lock<std::mutex> lock(m_state->mutex);
-        if (!m_state->searching)
+        const unsigned number = m_state->started;
+        if (m_state->told == number)
             return;
         m_state->stop = true;
         if (m_state->worker == std::this_thread::get_id())
             return;
-        wintypes::WaitHandlingSentMessages(lock, m_state->ended, [&] { return !m_state->searching; }, 2);
-        m_state->stop = false;
+        WaitFor(lock, [&] { return m_state->told >= number; });
+        if (m_state->started == number)
+            m_state->stop = false;
+    }
+
+    template <class Done>
+    void WaitFor(std::unique_lock<std::mutex>& lock, Done done)
+    {
+        wintypes::WaitHandlingSentMessages(lock, m_state->ended, done, 2);
     }
 
     std::shared_ptr<CSearchState> m_state = std::make_shared<CSearchState>();

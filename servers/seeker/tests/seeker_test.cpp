@@ -44,15 +44,17 @@ public:
     }
     HRESULT SearchFinished() override
     {
+        if (m_onFinished)
+            m_onFinished();
         std::lock_guard<std::mutex> lock(m_mutex);
         ++m_nFinished;
         m_finished.notify_all();
         return S_OK;
     }
-    bool WaitFinished()
+    bool WaitFinished(int count = 1, int seconds = 60)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        return m_finished.wait_for(lock, std::chrono::seconds(60), [&] { return m_nFinished > 0; });
+        return m_finished.wait_for(lock, std::chrono::seconds(seconds), [&] { return m_nFinished >= count; });
     }
     std::vector<std::string> Found()
     {
@@ -65,6 +67,7 @@ public:
         return m_nFinished;
     }
     std::function<void()> m_onFound;
+    std::function<void()> m_onFinished;
 
 private:
     ~CRecordingSink() override = default;
@@ -400,6 +403,42 @@ TEST_F(SeekerTest, SeekerNoLinksSecondSearchWhileOneRunsChangesNothing)
     EXPECT_EQ(m_sink->Finished(), 1);
     SysFreeString(txt);
     SysFreeString(dat);
+}
+
+// Told a search has ended, a caller may start the next one at once: from
+// the event itself (on the worker) or from its own thread right after it.
+TEST_F(SeekerTest, SeekerNoLinksASearchThatSaysItHasFinishedHasFinished)
+{
+    SearchOnly({{"/dev/sda1", MakeBusyTree(2, 3), "ext4", false}});
+    BSTR txt = SysAllocStringUtf8("txt");
+    std::vector<BOOL> searchingAtEnd;
+    std::vector<bool> folderAtEnd;
+    std::vector<HRESULT> restarts;
+    // The end of the search started here may be told while this one's is.
+    std::mutex mutex;
+    m_sink->m_onFinished = [&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        BOOL searching = TRUE;
+        m_finder->IsSearching(&searching);
+        searchingAtEnd.push_back(searching);
+        BSTR folder = nullptr;
+        m_finder->GetCurrentDir(&folder);
+        folderAtEnd.push_back(folder != nullptr);
+        SysFreeString(folder);
+        if (restarts.empty())
+            restarts.push_back(m_finder->FindByExtension(txt));
+    };
+    EXPECT_EQ(m_finder->FindByExtension(txt), S_FALSE);
+    ASSERT_TRUE(m_sink->WaitFinished(2, 10)) << "the search started from SearchFinished did not run";
+    EXPECT_EQ(m_finder->FindByExtension(txt), S_FALSE);
+    ASSERT_TRUE(m_sink->WaitFinished(3, 10)) << "the search started after SearchFinished did not run";
+    m_finder->TerminateSearch();
+    EXPECT_EQ(restarts, std::vector<HRESULT>{S_FALSE});
+    EXPECT_EQ(searchingAtEnd, std::vector<BOOL>(3, FALSE));
+    EXPECT_EQ(folderAtEnd, std::vector<bool>(3, false));
+    EXPECT_EQ(m_sink->Found().size(), 18u);
+    EXPECT_EQ(m_sink->Finished(), 3);
+    SysFreeString(txt);
 }
 
 TEST_F(SeekerTest, NullOutPointersAndIdleCalls)
