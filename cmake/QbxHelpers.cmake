@@ -99,8 +99,9 @@ function(qbx_add_named_test ctest_name)
 endfunction()
 
 # qbx_install_program(target)
-# Installs a program into bin/ and every shared library of the project that
-# it needs, through all their links, into the project's own library folder.
+# Installs a program into bin/ (a library that a program opens into the
+# project's own library folder) and every shared library of the project
+# that it needs, through all their links, into that folder.
 function(qbx_install_program target)
   set(libraries)
   # Static and object libraries are walked through: the shared ones they
@@ -142,7 +143,14 @@ function(qbx_install_program target)
   if(platform_browser IN_LIST libraries AND NOT platform_browserweb IN_LIST libraries)
     list(APPEND libraries platform_browserweb)
   endif()
-  install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # A program goes into bin/; a library a program opens itself, with the
+  # others.
+  get_target_property(own ${target} TYPE)
+  if(own STREQUAL "SHARED_LIBRARY" OR own STREQUAL "MODULE_LIBRARY")
+    list(APPEND libraries ${target})
+  else()
+    install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  endif()
   install(TARGETS ${libraries} LIBRARY DESTINATION ${QBX_INSTALL_LIBDIR})
 endfunction()
 

@@ -60,6 +60,13 @@ std::string Install(const std::string& prefix, const std::string& stage = {})
 // The checks every installed tree passes, whoever placed it.
 void ExpectValidTree(const std::string& root)
 {
+    // The programs in bin, every library of ours in the project's own
+    // folder: nothing of ours among the system's libraries.
+    for (const std::string& file : FilesUnder(root + "/lib"))
+        EXPECT_EQ(file.rfind("quillbox/", 0), 0u) << "lib/" << file;
+    std::vector<std::string> programs = FilesUnder(root + "/bin");
+    std::sort(programs.begin(), programs.end());
+    EXPECT_EQ(programs, (std::vector<std::string>{"qbx", "quillbox"}));
     const std::string share = root + "/share";
     std::string out;
     EXPECT_EQ(RunProcess({"/usr/bin/desktop-file-validate", share + "/applications/" + kId + ".desktop"}, &out), 0) << out;
