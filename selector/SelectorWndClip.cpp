@@ -3,6 +3,7 @@
 // clipboard manager, paste of what the clipboard offers under the target
 // row or into a grid's cells, and the insertion of pasted items through the
 // host in one undo step.
+#include "corestore/datafile/SaveLoadManager.h"
 #include "corestore/document/QBX.h"
 #include "corestore/document/QBXOptions.h"
 #include "corestore/managers/ClipboardManager.h"
@@ -464,7 +465,17 @@ int CSelectorWnd::Paste(UINT nCommand, CNode* pParent, int nIndex, CLIPFORMAT cf
         return nResult;
     } else {
         CNodeVector nodes;
-        if (clipboard.PasteAsNodes(pData, pTargetNode, nodes, bAsAttachments, cf) > 0) {
+        // The new items have no data file above them until they are
+        // inserted: while they are made (their attachments and embedded
+        // files placed), the parent's data file is theirs.
+        struct CParentFileWhileMade {
+            CSaveLoadManager& files;
+            ~CParentFileWhileMade() { files.SetCustomParentFile(nullptr); }
+        } parentFile{m_pQBX->GetSaveLoadManager()};
+        parentFile.files.SetCustomParentFile(pParentItem->GetClosestFile(true));
+        const int nMade = clipboard.PasteAsNodes(pData, pTargetNode, nodes, bAsAttachments, cf);
+        parentFile.files.SetCustomParentFile(nullptr);
+        if (nMade > 0) {
             for (CNode* pNode : nodes)
                 if (auto* pElement = dynamic_cast<CElement*>(pNode))
                     pElement->SetTreeDirty();

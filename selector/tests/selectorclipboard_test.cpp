@@ -3,6 +3,10 @@
 #include "selector/tests/SelectorFixture.h"
 
 #include "corestore/managers/UndoManager.h"
+#include "corestore/datafile/SaveLoad.h"
+#include "corestore/datafile/SaveLoadManager.h"
+#include "corestore/events/QBEvObj.h"
+#include "corestore/kinds/FileNode.h"
 #include "corestore/managers/ClipboardManager.h"
 #include "corestore/tree/GridHeader.h"
 #include "platform/ui/clipboard.h"
@@ -84,6 +88,48 @@ TEST_F(SelectorClipboardTest, ACutTakesTheItemsAwayInOneStepAndThePasteBringsThe
     ASSERT_TRUE(m_Doc.GetUndoManager().Undo(true));
     EXPECT_EQ(m_pGarden->GetChildrenCount(0), 3);
     EXPECT_EQ(m_pKitchen->GetChildrenCount(0), 1);
+}
+
+// Notes, for each item made, the data file its save/load manager gives it.
+class CMadeItemsFile : public CQBEventReceiver {
+public:
+    explicit CMadeItemsFile(CQBX& doc) : m_doc(doc) {}
+    void OnEventBegin(const CQBEvent*) override {}
+    // The item is in the payload once it is made.
+    void OnEventEnd(const CQBEvent* pEvent) override
+    {
+        const auto* pMade = pEvent->GetType() == CQBEvent::ET_NODE_CREATED
+                                ? dynamic_cast<const CQBEvNode*>(pEvent->GetObj())
+                                : nullptr;
+        if (pMade && pMade->GetNode())
+            m_files.push_back(m_doc.GetSaveLoadManager().GetSaveLoad(pMade->GetNode(), true).get());
+    }
+    CQBX& m_doc;
+    std::vector<const CSaveLoad*> m_files;
+};
+
+// Items made by a paste belong to the data file of the parent they go to
+// while they are made (their attachments and embedded files are placed in
+// it), not to none; afterwards loose items have no data file again.
+TEST_F(SelectorClipboardTest, PastedItemsAreMadeInTheDataFileOfTheirParent)
+{
+    auto* pFile = dynamic_cast<CFileNode*>(m_pRoot);
+    ASSERT_NE(pFile, nullptr);
+    const std::shared_ptr<CSaveLoad> file = m_Doc.GetSaveLoadManager().CreateSaveLoad(pFile);
+    ASSERT_NE(file, nullptr);
+    Current(m_pTools);
+    m_wnd.OnCopyCut(false);
+    Current(m_pBread);
+    CMadeItemsFile made(m_Doc);
+    m_Doc.AddReceiver(&made);
+    EXPECT_EQ(m_wnd.Paste(CSelectorWnd::kCmdPaste), 1);
+    m_Doc.RemoveReceiver(&made);
+    // The topic and its note.
+    EXPECT_EQ(made.m_files, (std::vector<const CSaveLoad*>{file.get(), file.get()}));
+    EXPECT_EQ(m_Doc.GetSaveLoadManager().GetCustomParentFile(), nullptr);
+    CNode* pLoose = m_Doc.CreateNode(NT_TOPIC, false);
+    EXPECT_EQ(m_Doc.GetSaveLoadManager().GetSaveLoad(pLoose, true), nullptr);
+    m_Doc.DeleteNodeRaw(pLoose, false, true);
 }
 
 TEST_F(SelectorClipboardTest, AReadOnlyParentLetsItsItemsBeCopiedButNotCut)
