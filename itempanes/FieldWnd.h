@@ -229,7 +229,7 @@ private:
 };
 
 // The image field shows its caption where the picture will be; its value
-// is kept as stored.
+// is kept as stored, and printed as a picture.
 class CDBImageFieldWnd : public CDBFieldWnd {
 public:
     CDBImageFieldWnd();
@@ -237,6 +237,9 @@ public:
     void LoadFromValue() override;
     bool LoadOnCreation() const override { return false; }
     void LoadContent() override { LoadFromValue(); }
+    // The record's picture scaled into the box, its proportions kept and
+    // centred; none (or one that cannot be decoded) leaves the box empty.
+    int Print(CPrintEngine& engine, CRect& rect) override;
 
 protected:
     int OnCreate(LPCREATESTRUCT create) override;

@@ -178,10 +178,14 @@ int CFormPrintView::PrintField(CPrintEngine& engine, const CDBField& field, CRec
         if (CDBFieldWnd* pFieldWnd = pWnd->FindFieldWnd(&field)) {
             CRect value(r.left + 1, r.top + 1, r.right - 1, r.bottom - 1);
             pFieldWnd->Print(engine, value);
-            // A text that went on below the box takes the box with it.
-            if (value.top < r.top + 1)
+            // A text that went on below the box takes the box with it; one
+            // that went on over a page end, to where it ended there.
+            if (value.top < r.top + 1) {
                 r.top = value.top - 1;
-            r.bottom = std::max(static_cast<int>(r.bottom), value.bottom + 1);
+                r.bottom = value.bottom + 1;
+            } else {
+                r.bottom = std::max(static_cast<int>(r.bottom), value.bottom + 1);
+            }
         } else {
             Report("pFieldWnd", __LINE__);
         }

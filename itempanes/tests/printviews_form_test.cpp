@@ -12,6 +12,7 @@
 #include "itempanes/tests/PrintViewsFixture.h"
 #include "itempanes/tests/formwnd_fixture.h"
 
+#include "corestore/kinds/CompressedImage.h"
 #include "corestore/tree/CaptionInfo.h"
 
 #include "corestore/managers/FilterMgr.h"
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,7 @@ namespace {
 
 // The field kinds, as the fixture's database has them.
 constexpr auto kText = static_cast<NODETYPE>(15);
+constexpr auto kImage = static_cast<NODETYPE>(18);
 constexpr auto kCombo = static_cast<NODETYPE>(19);
 constexpr auto kCheck = static_cast<NODETYPE>(20);
 constexpr auto kDate = static_cast<NODETYPE>(21);
@@ -89,6 +92,17 @@ protected:
         EXPECT_TRUE(printviewstest::PrintToPdf(Doc(), m_Environments, m_Provider, items, path));
         EXPECT_EQ(m_Log.m_events, std::vector<std::string>()) << "printing raised events";
         return path;
+    }
+    // A rich-text value: the words, one of them in red.
+    static void SetRichText(CDBField& field, const std::string& words, const std::string& red)
+    {
+        const std::string rtf = "{\\rtf1\\ansi{\\colortbl;\\red255\\green0\\blue0;}" + words + " {\\cf1 " + red +
+                                "} " + words + "}";
+        CMsgData body;
+        body.SetRTFData(reinterpret_cast<const BYTE*>(rtf.data()), static_cast<DWORD>(rtf.size()),
+                        words + " " + red + " " + words, true, true);
+        CDBValue value = field.GetDBValue(0);
+        field.SetDBValue(0, value.SetMsgValue(body, true));
     }
     static const CPdfWord* Find(const std::vector<CPdfWord>& words, const std::string& text)
     {
@@ -175,6 +189,126 @@ TEST_F(FormPrintViews, FieldsPrintAsOnScreenWithTheirLabelsAndValues)
     EXPECT_GT(dueWord->yMin, ticked->yMax);
     EXPECT_EQ(Find(words, "secret"), nullptr);
     EXPECT_EQ(Find(words, "Hidden"), nullptr);
+}
+
+// The bounds of the pixels of one colour on a page rendered at 96 dots an
+// inch (so in screen pixels): "x0 y0 x1 y1", or "none".
+std::string ColourBounds(const std::string& png, const std::string& test)
+{
+    const std::string script = "import sys\n"
+                               "from PIL import Image\n"
+                               "im = Image.open(sys.argv[1]).convert('RGB')\n"
+                               "w, h = im.size\n"
+                               "px = im.load()\n"
+                               "pts = [(x, y) for y in range(h) for x in range(w) if (lambda r, g, b: " +
+                               test + ")(*px[x, y])]\n"
+                               "print('none' if not pts else '%d %d %d %d' % (min(p[0] for p in pts), min(p[1] for p "
+                               "in pts), max(p[0] for p in pts) + 1, max(p[1] for p in pts) + 1))\n";
+    std::string out;
+    EXPECT_EQ(testsupport::RunProcess({QBX_PYTHON3, "-c", script, png}, &out), 0) << out;
+    return out.substr(0, out.find('\n'));
+}
+
+// A rich-text field prints through the editor: its formatting (a red
+// word, where pdftotext finds the word), every word of a long text inside
+// its box's width, the next field below it. An image field prints its
+// picture fitted into its box, proportions kept and centred; one without
+// a picture prints its frame only.
+TEST_F(FormPrintViews, RichTextAndImageFieldsPrintTheirFormattingAndPicture)
+{
+    CFormBase* form = MakeForm("Album");
+    CDBField* memo = Place(*form, kText, "Memo", flpTop, RECT {80, 40, 380, 64});
+    CDBField* after = Place(*form, kText, "After", flpTop, RECT {80, 100, 380, 124});
+    CDBField* photo = Place(*form, kImage, "Photo", flpTop, RECT {80, 160, 280, 260});
+    Place(*form, kImage, "Blank", flpTop, RECT {300, 160, 400, 260});
+    SetRichText(*memo, ManyWords("Wort", 60), "Rotwort");
+    SetText(*after, "Danach");
+    CCompressedImage picture;
+    ASSERT_TRUE(picture.CreateFromScratch(60, 20, RGB(0, 0, 255), CCompressedImage::PNG_IMAGE));
+    CDBValue value = photo->GetDBValue(0);
+    photo->SetDBValue(0, value.SetValue(picture, true));
+    ASSERT_NE(Open<CFieldFormWnd>(form, RECT {0, 0, 600, 500}), nullptr);
+
+    const std::string pdf = Print({form}, "richimage");
+    const std::vector<CPdfWord> words = testsupport::ReadPdfWords(pdf);
+    const CPdfWord* memoLabel = Find(words, "Memo");
+    const CPdfWord* red = Find(words, "Rotwort");
+    const CPdfWord* danach = Find(words, "Danach");
+    ASSERT_TRUE(memoLabel && red && danach);
+    double lastWord = 0, right = 0;
+    for (int i = 1; i <= 60; ++i) {
+        const std::string word = "Wort" + std::to_string(i);
+        EXPECT_EQ(std::count_if(words.begin(), words.end(), [&](const CPdfWord& w) { return w.text == word; }), 2)
+            << word;
+    }
+    for (const CPdfWord& word : words) {
+        if (word.text.rfind("Wort", 0) == 0) {
+            lastWord = std::max(lastWord, word.yMax);
+            right = std::max(right, word.xMax);
+        }
+    }
+    EXPECT_LE(right, memoLabel->xMin + ScreenPt(300) + 1.0) << "wrapped inside its box";
+    EXPECT_GT(lastWord - memoLabel->yMax, ScreenPt(60)) << "many lines";
+    EXPECT_GT(danach->yMin, lastWord) << "the next field below the text";
+
+    const std::string png = testsupport::RenderPdfPage(pdf, 1, 96, pdf + ".page");
+    ASSERT_FALSE(png.empty());
+    std::istringstream redBox(ColourBounds(png, "r > 180 and g < 90 and b < 90"));
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    ASSERT_TRUE(redBox >> x0 >> y0 >> x1 >> y1) << "the red word is red";
+    // Points to pixels at 96 dots an inch.
+    const double k = 96.0 / 72.0;
+    EXPECT_NEAR(x0, red->xMin * k, 3.0);
+    EXPECT_NEAR(x1, red->xMax * k, 3.0);
+    EXPECT_GT(y1, red->yMin * k);
+    EXPECT_LT(y0, red->yMax * k);
+
+    // The 60 x 20 picture in a 200 x 100 box (less its frame's pixel):
+    // 198 wide and 66 high, in the box's middle.
+    const CPdfWord* photoLabel = Find(words, "Photo");
+    ASSERT_NE(photoLabel, nullptr);
+    std::istringstream blueBox(ColourBounds(png, "b > 180 and r < 90 and g < 90"));
+    ASSERT_TRUE(blueBox >> x0 >> y0 >> x1 >> y1) << "the picture is there";
+    EXPECT_NEAR(x1 - x0, 198, 3.0);
+    EXPECT_NEAR(y1 - y0, 66, 3.0);
+    EXPECT_NEAR(x0, photoLabel->xMin * k + 1, 3.0);
+    const double boxTop = danach->yMin * k + (160 - 100);
+    EXPECT_NEAR(y0 - boxTop, (100 - 66) / 2.0, 4.0) << "centred in its box";
+    EXPECT_LT(x1, photoLabel->xMin * k + 200 + 2) << "the blank field's box has none";
+}
+
+// A rich-text field whose text runs over the page end goes on at the next
+// page's top; the field after it follows its end there.
+TEST_F(FormPrintViews, ARichTextFieldGoesOnOverThePageEnd)
+{
+    CFormBase* form = MakeForm("Lang");
+    SetText(*Place(*form, kText, "First", flpLeft, RECT {80, 20, 280, 44}), "Anfang");
+    CDBField* memo = Place(*form, kText, "Memo", flpLeft, RECT {80, 620, 380, 644});
+    SetText(*Place(*form, kText, "After", flpLeft, RECT {80, 660, 380, 684}), "Danach");
+    SetRichText(*memo, ManyWords("Wort", 150), "Rotwort");
+    ASSERT_NE(Open<CFieldFormWnd>(form, RECT {0, 0, 600, 500}), nullptr);
+    const std::vector<CPdfWord> words = testsupport::ReadPdfWords(Print({form}, "richpages"));
+    const CPdfWord* danach = Find(words, "Danach");
+    ASSERT_NE(danach, nullptr);
+    int pageOne = 0, pageTwo = 0;
+    double lastOnTwo = 0;
+    for (int i = 1; i <= 150; ++i) {
+        const std::string word = "Wort" + std::to_string(i);
+        EXPECT_EQ(std::count_if(words.begin(), words.end(), [&](const CPdfWord& w) { return w.text == word; }), 2)
+            << word;
+    }
+    for (const CPdfWord& word : words) {
+        if (word.text.rfind("Wort", 0) != 0)
+            continue;
+        (word.page == 1 ? pageOne : pageTwo) += 1;
+        if (word.page == 2)
+            lastOnTwo = std::max(lastOnTwo, word.yMax);
+    }
+    EXPECT_GT(pageOne, 0);
+    EXPECT_GT(pageTwo, 0) << "went on over the page end";
+    EXPECT_EQ(danach->page, 2);
+    EXPECT_GT(danach->yMin, lastOnTwo);
+    EXPECT_LT(danach->yMin - lastOnTwo, ScreenPt(16) + 20);
 }
 
 // A field that does not fit below the print position starts a new page at
