@@ -377,6 +377,39 @@ TEST(NoteRoadPrint, APreviewOfTheSelectedTopicShowsItsCaption)
     session.Quit();
 }
 
+// File > Print Preview of a form picked in the Selector: its fields' labels,
+// values and frames near the page's top, through the form's window; the
+// long value wraps inside its box, so nothing reaches the page's lower half.
+TEST(NoteRoadPrint, APreviewOfTheSelectedFormShowsItsFields)
+{
+    ASSERT_TRUE(gdi::EnsureGuiApplication());
+    const std::string file = qbxhost::GetDefaultDataFile();
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    ASSERT_EQ(RunProgram({QBX_PROGRAM, "new", file}).rfind("0:", 0), 0u);
+    const std::string form = AddedID({QBX_PROGRAM, "add", file, "--kind", "form", "--caption", "Bestellung"});
+    ASSERT_FALSE(form.empty());
+    ASSERT_FALSE(AddedID({QBX_PROGRAM, "field", file, form, "--kind", "text", "--caption", "Kunde"}).empty());
+    ASSERT_FALSE(AddedID({QBX_PROGRAM, "field", file, form, "--kind", "check", "--caption", "Bezahlt"}).empty());
+    ASSERT_EQ(RunProgram({QBX_PROGRAM, "record", file, form,
+                          "Kunde=Adelheid Müller aus Köln mit einem Namen, der umbricht", "Bezahlt=1"})
+                  .rfind("0:", 0),
+              0u);
+    uiqt::CQtFace face;
+    ui::CScopedHeadlessPrompt prompt;
+    CSession session;
+    ASSERT_TRUE(session.IsStarted());
+    session.Pick(1);
+    QMainWindow* shown = nullptr;
+    QWidget* page = OpenPreviewPage(session, shown, 150);
+    ASSERT_NE(page, nullptr);
+    SaveScreenshot(*shown, "quillbox_print_preview_form.png");
+    const QImage picture = page->grab().toImage();
+    EXPECT_GT(InkIn(picture, QRect(0, 0, page->width(), page->height() / 4)), 150);
+    EXPECT_EQ(InkIn(picture, QRect(0, page->height() / 2, page->width(), page->height() / 2)), 0);
+    QTest::keyClick(shown->findChildren<QPushButton*>().front(), Qt::Key_Escape);
+    session.Quit();
+}
+
 // File > Print of the note the user typed into: the print dialog's Print
 // sends it to the system's default printer (a private print service's
 // queue), whose document holds the note's text; the environment the

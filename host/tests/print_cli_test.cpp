@@ -1,10 +1,12 @@
 // qbx print in fresh processes: a data file made by qbx add, with topics
 // expanded and collapsed, notes in non-ASCII text, an attachment, a divider
 // and a picture, printed into a PDF file that poppler's pdftotext and
-// pdfimages read back; the data file keeps its bytes and its time. And the
+// pdfimages read back; the data file keeps its bytes and its time; without
+// a file to print to, the job in the system's default queue. And the
 // command lines qbx refuses, with their exit codes and one-line errors.
 #include "host/tests/qbx_run.h"
 
+#include "tests/support/cupsserver.h"
 #include "tests/support/testfolders.h"
 #include "tests/support/testpdf.h"
 #include "tests/support/testprocess.h"
@@ -145,6 +147,9 @@ TEST_F(QbxPrint, OtherKindsPrintTheirTextsInPrintOrderAndTheFileStaysAsItWas)
         Add({"--kind", "task", "--begin", year + "-01-15 09:00", "--end", year + "-01-15 10:00", "--text", "Zahnarzt"});
     const std::string filter = Add({"--kind", "filter", "--caption", "Saatkataloge"});
     const std::string report = Add({"--kind", "report", "--caption", "Monatsbericht"});
+    // An object made from a file keeps no picture of its own: its caption.
+    testsupport::WriteFile(m_Folder + "/plan.txt", "beds and paths");
+    const std::string object = Add({"--kind", "ole", "--file", m_Folder + "/plan.txt", "--caption", "Gartenplan"});
     const Result tree = RunQbx({"tree", m_File});
     ASSERT_EQ(tree.code, 0) << tree.output;
     auto idOf = [&](const std::string& kindAndCaption) {
@@ -172,7 +177,7 @@ TEST_F(QbxPrint, OtherKindsPrintTheirTextsInPrintOrderAndTheFileStaysAsItWas)
     const std::string bytes = testsupport::ReadFile(m_File);
     const std::string pdf = m_Folder + "/other.pdf";
     const Result printed = RunQbx({"print", m_File, Trim(email.output), Trim(delivery.output), form, stock,
-                                   Trim(begonie.output), calendar, january, task, filter, report,
+                                   Trim(begonie.output), calendar, january, task, filter, report, object,
                                    Trim(customer.output), "--to", pdf});
     ASSERT_EQ(printed.code, 0) << printed.output;
     const std::string text = testsupport::ReadPdfText(pdf);
@@ -181,7 +186,7 @@ TEST_F(QbxPrint, OtherKindsPrintTheirTextsInPrintOrderAndTheFileStaysAsItWas)
     // field prints its value through the form's window.
     const std::vector<std::string> expected = {"Saatgut",  "März",     "Wurzel",        "Adelheid", "Anemone",
                                                "Begonie",  "Begonie",  "Zahnarzt",      "Zahnarzt", "Zahnarzt",
-                                               "Saatkataloge", "Report", "Adelheid"};
+                                               "Saatkataloge", "Report", "Gartenplan", "Adelheid"};
     std::vector<std::string> seen;
     std::copy_if(words.begin(), words.end(), std::back_inserter(seen),
                  [&](const std::string& w) { return std::find(expected.begin(), expected.end(), w) != expected.end(); });
@@ -192,6 +197,27 @@ TEST_F(QbxPrint, OtherKindsPrintTheirTextsInPrintOrderAndTheFileStaysAsItWas)
     EXPECT_EQ(testsupport::ReadFile(m_File), bytes);
     EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
     EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+}
+
+// Without --to the job goes to the environment's printer, the system's
+// default queue (a private print service's), whose document holds the
+// items' texts in order; no PDF file is written beside the data file.
+TEST_F(QbxPrint, WithoutAFileTheJobGoesToTheDefaultPrinter)
+{
+    testsupport::CCupsServer server;
+    std::string why;
+    ASSERT_TRUE(server.Start(&why)) << why;
+    const std::string first = Add({"--kind", "note", "--caption", "Roses", "--text", "Rosen schneiden im März"});
+    const std::string second = Add({"--kind", "note", "--caption", "Tulips", "--text", "Tulpen im Herbst"});
+    const Result printed = RunQbx({"print", m_File, first, second});
+    ASSERT_EQ(printed.code, 0) << printed.output;
+    ASSERT_TRUE(server.WaitForJobs(1));
+    const std::vector<std::string> documents = server.SpooledDocuments();
+    ASSERT_EQ(documents.size(), 1u);
+    const std::vector<std::string> words = Words(testsupport::ReadPdfText(documents.front()));
+    EXPECT_EQ(words, (std::vector<std::string> {"Rosen", "schneiden", "im", "März", "Tulpen", "im", "Herbst"}));
+    for (const auto& entry : std::filesystem::directory_iterator(m_Folder))
+        EXPECT_NE(entry.path().extension(), ".pdf") << entry.path();
 }
 
 // What qbx print refuses: exit code, one line naming what is wrong, and no

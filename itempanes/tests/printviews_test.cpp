@@ -299,7 +299,7 @@ TEST_F(PrintViews, AnEmptyCaptionOrNamePrintsNothingAndYStays)
 }
 
 // Topics as they stand: expanded, the children through their own views
-// (web pages and links left out); collapsed, the summary of the subtree;
+// (web pages, links and file managers left out); collapsed, the summary of the subtree;
 // nested ones each as they stand. The tree is as it was afterwards.
 TEST_F(PrintViews, TopicsPrintTheirChildrenExpandedAndTheirSummaryCollapsed)
 {
@@ -307,6 +307,8 @@ TEST_F(PrintViews, TopicsPrintTheirChildrenExpandedAndTheirSummaryCollapsed)
     AddNote(pOuter, "First", "alpha beta");
     Add(pOuter, NT_WEB_PAGE, "Webpage");
     Add(pOuter, NT_FILE_LINK, "Filelink");
+    Add(pOuter, NT_FOLDER_LINK, "Folderlink");
+    Add(pOuter, NT_FILE_MANAGER, "Filemanager");
     CElement* pOpen = Add(pOuter, NT_TOPIC, "Open");
     AddNote(pOpen, "Second", "gamma");
     CElement* pShut = Add(pOuter, NT_TOPIC, "Shut");
@@ -327,6 +329,8 @@ TEST_F(PrintViews, TopicsPrintTheirChildrenExpandedAndTheirSummaryCollapsed)
     const auto npos = static_cast<long>(printed.size());
     EXPECT_EQ(at("Webpage"), npos);
     EXPECT_EQ(at("Filelink"), npos);
+    EXPECT_EQ(at("Folderlink"), npos);
+    EXPECT_EQ(at("Filemanager"), npos);
     EXPECT_EQ(at("Outer"), npos) << "an expanded topic prints no caption";
     EXPECT_EQ(at("Open"), npos);
     // In order: the first note, the open topic's note, the shut topic's

@@ -182,6 +182,31 @@ TEST_F(RichTextPrint, AFirstPageBeginsBelowAnEarlierItem)
     EXPECT_EQ(Words(testsupport::ReadPdfText(m_Path)), expected);
 }
 
+// Through the editor's printing the note makes no item start of its own:
+// where one item a page is the rule, the note still begins on the earlier
+// item's page, right below it.
+TEST_F(RichTextPrint, ThroughTheEditorsPrintingTheNoteStartsNoPageOfItsOwn)
+{
+    LoadNote(LongNote(60));
+    m_pEnvironment->m_bAllowMultiple = 0;
+    CElement* pFirst = Make(NT_NOTE, "Earlier");
+    m_Provider.Add(*pFirst, 4);
+    m_Nodes.push_back(pFirst->GetID());
+    AddNote();
+    ASSERT_TRUE(PrintJob());
+    double earlierBottom = 0, noteTop = 0;
+    for (const testsupport::CPdfWord& word : testsupport::ReadPdfWords(m_Path)) {
+        if (word.page == 1 && word.text == "4")
+            earlierBottom = word.yMax;
+        if (word.page == 1 && word.text == "Paragraph1")
+            noteTop = word.yMin;
+    }
+    ASSERT_GT(earlierBottom, 0);
+    ASSERT_GT(noteTop, 0) << "the note begins on the earlier item's page";
+    EXPECT_GT(noteTop, earlierBottom);
+    EXPECT_LT(noteTop - earlierBottom, 0.4 * 72) << "with no spacing of an item's start";
+}
+
 // A preview run to page 4 records each page it passes; the next run to
 // page 5 takes pages 1 to 4 from the records and draws only page 5, and
 // stops there with more pages to come.
@@ -224,6 +249,41 @@ TEST_F(RichTextPrint, APreviewWithItsPagesRecordedDrawsOnlyThePageShown)
     const auto* last = dynamic_cast<const CTerPreviewPageInfo*>(pages->GetPreviewPageInfo(count));
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(last->m_nNextPosition, 0) << "the text ended on it";
+    SelectObject(screen.m_hDC, old);
+    DeleteObject(bitmap);
+}
+
+// The preview of page n asks the editor for its page n - 1 (it counts
+// from 0): page 1 shows the text from its start to where the editor's
+// second page starts, page 2 from there on, each in a run of its own
+// without records of the pages before.
+TEST_F(RichTextPrint, ThePreviewOfPageNDrawsTheEditorsPageCountedFromNought)
+{
+    LoadNote(LongNote(160));
+    AddNote();
+    ASSERT_GT(m_ter.GetPageCount(), 2);
+    CDC screen;
+    ASSERT_TRUE(screen.CreateCompatibleDC(nullptr));
+    HBITMAP bitmap = CreateCompatibleBitmap(screen.m_hDC, 300, 400);
+    HGDIOBJ old = SelectObject(screen.m_hDC, bitmap);
+    for (int page : {1, 2}) {
+        SCOPED_TRACE(page);
+        CPrintEngine engine(m_Doc, pagesettertest::TextFont(), m_Environments, 0);
+        engine.SetNodes(m_Nodes);
+        engine.SetPrintViewProvider(&m_Provider);
+        engine.SetPreviewPage(page);
+        ASSERT_TRUE(engine.StartPrinting("", false, &screen));
+        EXPECT_EQ(m_Provider.m_pNote->Print(engine), 1);
+        EXPECT_TRUE(engine.GetHaveMorePages());
+        CPreviewPageInfoMap* pages = engine.GetPreviewHash(false)->GetPreviewPageInfoMap(m_Nodes.front(), false);
+        ASSERT_NE(pages, nullptr);
+        const auto* shown = dynamic_cast<const CTerPreviewPageInfo*>(pages->GetPreviewPageInfo(page));
+        ASSERT_NE(shown, nullptr);
+        long end = 0;
+        ASSERT_TRUE(TerGetPageStart(m_ter.GetTerWindow(), page, &end));
+        EXPECT_EQ(shown->m_nNextPosition, end) << "the editor's page " << page - 1 << " ends there";
+        engine.EndPrinting();
+    }
     SelectObject(screen.m_hDC, old);
     DeleteObject(bitmap);
 }
