@@ -290,6 +290,32 @@ BOOL CListCtrl::GetSubItemRect(int item, int subItem, int, CRect& rect) const
     return TRUE;
 }
 
+BOOL CListCtrl::GetAccessibleRow(int row, ui::AccessibleRow& out)
+{
+    if (!Within(row, m_items.size()))
+        return FALSE;
+    const Item& item = m_items[static_cast<size_t>(row)];
+    out = ui::AccessibleRow();
+    out.name = item.texts.empty() ? std::string() : item.texts.front();
+    for (size_t column = 1; column < m_columns.size() && column < item.texts.size(); ++column) {
+        if (item.texts[column].empty())
+            continue;
+        if (!out.description.empty())
+            out.description += "; ";
+        out.description += m_columns[column].heading + ": " + item.texts[column];
+    }
+    out.selected = (item.state & LVIS_SELECTED) != 0;
+    out.enabled = IsWindowEnabled() != FALSE;
+    CRect client;
+    GetClientRect(&client);
+    const int top = kHeaderHeight + (row - m_nTopIndex) * kRowHeight;
+    const CRect shown(client.left, std::max<int>(top, kHeaderHeight), client.right,
+                      std::min<int>(top + kRowHeight, client.bottom));
+    if (row >= m_nTopIndex && shown.top < shown.bottom && shown.left < shown.right)
+        out.rect = shown;
+    return TRUE;
+}
+
 int CListCtrl::HitTest(CPoint point) const
 {
     if (point.y < kHeaderHeight || point.x < 0)

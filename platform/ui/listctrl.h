@@ -7,6 +7,7 @@
 // read back by pixel. User-interface thread only.
 #pragma once
 
+#include "platform/ui/accessible.h"
 #include "platform/ui/listviewstates.h"
 #include "platform/ui/notifycodes.h"
 #include "platform/ui/wnd.h"
@@ -103,7 +104,7 @@ struct LVFINDINFO {
 class CEdit;
 class CImageList;
 
-class CListCtrl : public CWnd {
+class CListCtrl : public CWnd, public ui::IAccessibleRows {
 public:
     CListCtrl();
     ~CListCtrl() override;
@@ -187,6 +188,14 @@ public:
     // the parent: a cell the parent skipped keeps what the parent drew,
     // the others get their text.
     void Paint(HDC dc);
+
+    // A screen reader reads each row as its first column's text, the other
+    // columns under their headings as its description; the focused row is
+    // the current one.
+    int GetAccessibleRowCount() override { return GetItemCount(); }
+    BOOL GetAccessibleRow(int row, ui::AccessibleRow& out) override;
+    int GetAccessibleCurrentRow() override { return GetNextItem(-1, LVNI_FOCUSED); }
+    int GetAccessibleRowAt(POINT point) override { return HitTest(CPoint(point.x, point.y)); }
 
 protected:
     void OnPaint() override;

@@ -503,6 +503,37 @@ BOOL CTreeCtrl::GetItemRect(HTREEITEM handle, RECT* rect, BOOL textOnly) const
     return TRUE;
 }
 
+BOOL CTreeCtrl::GetAccessibleRow(int row, ui::AccessibleRow& out)
+{
+    const std::vector<const Item*> rows = Rows();
+    if (row < 0 || row >= static_cast<int>(rows.size()))
+        return FALSE;
+    const Item* item = rows[static_cast<size_t>(row)];
+    out = ui::AccessibleRow();
+    out.name = item->text;
+    if (GetStyle() & TVS_CHECKBOXES)
+        out.value = GetCheck(Handle(item)) ? "checked" : "not checked";
+    out.level = Level(item);
+    out.selected = item == m_pSelected;
+    out.enabled = IsWindowEnabled() != FALSE;
+    out.expandable = !item->children.empty();
+    out.expanded = out.expandable && (item->state & TVIS_EXPANDED) != 0;
+    CRect client;
+    GetClientRect(&client);
+    const int top = (row - m_nTopIndex) * kRowHeight;
+    const CRect shown(client.left, std::max<int>(top, client.top), client.right,
+                      std::min<int>(top + kRowHeight, client.bottom));
+    if (row >= m_nTopIndex && shown.top < shown.bottom && shown.left < shown.right)
+        out.rect = shown;
+    return TRUE;
+}
+
+int CTreeCtrl::GetAccessibleRowAt(POINT point)
+{
+    const Item* item = Find(HitTest(CPoint(point.x, point.y)));
+    return item ? RowOf(item) : -1;
+}
+
 HTREEITEM CTreeCtrl::HitTest(CPoint point, UINT* flags) const
 {
     UINT where = TVHT_NOWHERE;

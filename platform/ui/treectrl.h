@@ -10,6 +10,7 @@
 // thread only.
 #pragma once
 
+#include "platform/ui/accessible.h"
 #include "platform/ui/notifycodes.h"
 #include "platform/ui/wnd.h"
 
@@ -109,7 +110,7 @@ struct NMTVITEMCHANGE {
     LPARAM lParam = 0;
 };
 
-class CTreeCtrl : public CWnd {
+class CTreeCtrl : public CWnd, public ui::IAccessibleRows {
 public:
     static constexpr int kRowHeight = 17;
     static constexpr int kIndent = 19;
@@ -183,6 +184,14 @@ public:
     int GetTopIndex() const { return m_nTopIndex; }
 
     void Paint(HDC dc);
+
+    // A screen reader reads the rows shown (items whose ancestors are all
+    // expanded) with their depth; a check box's state is a row's value.
+    ui::AccessibleRowsKind GetAccessibleRowsKind() const override { return ui::AccessibleRowsKind::Tree; }
+    int GetAccessibleRowCount() override { return static_cast<int>(Rows().size()); }
+    BOOL GetAccessibleRow(int row, ui::AccessibleRow& out) override;
+    int GetAccessibleCurrentRow() override { return m_pSelected ? RowOf(m_pSelected) : -1; }
+    int GetAccessibleRowAt(POINT point) override;
 
 protected:
     void OnPaint() override;
