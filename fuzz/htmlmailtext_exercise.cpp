@@ -48,5 +48,13 @@ bool ExerciseHTMLMailText(const std::uint8_t* data, std::size_t size)
     });
     if (rewritten && visited == 0)
         return false;
-    return true;
+    // A stored page's pictures: only files inside the page's folder are
+    // asked for, and one not taken leaves the page as it was.
+    std::string page = body;
+    bool outside = false;
+    const int taken = PointPagePicturesIntoFolder(page, "/usr", [&outside](const std::string& path) {
+        outside = outside || path.rfind("/usr/", 0) != 0;
+        return false;
+    });
+    return !outside && taken == 0 && page == body;
 }

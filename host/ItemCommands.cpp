@@ -25,6 +25,7 @@
 #include "corestore/kinds/FolderLinkNode.h"
 #include "corestore/kinds/FormBase.h"
 #include "corestore/kinds/HTMLNoteNode.h"
+#include "corestore/kinds/ImageData.h"
 #include "foundation/HTML2Text.h"
 #include "corestore/managers/UserRequestMgr.h"
 #include "corestore/remote/RemoteFile.h"
@@ -37,6 +38,7 @@
 #include "corestore/mail/EMailNode.h"
 #include "corestore/mail/EmailFilterNode.h"
 #include "corestore/mail/Message.h"
+#include "corestore/texts/HTMLPictureSources.h"
 #include "corestore/texts/TXAttachment.h"
 #include "corestore/search/Search.h"
 #include "corestore/tree/NodeVector.h"
@@ -513,6 +515,24 @@ public:
             const int error = fsutil::ReadFile(m_Path, &html, CFileAttachment::kMaxFileSize);
             if (error != 0)
                 Fail(CannotTake(m_Path, "take the page of"));
+            // The pictures the page keeps in its own folder are kept with
+            // it; nothing else it names is read.
+            std::error_code where;
+            const std::filesystem::path page = std::filesystem::absolute(m_Path, where);
+            CImageContainer& images = pPage->GetHTMLData().GetImages();
+            if (!where)
+                PointPagePicturesIntoFolder(html, page.parent_path().string(), [&images](const std::string& file) {
+                    if (images.HasImage(file))
+                        return true;
+                    CImageData* image = images.AddNewImage();
+                    try {
+                        image->LoadFromFile(file.c_str());
+                    } catch (const CQBXException&) {
+                        images.RemoveImage(images.GetImagesCount() - 1);
+                        return false;
+                    }
+                    return true;
+                });
             pPage->GetHTMLData().SetHTML(html.c_str());
         }
         if (auto* pOle = dynamic_cast<COleNode*>(pItem)) {

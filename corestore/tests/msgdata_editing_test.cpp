@@ -14,9 +14,11 @@
 #include "corestore/kinds/CompressedImage.h"
 #include "corestore/tests/support/ModelFixture.h"
 #include "tests/support/testfolders.h"
+#include "wintools/TextHelpers.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -329,6 +331,65 @@ TEST(HtmlPictureSources, EveryNodeAtTheTopIsSearchedAndKept)
         EXPECT_TRUE(bPath) << c.html << " -> " << html;
         EXPECT_NE(html.find(c.kept), std::string::npos) << c.html << " -> " << html;
     }
+}
+
+// A stored page keeps the pictures of its own folder and below, and reads
+// nothing that lies elsewhere, whatever way the source names it.
+TEST(HtmlPictureSources, APageTakesInThePicturesOfItsOwnFolderOnly)
+{
+    const std::string root = std::filesystem::canonical(testsupport::MakeTempFolder("page-pictures")).string();
+    const std::string folder = root + "/page";
+    std::filesystem::create_directories(folder + "/page_files");
+    std::filesystem::create_directories(root + "/outside");
+    for (const std::string& file : {folder + "/a.png", folder + "/page_files/b c.png", root + "/outside/x.png"})
+        testsupport::WriteFile(file, "picture");
+    std::filesystem::create_symlink(root + "/outside/x.png", folder + "/link.png");
+    struct Case {
+        std::string src;
+        std::string taken;   // the file asked for, empty when none
+    };
+    const Case cases[] = {
+        {"a.png", folder + "/a.png"},
+        {"./page_files/b%20c.png?v=2#top", folder + "/page_files/b c.png"},
+        {"page_files/../a.png", folder + "/a.png"},
+        {"file://" + folder + "/a.png", folder + "/a.png"},
+        {"  " + folder + "/a.png ", folder + "/a.png"},
+        {"../outside/x.png", ""},
+        {root + "/outside/x.png", ""},
+        {"file://" + root + "/outside/x.png", ""},
+        {"link.png", ""},   // a link inside that leads outside
+        {"missing.png", ""},
+        {"page_files", ""},   // a folder
+        {"http://127.0.0.1:9/a.png", ""},
+        {"//127.0.0.1/a.png", ""},
+        {"data:image/png;base64,AAAA", ""},
+        {"javascript:a.png", ""},
+        {"a%00.png", ""},
+    };
+    for (const Case& c : cases) {
+        std::string html = "<html><body><p>before <img src=\"" + c.src + "\"> after</p></body></html>";
+        const std::string given = html;
+        std::vector<std::string> asked;
+        const int taken = PointPagePicturesIntoFolder(html, folder, [&](const std::string& path) {
+            asked.push_back(path);
+            return true;
+        });
+        SCOPED_TRACE(c.src);
+        if (c.taken.empty()) {
+            EXPECT_TRUE(asked.empty());
+            EXPECT_EQ(taken, 0);
+            EXPECT_EQ(html, given);
+            continue;
+        }
+        ASSERT_EQ(asked, std::vector<std::string> {c.taken});
+        EXPECT_EQ(taken, 1);
+        EXPECT_NE(html.find(Path2Url(c.taken)), std::string::npos) << html;
+        EXPECT_NE(html.find("after"), std::string::npos) << html;
+    }
+    // A picture the caller could not take keeps its source.
+    std::string html = "<p><img src=\"a.png\"></p>";
+    EXPECT_EQ(PointPagePicturesIntoFolder(html, folder, [](const std::string&) { return false; }), 0);
+    EXPECT_EQ(html, "<p><img src=\"a.png\"></p>");
 }
 
 TEST_F(MsgDataEditing, HtmlWithTwoEmbeddedPicturesBecomesRtfWithBothPlaced)

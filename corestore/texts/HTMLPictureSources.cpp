@@ -10,7 +10,9 @@
 #include <libxml/HTMLtree.h>
 #include <libxml/tree.h>
 
+#include <cctype>
 #include <climits>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -134,4 +136,60 @@ bool ExpandHtmlPictureSources(std::string& html, const CTXAttachments& objects)
         source = path;
         return true;
     });
+}
+
+namespace {
+
+// The file a page's picture source names, as a full path without links;
+// empty for a source that names no local file.
+std::string LocalFileOfSource(const std::string& source, const std::filesystem::path& folder)
+{
+    std::string src = source;
+    while (!src.empty() && std::isspace(static_cast<unsigned char>(src.front())))
+        src.erase(src.begin());
+    while (!src.empty() && std::isspace(static_cast<unsigned char>(src.back())))
+        src.pop_back();
+    if (src.empty() || src.rfind("//", 0) == 0)
+        return {};
+    std::string path;
+    const std::size_t colon = src.find(':');
+    const std::size_t slash = src.find_first_of("/?#");
+    if (colon != std::string::npos && (slash == std::string::npos || colon < slash)) {
+        if (!StartsNoCase(src, "file:"))
+            return {};
+        path = Url2Path(src);
+    } else {
+        path = UrlDecode(src.substr(0, src.find_first_of("?#")));
+        if (!path.empty() && path.front() != '/')
+            path = (folder / path).string();
+    }
+    if (path.empty() || path.find('\0') != std::string::npos)
+        return {};
+    std::error_code error;
+    const std::filesystem::path file = std::filesystem::canonical(path, error);
+    if (error || !std::filesystem::is_regular_file(file, error))
+        return {};
+    return file.string();
+}
+
+}  // namespace
+
+int PointPagePicturesIntoFolder(std::string& html, const std::string& folder,
+                                const std::function<bool(const std::string& path)>& take)
+{
+    std::error_code error;
+    const std::filesystem::path root = std::filesystem::canonical(folder, error);
+    if (error)
+        return 0;
+    const std::string inside = root.string() == "/" ? root.string() : root.string() + "/";
+    int taken = 0;
+    RewriteHtmlPictureSources(html, [&](std::string& src) {
+        const std::string file = LocalFileOfSource(src, root);
+        if (file.empty() || file.rfind(inside, 0) != 0 || !take(file))
+            return false;
+        src = Path2Url(file);
+        ++taken;
+        return true;
+    });
+    return taken;
 }

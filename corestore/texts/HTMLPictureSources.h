@@ -20,3 +20,12 @@ bool RewriteHtmlPictureSources(std::string& html, const std::function<bool(std::
 // True when at least one source was set; the HTML is then the whole
 // document's markup again.
 bool ExpandHtmlPictureSources(std::string& html, const CTXAttachments& objects);
+
+// Hands every IMG source of a page that names a file inside the page's own
+// folder or below it (a relative path or a file address; symbolic links
+// resolved) to take, with the file's full path; a source taken becomes that
+// file's address. Sources elsewhere (another folder, the network, data)
+// are left as they are and nothing is asked of them. The number of sources
+// taken; the HTML is the whole document's markup again when above 0.
+int PointPagePicturesIntoFolder(std::string& html, const std::string& folder,
+                                const std::function<bool(const std::string& path)>& take);

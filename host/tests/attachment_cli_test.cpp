@@ -2,13 +2,19 @@
 // again comes back byte for byte, Debian's olefile finds its bytes after
 // their count in the item's node stream, and a file too large for the count
 // is refused.
+#include "corestore/document/DataFileDocument.h"
+#include "corestore/document/QBX.h"
+#include "corestore/kinds/HTMLNoteNode.h"
+#include "corestore/kinds/ImageData.h"
 #include "host/tests/qbx_run.h"
 #include "tests/support/testfolders.h"
 #include "tests/support/testprocess.h"
+#include "wintools/TextHelpers.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <sys/stat.h>
@@ -167,6 +173,40 @@ TEST_F(AttachmentRoundTrip, AnImageWrittenOutHasPillowsPixels)
         png, out});
     ASSERT_EQ(same.code, 0) << same.output;
     EXPECT_EQ(Trim(same.output), "True");
+}
+
+// A page stored as an HTML note keeps the pictures of its own folder, so
+// that they show when the page's files are gone; what it names elsewhere is
+// neither read nor changed.
+TEST_F(AttachmentRoundTrip, AnHtmlNoteKeepsThePicturesOfItsPagesFolder)
+{
+    ASSERT_EQ(RunQbx({"new", m_Path}).code, 0);
+    const std::string site = std::filesystem::canonical(m_Folder).string() + "/site";
+    std::filesystem::create_directories(site + "/page_files");
+    testsupport::WriteFile(site + "/page_files/rose.png", "rose bytes");
+    testsupport::WriteFile(m_Folder + "/secret.png", "not for the note");
+    testsupport::WriteFile(site + "/page.html",
+                           "<html><body><p>Roses</p><img src=\"page_files/rose.png\"><img src=\"../secret.png\">"
+                           "<img src=\"http://127.0.0.1:9/r.png\"></body></html>");
+    Result added = RunQbx({"add", m_Path, "--kind", "htmlnote", "--file", site + "/page.html"});
+    ASSERT_EQ(added.code, 0) << added.output;
+
+    CDataFileDocument doc;
+    ASSERT_TRUE(doc.Open(m_Path, CDataFileDocument::Questions::DontAsk));
+    CQBXID id;
+    id.SetIDString(Trim(added.output));
+    auto* note = dynamic_cast<CHTMLNoteNode*>(doc.GetDocument().GetNodeByID(id, true, true));
+    ASSERT_NE(note, nullptr);
+    const CImageContainer& images = note->GetHTMLData().GetImages();
+    ASSERT_EQ(images.GetImagesCount(), 1);
+    const CImageData* rose = images.GetImage(0);
+    EXPECT_EQ(rose->GetPath(), site + "/page_files/rose.png");
+    const CSimpleRowBytes& bytes = rose->GetFileBytes();
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.GetBuffer()), rose->GetFileLength()), "rose bytes");
+    const std::string html = note->GetHTMLData().GetHTML();
+    EXPECT_NE(html.find("src=\"" + Path2Url(site + "/page_files/rose.png") + "\""), std::string::npos) << html;
+    EXPECT_NE(html.find("src=\"../secret.png\""), std::string::npos) << html;
+    EXPECT_NE(html.find("src=\"http://127.0.0.1:9/r.png\""), std::string::npos) << html;
 }
 
 TEST_F(AttachmentRoundTrip, AFileLinkKeepsItsAbsolutePath)
