@@ -11,6 +11,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/notifycodes.h"
+#include "platform/wintypes/activatemessages.h"
 #include "platform/xdg/xdgdirs.h"
 #include "wintools/TextHelpers.h"
 
@@ -277,6 +278,15 @@ LRESULT CHTMLNoteWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     if (message != 0 && message == WM_QB_DOCUMENT_COMPLETED) {
         RestorePictures();
         return 0;
+    }
+    if (message == WM_MOUSEACTIVATE) {
+        // With the font box focused, a click into the note only brings the
+        // focus back to the note.
+        if (m_IECtrl.GetSafeHwnd())
+            m_IECtrl.SetFocus();
+        if (m_bFontBoxFocus)
+            return MA_ACTIVATEANDEAT;
+        return CElementWnd::WindowProc(message, wParam, lParam);
     }
     if (message == WM_NOTIFY && lParam) {
         auto* header = reinterpret_cast<NMHDR*>(lParam);

@@ -11,6 +11,7 @@
 #include "platform/browser/browser.h"
 #include "platform/gdiqt/gdiqt.h"
 #include "platform/ui/fontdialog.h"
+#include "platform/ui/notifycodes.h"
 #include "platform/uiqt/qtface.h"
 #include "platform/uiqt/qtpeer.h"
 #include "tests/support/qtwait.h"
@@ -20,6 +21,8 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLineEdit>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -138,6 +141,47 @@ TEST_F(HTMLNoteQt, APictureWhoseFileWasDeletedShowsAgain)
     EXPECT_TRUE(testsupport::RunQtUntil([&] { return CountPixels(wnd, QColor(255, 0, 0)) >= 80 * 60; }));
     wnd.SaveContent();
     EXPECT_EQ(std::string(m_pNote->GetHTMLData().GetHTML()).find("/img"), std::string::npos);
+}
+
+// While the host's font box has the focus, a click into the note only
+// brings the focus back to the note: the selection stays, so a key typed
+// next replaces it. Without the font box the click places the caret.
+TEST_F(HTMLNoteQt, AClickWhileTheFontBoxHasTheFocusOnlyBringsTheFocusBack)
+{
+    m_pNote->GetHTMLData().SetHTML("<html><body><p>alpha beta gamma</p></body></html>");
+    CHTMLNoteWnd wnd;
+    ASSERT_TRUE(Open(wnd));
+    browser::IBrowserDocument* document = wnd.GetIECtrl().GetDHtmlDocument();
+    QWidget* host = uiqt::GetWidget(wnd.GetIECtrl());
+    QWidget* view = host ? host->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    QWidget* input = view ? view->focusProxy() : nullptr;
+    ASSERT_NE(input, nullptr);
+    // The font box stands beside the note in the main window.
+    QLineEdit box(uiqt::GetWidget(m_Main));
+    box.show();
+    auto tellFontBox = [&](UINT code) {
+        NMHDR focus {nullptr, CIECtrl::kFontBoxId, code};
+        wnd.SendMessage(WM_NOTIFY, CIECtrl::kFontBoxId, reinterpret_cast<LPARAM>(&focus));
+    };
+    // All selected, the focus in the box, a click into the words, a key.
+    auto clickFromTheBoxAndType = [&](const char* typed) {
+        EXPECT_TRUE(wnd.OnCmdMsg(57642, CN_COMMAND, nullptr, nullptr));   // select all
+        EXPECT_TRUE(testsupport::RunQtUntil([&] { return !document->GetSelectionText().empty(); }));
+        const std::string before = document->GetBodyText();
+        box.setFocus();
+        EXPECT_TRUE(testsupport::RunQtUntil([&] { return QApplication::focusWidget() == &box; }));
+        QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(30, 16));
+        EXPECT_TRUE(testsupport::RunQtUntil([&] { return QApplication::focusWidget() == input; }));
+        QTest::keyClicks(input, typed);
+        EXPECT_TRUE(testsupport::RunQtUntil([&] { return document->GetBodyText() != before; }));
+        return document->GetBodyText();
+    };
+
+    tellFontBox(NM_SETFOCUS);
+    EXPECT_EQ(clickFromTheBoxAndType("X"), "X");
+
+    tellFontBox(NM_KILLFOCUS);
+    EXPECT_EQ(clickFromTheBoxAndType("Y"), "XY");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/browserweb/browserweb.h"
 #include "platform/browserweb/hostobject.h"
 
+#include "platform/ui/mouseactivate.h"
 #include "platform/ui/wnd.h"
 #include "platform/uiqt/qtconvert.h"
 #include "platform/uiqt/qtpeer.h"
@@ -8,9 +9,11 @@
 #include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QEventLoop>
+#include <QFocusEvent>
 #include <QFile>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPointer>
@@ -104,6 +107,8 @@ private:
     std::vector<std::string> DroppedFiles(const QMimeData* data) const;
 
     CWebDocument& m_document;
+    // The page's last focus came with a mouse press.
+    bool m_bFocusByPress = false;
 };
 
 QString Commands()
@@ -193,6 +198,8 @@ public:
         QObject::connect(m_pPage, &QWebEnginePage::loadStarted, [this] { m_bBusy = true; });
         QObject::connect(m_pPage, &QWebEnginePage::loadFinished, [this](bool) { OnLoaded(); });
         if (parent) {
+            // The host window's focus is the page's.
+            parent->setFocusProxy(m_pView);
             parent->installEventFilter(m_pView);
             m_pView->setGeometry(parent->rect());
         }
@@ -670,6 +677,20 @@ bool CView::eventFilter(QObject* watched, QEvent* event)
     // The host window's widget: the view fills it.
     if (watched == parentWidget() && event->type() == QEvent::Resize)
         setGeometry(parentWidget()->rect());
+    // A press that moved the focus into the page is offered to the host
+    // window (and its parents) first, as a press into a window is.
+    if (watched == focusProxy() && event->type() == QEvent::FocusIn)
+        m_bFocusByPress = static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason;
+    if (watched == focusProxy() && event->type() == QEvent::MouseButtonPress) {
+        const bool focusMoved = m_bFocusByPress;
+        m_bFocusByPress = false;
+        const auto* press = static_cast<QMouseEvent*>(event);
+        const HWND host = parentWidget() ? reinterpret_cast<HWND>(parentWidget()->property("qbxWindow").value<quintptr>())
+                                         : nullptr;
+        if (focusMoved && host &&
+            ui::IsPressEatenByMouseActivate(host, press->button() == Qt::RightButton ? WM_RBUTTONDOWN : WM_LBUTTONDOWN))
+            return true;
+    }
     // Keys typed in the page reach the host first.
     if (event->type() == QEvent::KeyPress && watched == focusProxy()) {
         IDocHostUIHandler* handler = m_document.GetUIHandler();
