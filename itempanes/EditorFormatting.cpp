@@ -1,6 +1,7 @@
 #include "itempanes/EditorFormatting.h"
 
 #include "itempanes/FormatDialogs.h"
+#include "itempanes/ParagraphDlg.h"
 #include "itempanes/QBTer.h"
 
 #include "corestore/document/QBXOptions.h"
@@ -40,8 +41,6 @@ constexpr UINT kResetIndentation = 0x400;
 // Bold, underline, italics, strikeout, subscript and superscript: the
 // editor's own style bits.
 constexpr UINT kResetStyles = 0x3F;
-
-constexpr COLORREF kAutomatic = static_cast<COLORREF>(-1);
 
 }  // namespace
 
@@ -112,6 +111,51 @@ void ApplyListPaletteItem(CQBTer& editor, int item)
                    engine->GetDocument().GetParaStart(last) + engine->GetDocument().m_vParas[last].GetLength());
 }
 
+bool RunParagraphDialog(CQBTer& editor, CWnd* parent)
+{
+    ter::CEditor* engine = TerGetEditor(editor.GetTerWindow());
+    if (!engine)
+        return false;
+    const ter::CDocument& doc = engine->GetDocument();
+    const std::size_t para = doc.Locate(engine->GetCaret()).nPara;
+    if (para >= doc.m_vParas.size())
+        return false;
+    const ter::CParaFormat& now = doc.GetParaFormat(doc.m_vParas[para].nParaFormat);
+    // The dialog speaks in the rich-edit control's terms: the first line's
+    // indent and the other lines' offset from it.
+    PARAFORMAT2 format{};
+    format.cbSize = sizeof format;
+    format.dwMask = PFM_STARTINDENT | PFM_RIGHTINDENT | PFM_OFFSET | PFM_ALIGNMENT;
+    format.dxStartIndent = now.nLeft + now.nFirst;
+    format.dxRightIndent = now.nRight;
+    format.dxOffset = -now.nFirst;
+    format.wAlignment = editor.MenuSelect(ID_TER_PARA_LEFT)     ? PFA_LEFT
+                        : editor.MenuSelect(ID_TER_PARA_RIGHT)  ? PFA_RIGHT
+                        : editor.MenuSelect(ID_TER_PARA_CENTER) ? PFA_CENTER
+                                                                : 0;
+    CParagraphDlg dialog(format.dwMask, format, parent);
+    if (dialog.DoModal() != IDOK)
+        return false;
+    const PARAFORMAT2& chosen = dialog.GetFormat();
+    std::size_t from = 0, to = 0;
+    engine->GetSelection(from, to);
+    engine->ChangeParagraphs(from, to, [&chosen](ter::CParaFormat& p) {
+        p.nLeft = chosen.dxStartIndent + chosen.dxOffset;
+        p.nFirst = -chosen.dxOffset;
+        p.nRight = chosen.dxRightIndent;
+    });
+    if (chosen.dwMask & PFM_ALIGNMENT) {
+        if (chosen.wAlignment == PFA_LEFT)
+            editor.TerMenu(ID_TER_PARA_LEFT);
+        else if (chosen.wAlignment == PFA_RIGHT)
+            editor.TerMenu(ID_TER_PARA_RIGHT);
+        else if (chosen.wAlignment == PFA_CENTER)
+            editor.TerMenu(ID_TER_PARA_CENTER);
+    }
+    editor.SetFocus();
+    return true;
+}
+
 bool RemoveFormatting(CQBTer& editor, CQBXOptions* options, CWnd* parent)
 {
     UINT mask = options ? static_cast<UINT>(options->GetNumber(kEditorGroup, kRemoveFormattingKey)) : 0;
@@ -148,17 +192,14 @@ bool RemoveFormatting(CQBTer& editor, CQBXOptions* options, CWnd* parent)
     return true;
 }
 
-void ApplyTextColor(CQBTer& editor, CQBXFrame* frame, UINT menuId, UINT ribbonId, bool background,
-                    bool fromRibbon, bool menuToRibbon)
+bool ChosenTextColor(CQBXFrame* frame, UINT menuId, UINT ribbonId, bool background, bool fromRibbon,
+                     bool menuToRibbon, COLORREF& color)
 {
-    HWND ter = editor.GetTerWindow();
-    if (!ter)
-        return;
-    COLORREF color = kAutomatic;
+    color = kAutomatic;
     if (fromRibbon) {
         // A ribbon the frame does not answer for changes nothing.
         if (!frame || !frame->GetColorButtonColor(ribbonId, color))
-            return;
+            return false;
         if (!background && color == kAutomatic)
             color = GetSysColor(COLOR_WINDOWTEXT);
         CBCGPColorMenuButton::SetColorByCmdID(menuId, color);
@@ -167,6 +208,18 @@ void ApplyTextColor(CQBTer& editor, CQBXFrame* frame, UINT menuId, UINT ribbonId
         if (frame && menuToRibbon)
             frame->SetColorButtonColor(ribbonId, color);
     }
+    return true;
+}
+
+void ApplyTextColor(CQBTer& editor, CQBXFrame* frame, UINT menuId, UINT ribbonId, bool background,
+                    bool fromRibbon, bool menuToRibbon)
+{
+    HWND ter = editor.GetTerWindow();
+    if (!ter)
+        return;
+    COLORREF color = kAutomatic;
+    if (!ChosenTextColor(frame, menuId, ribbonId, background, fromRibbon, menuToRibbon, color))
+        return;
     const COLORREF editorColor = color == kAutomatic ? TER_COLOR_AUTO : color;
     if (background)
         TerSetTextBkColor(ter, editorColor, TRUE);

@@ -20,12 +20,22 @@ void ToggleBullet(CQBTer& editor);
 // The list palette's item (0 or below: no list) on the selection; levels
 // follow the paragraphs' indents.
 void ApplyListPaletteItem(CQBTer& editor, int item);
+// The paragraph dialog on the caret's paragraph (indents and alignment);
+// OK gives its indents to the selection's paragraphs and runs the chosen
+// alignment. False when cancelled.
+bool RunParagraphDialog(CQBTer& editor, CWnd* parent);
 // The Remove Formatting dialog and then its choice on the selection; the
 // choice is kept in the options for the next time. False when cancelled.
 bool RemoveFormatting(CQBTer& editor, CQBXOptions* options, CWnd* parent);
 // The selection's text or text background colour, from the menu's colour
 // button or the ribbon's. The ribbon's colour is always copied to the menu
 // button; the menu's to the ribbon only when menuToRibbon is set.
+// The colour those buttons give (automatic: kAutomatic, or the window
+// text colour from the ribbon's text button), the buttons kept alike as
+// above; false when the frame does not answer for the ribbon.
+constexpr COLORREF kAutomatic = static_cast<COLORREF>(-1);
+bool ChosenTextColor(CQBXFrame* frame, UINT menuId, UINT ribbonId, bool background, bool fromRibbon,
+                     bool menuToRibbon, COLORREF& color);
 void ApplyTextColor(CQBTer& editor, CQBXFrame* frame, UINT menuId, UINT ribbonId, bool background,
                     bool fromRibbon, bool menuToRibbon);
 // The background chosen on the menu's colour button stored on the item

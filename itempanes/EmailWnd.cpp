@@ -17,6 +17,7 @@
 #include "wintools/TextHelpers.h"
 #include "itempanes/ItemPaneMessages.h"
 #include "itempanes/MailEncodings.h"
+#include "itempanes/SelectRecipientsDlg.h"
 #include "platform/ui/menu.h"
 #include "plaintools/EMailUtils.h"
 #include "plaintools/StringResources.h"
@@ -129,6 +130,11 @@ CEmailWnd::CEmailWnd()
         MapCommand(id, [this, id] { OnChangeEncoding(id); });
         MapUpdate(id, [this, id](CCmdUI* ui) { OnUpdateChangeEncoding(id, ui); });
     }
+    // The context menu's entry; a recipient label asks the host, which
+    // comes back here.
+    MapCommand(CChangeRecipientsAction::ID_CHANGE_RECIPIENTS, [this] { SelectRecipients(); });
+    MapUpdate(CChangeRecipientsAction::ID_CHANGE_RECIPIENTS,
+              [this](CCmdUI* ui) { ui->Enable(GetNode() && CanSelectRecipients() ? TRUE : FALSE); });
     // The editor answers for the other kinds first.
     MapCommand(ID_EDIT_LINK, [this] { EditHTMLHyperlink(); });
     MapUpdate(ID_EDIT_LINK, [this](CCmdUI* ui) { ui->Enable(GetNode() && IsHTML() && !IsReadOnly()); });
@@ -771,6 +777,37 @@ void CEmailWnd::EnableEditing(bool body, bool fields)
         m_pEditor->SetReadOnly(body ? FALSE : TRUE);
 }
 
+bool CEmailWnd::CanSelectRecipients()
+{
+    for (UINT field : {ID_TO, ID_CC, ID_BCC})
+        if (auto* line = dynamic_cast<CAddressEdit*>(GetDlgItem(field)); line && !line->IsReadOnly())
+            return true;
+    return false;
+}
+
+void CEmailWnd::SelectRecipients()
+{
+    CQBX* qbx = GetQBX();
+    if (!qbx || !CanSelectRecipients())
+        return;
+    constexpr UINT kFields[] = {ID_TO, ID_CC, ID_BCC};
+    CSelectRecipientsDlg dialog(*qbx, this);
+    for (int line = 0; line < CSelectRecipientsDlg::kLines; ++line) {
+        auto* edit = dynamic_cast<CAddressEdit*>(GetDlgItem(kFields[line]));
+        const bool open = edit && !edit->IsReadOnly();
+        dialog.SetLine(static_cast<CSelectRecipientsDlg::Line>(line), open ? edit->GetAddressText() : "", open);
+    }
+    if (dialog.DoModal() != IDOK)
+        return;
+    for (int line = 0; line < CSelectRecipientsDlg::kLines; ++line) {
+        auto* edit = dynamic_cast<CAddressEdit*>(GetDlgItem(kFields[line]));
+        if (edit && !edit->IsReadOnly())
+            edit->SetAddressText(dialog.GetLine(static_cast<CSelectRecipientsDlg::Line>(line)));
+    }
+    // The lines may have grown or shrunk.
+    PostMessage(WM_QB_POST_RESIZE);
+}
+
 void CEmailWnd::OnReadOnlyChanged()
 {
     EnableEditing();
@@ -828,6 +865,19 @@ bool CEmailWnd::ExitEditMode()
     if (IsInFilter())
         HighlightSearchKeys(false);
     return exited;
+}
+
+void CEmailWnd::RememberFocusChild()
+{
+    CWnd* focus = CWnd::GetFocus();
+    if (!focus || !IsChild(focus))
+        return;
+    // The body's editor is offered the commands after this window's own
+    // handlers (which ask before formatting plain text), not first.
+    if (m_pEditor && (focus == m_pEditor || m_pEditor->IsChild(focus)))
+        m_pFocusChild = nullptr;
+    else
+        m_pFocusChild = focus;
 }
 
 CWnd* CEmailWnd::GetActiveWnd() const
@@ -902,9 +952,7 @@ std::string CEmailWnd::GetAttachmentFolderPath()
 
 BOOL CEmailWnd::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info)
 {
-    CWnd* focus = CWnd::GetFocus();
-    if (focus && IsChild(focus) && focus != m_pEditor && (!m_pEditor || !m_pEditor->IsChild(focus)))
-        m_pFocusChild = focus;
+    RememberFocusChild();
     if (CWnd* child = GetActiveWnd())
         if (child->OnCmdMsg(id, code, extra, info))
             return TRUE;

@@ -155,6 +155,7 @@ public:
     static constexpr UINT ID_BULLET_PALETTE_MULTI = 42781;
     static constexpr UINT ID_BULLET_MULTI = 40249;
     static constexpr UINT ID_REMOVE_FORMAT = 40115;
+    static constexpr UINT ID_FORMAT_PARAGRAPH = 40103;
     static constexpr UINT ID_SELECT_ALL = 57642;
     static constexpr UINT ID_UNDO = 57643;
     static constexpr UINT ID_REDO = 57644;
@@ -290,6 +291,12 @@ public:
     void OnAddToAddressBook();
     // Whether the keyboard focus is in the body's editor.
     bool IsEditorFocused() const;
+    // The host's "Select recipients..." (40004) for this message: whether
+    // one of To, Cc and Bcc is shown and takes typing; the dialog edits the
+    // lines as they stand on screen, OK puts them back there (the next save
+    // stores them).
+    bool CanSelectRecipients();
+    void SelectRecipients();
 
     // Paste by the body's kind. 40104, and a plain-text body whose
     // clipboard holds no files and no rich text, paste the text alone (a
@@ -362,6 +369,12 @@ protected:
     // The editor's process notification (WM_TER_PROCESS): its context-menu
     // request shows this window's menu at the point.
     LRESULT OnTerProcesses(WPARAM code, LPARAM point);
+    // The editor got the focus: edit mode, and the caret where it stood
+    // last for a message that keeps its edit state.
+    void OnEditorGotFocus();
+    // The editor lost it: the search keys shown again, and such a message
+    // remembers its caret.
+    void OnEditorLostFocus();
 
 private:
     using CLock = CCountLock;
@@ -376,6 +389,9 @@ private:
     // Selects the sender in the From box of a message being written.
     static void SelectSender(CComboBox& box, const std::string& from);
     CWnd* GetActiveWnd() const;
+    // The focus, when it is in this window, as the child that takes the
+    // commands first (none while the body's editor has it).
+    void RememberFocusChild();
     void ReportSaveFailure(const CQBXException& error) const;
     // Saves, changes the kind (the model converts the body) and shows the
     // body again; the host hears of the switch.

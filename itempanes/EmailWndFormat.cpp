@@ -2,6 +2,8 @@
 // note window's steps, with a plain-text body asked to become RTF first.
 #include "itempanes/EditorFormatting.h"
 #include "itempanes/EmailWnd.h"
+#include "itempanes/IECtrlEx.h"
+#include "itempanes/RichEditWndEx.h"
 
 #include "corestore/document/QBX.h"
 #include "corestore/mail/EMailNode.h"
@@ -10,6 +12,7 @@
 #include "platform/ui/cmdtarget.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <iterator>
 
 namespace {
@@ -25,8 +28,8 @@ constexpr SEditorCommand kAlignments[] = {{CEmailWnd::ID_PARA_LEFT, ID_TER_PARA_
 
 void CEmailWnd::MapFormatCommands()
 {
-    // The HTML body's browser takes no colours from these commands yet:
-    // they are offered for the editor only.
+    // An HTML body's browser takes no background or lists from these
+    // commands: they are offered for the editor only.
     auto formatRule = [this](CCmdUI* cmdUI) { cmdUI->Enable(CanFormat()); };
     for (const SEditorCommand& a : kAlignments) {
         MapCommand(a.id, [this, a] {
@@ -74,9 +77,19 @@ void CEmailWnd::MapFormatCommands()
             if (CanFormat())
                 editorformat::ApplyListPaletteItem(*m_pEditor, m_nListPaletteItem);
         });
-    for (UINT id : {ID_TEXT_COLOR, ID_TEXT_COLOR_RIBBON, ID_TEXT_BK_COLOR, ID_TEXT_BK_COLOR_RIBBON, ID_BK_COLOR, ID_BULLET})
+    for (UINT id : {ID_BK_COLOR, ID_BULLET})
         MapUpdate(id, formatRule);
+    // The text colours reach an HTML body's browser too.
+    for (UINT id : {ID_TEXT_COLOR, ID_TEXT_COLOR_RIBBON, ID_TEXT_BK_COLOR, ID_TEXT_BK_COLOR_RIBBON})
+        MapUpdate(id, [this](CCmdUI* cmdUI) {
+            cmdUI->Enable(CanFormat() || (GetNode() && IsHTML() && m_pHTML && !IsReadOnly()));
+        });
     MapUpdate(ID_BULLET_MULTI, [this](CCmdUI* cmdUI) { cmdUI->Enable(CanFormat()); });
+    // No update handler: the dialog asks for rich text first.
+    MapCommand(ID_FORMAT_PARAGRAPH, [this] {
+        if (GuardFormat())
+            editorformat::RunParagraphDialog(*m_pEditor, this);
+    });
     MapCommand(ID_REMOVE_FORMAT, [this] { OnRemoveFormat(); });
     MapUpdate(ID_REMOVE_FORMAT, [this](CCmdUI* cmdUI) {
         long start = 0, end = 0;
@@ -161,6 +174,22 @@ bool CEmailWnd::GuardFormat()
 
 void CEmailWnd::OnTextColor(bool background, bool fromRibbon)
 {
+    RequireNode();
+    if (IsHTML()) {
+        COLORREF color = editorformat::kAutomatic;
+        if (!m_pHTML || IsReadOnly() ||
+            !editorformat::ChosenTextColor(GetQBXFrame(), background ? ID_TEXT_BK_COLOR : ID_TEXT_COLOR,
+                                           background ? ID_TEXT_BK_COLOR_RIBBON : ID_TEXT_COLOR_RIBBON, background,
+                                           fromRibbon, false, color))
+            return;
+        char value[16] = "transparent";
+        if (color == editorformat::kAutomatic && !background)
+            color = GetSysColor(COLOR_WINDOWTEXT);
+        if (color != editorformat::kAutomatic)
+            std::snprintf(value, sizeof value, "#%02x%02x%02x", GetRValue(color), GetGValue(color), GetBValue(color));
+        m_pHTML->ExecIfEnabled(background ? browser::IDM_BACKCOLOR : browser::IDM_FORECOLOR, value);
+        return;
+    }
     if (!GuardFormat())
         return;
     // The menu's colour stays off the ribbon's button here.
@@ -199,7 +228,28 @@ bool CEmailWnd::DirectCommandRequest(ElementWndCommand command, void* data)
         return false;
     auto* header = static_cast<NMHDR*>(data);
     LRESULT result = 0;
-    if (!GetNode() || IsHTML() || !m_pEditor)
+    const bool get = command == ElementWndCommand::GetCharFormat;
+    if (!GetNode())
+        return true;
+    // A header field that had the focus last takes the boxes' font.
+    RememberFocusChild();
+    if (auto* field = dynamic_cast<CRichEditWndEx*>(GetActiveWnd())) {
+        if (get)
+            field->OnGetCharFormat(header, &result);
+        else
+            field->OnSetCharFormat(header, &result);
+        return true;
+    }
+    if (IsHTML()) {
+        if (m_pHTML && m_pHTML->GetSafeHwnd()) {
+            if (get)
+                m_pHTML->OnGetCharFormat(header, &result);
+            else
+                m_pHTML->OnSetCharFormat(header, &result);
+        }
+        return true;
+    }
+    if (!m_pEditor)
         return true;
     if (command == ElementWndCommand::GetCharFormat) {
         m_pEditor->OnGetCharFormat(header, &result);

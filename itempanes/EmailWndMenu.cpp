@@ -132,7 +132,24 @@ BOOL CEmailWnd::CreatePopupMenu(CMenu& menu)
     s.html = IsHTML();
     s.plain = IsPlainText();
     s.rtf = IsRTF();
-    if (!s.html && m_pEditor && m_pEditor->GetTerWindow()) {
+    if (s.html) {
+        // The host's menu for HTML bodies, the state from the page.
+        HMENU html = CIECtrlEx::LoadContextMenu();
+        if (!html) {
+            QBX_ASSERT(!"hMenu != NULL");
+            return FALSE;
+        }
+        menu.DestroyMenu();
+        menu.Attach(html);
+        const browser::IBrowserDocument* document = m_pHTML ? m_pHTML->GetDHtmlDocument() : nullptr;
+        s.picture = document && !document->GetSelectedPicture().empty();
+        s.hasSelection = document && !document->GetSelectionText().empty();
+        std::string address, text;
+        s.onLink = GetHTMLHyperlink(address, text);
+        int length = 0;
+        bool isMail = false;
+        s.isEmailLink = s.onLink && IsValidURL(address.c_str(), length, isMail) && isMail;
+    } else if (m_pEditor && m_pEditor->GetTerWindow()) {
         long line = 0;
         int column = 0;
         if (const int font = m_pEditor->GetCaretObject(line, column); font > 0) {
@@ -189,6 +206,14 @@ void CEmailWnd::OnContextMenu(CWnd*, CPoint screenPoint)
 LRESULT CEmailWnd::OnTerProcesses(WPARAM code, LPARAM point)
 {
     CLock lock(m_nUpdateLock);
+    if (static_cast<int>(code) == CQBTer::kProcessGotFocus) {
+        OnEditorGotFocus();
+        return 0;
+    }
+    if (static_cast<int>(code) == CQBTer::kProcessLostFocus) {
+        OnEditorLostFocus();
+        return 0;
+    }
     if (static_cast<int>(code) != CQBTer::kProcessContextMenu)
         return 0;
     if (!GetQBXFrame()) {
@@ -210,4 +235,35 @@ LRESULT CEmailWnd::OnTerProcesses(WPARAM code, LPARAM point)
     menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x, at.y, this);
     menu.DestroyMenu();
     return 0;
+}
+
+void CEmailWnd::OnEditorGotFocus()
+{
+    // The body is where the keys go now, not the field that had them.
+    m_pFocusChild = nullptr;
+    if (!IsEditing())
+        EnterEditMode(0);
+    CEmailNode* email = GetEmailNode();
+    QBX_ASSERT(email && "pNode!=NULL");
+    HWND ter = m_pEditor ? m_pEditor->GetTerWindow() : nullptr;
+    if (!email || !ter || !email->IsRetainEditState())
+        return;
+    // Back where the caret stood when the message last lost the focus.
+    const long remembered = email->GetData().GetCaretPos();
+    if (remembered >= 0 && remembered != TerGetCaretPos(ter))
+        TerSetCaretPos(ter, std::min(remembered, m_pEditor->GetTotalLength()));
+}
+
+void CEmailWnd::OnEditorLostFocus()
+{
+    if (IsInFilter())
+        HighlightSearchKeys(false);
+    CEmailNode* email = GetEmailNode();
+    HWND ter = m_pEditor ? m_pEditor->GetTerWindow() : nullptr;
+    if (!email || !ter || !email->IsRetainEditState())
+        return;
+    // Kept for the next time; the content itself is saved later.
+    email->GetData().SetCaretPos(TerGetCaretPos(ter));
+    email->SetDirty(true, false, false);
+    SetTraceContentDirty(true);
 }

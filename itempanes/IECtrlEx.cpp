@@ -14,6 +14,7 @@
 #include "itempanes/ItemPaneMessages.h"
 #include "plaintools/FileSystem.h"
 #include "platform/logbook/logbook.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/notifycodes.h"
 #include "platform/xdg/xdgdirs.h"
 #include "wintools/TextHelpers.h"
@@ -327,6 +328,17 @@ std::string CIECtrlEx::GetCharset() const
 {
     browser::IBrowserDocument* document = GetDHtmlDocument();
     return document ? document->GetCharset() : std::string();
+}
+
+HMENU CIECtrlEx::LoadContextMenu()
+{
+    CMenu loaded;
+    if (!loaded.LoadMenu(IDR_CONTEXT_MENU))
+        return nullptr;
+    HMENU html = loaded.GetSubMenu(1);
+    if (html)
+        ::RemoveMenu(loaded.m_hMenu, 1, MF_BYPOSITION);
+    return html;
 }
 
 HRESULT CIECtrlEx::ShowContextMenu(DWORD, const POINT& screen)

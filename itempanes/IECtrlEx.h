@@ -33,6 +33,10 @@ public:
 
     CIECtrlEx() = default;
 
+    // The host's menu for an HTML body (the second submenu of its editor
+    // menu), the caller's to destroy; null when the host has none.
+    static HMENU LoadContextMenu();
+
     // The message body has been put into the document.
     bool m_bLoaded = false;
     // A find asked before the body was loaded.

@@ -294,9 +294,7 @@ void CMessageWnd::RepositionControls()
         CWnd* fieldWnd = GetDlgItem(field);
         if (!fieldWnd)
             Raise("pWnd!=NULL");
-        RECT rect{};
-        fieldWnd->GetWindowRect(&rect);
-        const int height = rect.bottom - rect.top;
+        const int height = LaidOutHeight(*fieldWnd);
         fieldWnd->SetWindowPos(nullptr, labelWidth, y, width, height, SWP_NOZORDER);
         fieldWnd->Invalidate();
         CWnd* label = GetDlgItem(GetLabelCtrlID(field));
@@ -307,6 +305,18 @@ void CMessageWnd::RepositionControls()
         y += height + m_Spaces.nVerticalGap;
     }
     m_WorkArea = RECT{client.left, y, client.right, client.bottom};
+}
+
+int CMessageWnd::LaidOutHeight(CWnd& field) const
+{
+    RECT rect{};
+    field.GetWindowRect(&rect);
+    const int height = rect.bottom - rect.top;
+    // A drop-down combo box (not the simple kind, 1) is made with the height
+    // of its open list; closed it takes a line, and the fields below follow.
+    if (dynamic_cast<CComboBox*>(&field) && (field.GetStyle() & 0x3) != 0x1)
+        return std::min(height, m_Spaces.nLabelHeight);
+    return height;
 }
 
 int CMessageWnd::GetLabelColumnWidth()

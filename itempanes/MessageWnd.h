@@ -114,6 +114,9 @@ public:
     // Where the fields start: the layout's label column, or more when a
     // label's text needs it.
     int GetLabelColumnWidth();
+    // The height a field takes in the header: its window's, but a drop-down
+    // combo box's closed one.
+    int LaidOutHeight(CWnd& field) const;
     BOOL PreTranslateMessage(MSG* message) override;
     // Tab from the window that has the focus: between the fields, from the
     // last field to the body and back; from the body Ctrl+Tab goes to the
@@ -138,7 +141,6 @@ public:
     // no less than the label height.
     LRESULT OnFieldRequestResize(const REQRESIZE& request);
 
-protected:
     struct Spaces {
         int nLabelHeight = 0;
         int nVerticalGap = 0;
@@ -147,8 +149,10 @@ protected:
         int nTopMargin = 0;
         int nLabelGap = 0;
     };
-    void SetSpaces(const Spaces& spaces) { m_Spaces = spaces; }
     const Spaces& GetSpaces() const { return m_Spaces; }
+
+protected:
+    void SetSpaces(const Spaces& spaces) { m_Spaces = spaces; }
     std::list<UINT>& FieldList() { return m_FieldList; }
     // The field's EN_MSGFILTER and EN_REQUESTRESIZE go to the handlers above.
     void BindFieldNotifications(UINT field);

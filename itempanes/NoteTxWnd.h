@@ -193,6 +193,7 @@ public:
     static constexpr UINT ID_FONT_SIZE_UP = 40189;
     static constexpr UINT ID_FONT_SIZE_DOWN = 40191;
     static constexpr UINT ID_REMOVE_FORMAT = 40115;
+    static constexpr UINT ID_FORMAT_PARAGRAPH = 40103;
     // The host's text stamps 40111 to 40114 and the sum stamp.
     static constexpr UINT ID_STAMP_FIRST = 40111;
     static constexpr UINT ID_STAMP_SUM = 42920;

@@ -33,6 +33,11 @@ void CNoteTxWnd::MapFontCommands()
         MapUpdate(id, edit);
     MapCommand(ID_REMOVE_FORMAT, [this] { OnRemoveFormat(); });
     MapUpdate(ID_REMOVE_FORMAT, [this](CCmdUI* cmdUI) { OnUpdateRemoveFormat(cmdUI); });
+    MapCommand(ID_FORMAT_PARAGRAPH, [this] {
+        if (m_pEditor && !IsReadOnly())
+            editorformat::RunParagraphDialog(*m_pEditor, this);
+    });
+    MapUpdate(ID_FORMAT_PARAGRAPH, edit);
     MapCommandRange(ID_STAMP_FIRST, ID_STAMP_FIRST + 3, [this](UINT id) { OnStamp(id); });
     MapCommand(ID_STAMP_SUM, [this] { OnStamp(ID_STAMP_SUM); });
     MapCommand(ID_INSERT_SYMBOL, [this] { OnInsertSymbol(); });

@@ -1,7 +1,9 @@
 #include "itempanes/RichEditWndEx.h"
 
 #include "corestore/events/QBXMessages.h"
+#include "itempanes/CharFormat.h"
 #include "itempanes/EmailWnd.h"
+#include "platform/logbook/logbook.h"
 #include "platform/ui/cmdtarget.h"
 
 #include <algorithm>
@@ -166,4 +168,37 @@ void CRichEditWndEx::Align(WORD alignment)
     change.dwMask = PFM_ALIGNMENT;
     change.wAlignment = alignment;
     SetParaFormat(change);
+}
+
+void CRichEditWndEx::OnGetCharFormat(NMHDR* header, LRESULT* result)
+{
+    QBX_ASSERT(header && "pNMHDR != NULL");
+    QBX_ASSERT(result && "pRes != NULL");
+    if (!header || !result)
+        return;
+    CHARFORMAT2 format;
+    GetSelectionCharFormat(format);
+    CHARFORMAT& out = reinterpret_cast<NMCHARFORMAT*>(header)->cf;
+    out = static_cast<const CHARFORMAT&>(format);
+    out.cbSize = sizeof(CHARFORMAT);
+    *result = 1;
+}
+
+void CRichEditWndEx::OnSetCharFormat(NMHDR* header, LRESULT* result)
+{
+    QBX_ASSERT(header && "pNMHDR != NULL");
+    QBX_ASSERT(result && "pRes != NULL");
+    if (!header || !result)
+        return;
+    *result = 1;
+    if (IsReadOnly())
+        return;
+    const CHARFORMAT& in = reinterpret_cast<const NMCHARFORMAT*>(header)->cf;
+    CHARFORMAT2 format;
+    static_cast<CHARFORMAT&>(format) = in;
+    format.cbSize = sizeof(CHARFORMAT2);
+    // The boxes name a face and a size; nothing else of the notice counts.
+    format.dwMask &= CFM_FACE | CFM_SIZE | CFM_CHARSET;
+    if (format.dwMask)
+        SetSelectionCharFormat(format);
 }

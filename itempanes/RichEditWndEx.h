@@ -44,6 +44,12 @@ public:
 
     CRichEditWndEx();
 
+    // The font boxes' notices (an NMCHARFORMAT): the selection's format into
+    // the notice, or the notice's face and size onto the selection (not in a
+    // read-only field). The result is set to 1: handled.
+    void OnGetCharFormat(NMHDR* header, LRESULT* result);
+    void OnSetCharFormat(NMHDR* header, LRESULT* result);
+
 protected:
     void OnChar(UINT character, UINT repeat, UINT flags) override;
 

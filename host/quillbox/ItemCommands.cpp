@@ -336,6 +336,7 @@ MenuTemplate GetEditMenu()
         {"Bullet &List", CNoteTxWnd::ID_BULLET},
         {"Decrease Indent", CNoteTxWnd::ID_INDENT_LEFT},
         {"Increase Indent", CNoteTxWnd::ID_INDENT_RIGHT},
+        {"Para&graph...", CNoteTxWnd::ID_FORMAT_PARAGRAPH},
         {"Insert S&ymbol...", CNoteTxWnd::ID_INSERT_SYMBOL},
         {"Make a &Hyperlink...", CNoteTxWnd::ID_CONVERT_TO_HYPERLINK},
         {"S&ort Lines", CNoteTxWnd::ID_SORT_LINES},

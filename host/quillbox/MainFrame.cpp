@@ -239,6 +239,15 @@ CMainFrame::CMainFrame(CQuillboxApp& app)
         auto* email = dynamic_cast<CEmailWnd*>(m_pPane ? m_pPane->GetFrame().GetActiveChildWnd() : nullptr);
         ui->Enable(email && email->CanShowExternalImages() ? TRUE : FALSE);
     });
+    // A recipient label of a message being written, and its context menu.
+    MapCommand(CChangeRecipientsAction::ID_CHANGE_RECIPIENTS, [this] {
+        if (auto* email = dynamic_cast<CEmailWnd*>(m_pPane ? m_pPane->GetFrame().GetActiveChildWnd() : nullptr))
+            email->SelectRecipients();
+    });
+    MapUpdate(CChangeRecipientsAction::ID_CHANGE_RECIPIENTS, [this](CCmdUI* ui) {
+        auto* email = dynamic_cast<CEmailWnd*>(m_pPane ? m_pPane->GetFrame().GetActiveChildWnd() : nullptr);
+        ui->Enable(email && email->CanSelectRecipients() ? TRUE : FALSE);
+    });
     MapCommand(ID_OPEN_IN_EXTERNAL_BROWSER, [this] {
         if (m_pTree)
             OpenInExternalBrowser(m_pTree->GetSelector().GetCurrentNode());

@@ -188,7 +188,8 @@ void RegisterSelectorMenus(HMODULE module)
                           {"", 0, MF_SEPARATOR}});
     // The editor's context menu: the note and e-mail windows start from its
     // first submenu and take out what does not apply (the to-do submenu's
-    // one item is the place the levels go).
+    // one item is the place the levels go); HTML notes and mail show its
+    // second.
     RegisterMenuTemplate(module, MAKEINTRESOURCE(CEmailWnd::IDR_EDITOR_MENU),
                          {{"Editor",
                            0,
@@ -223,7 +224,26 @@ void RegisterSelectorMenus(HMODULE module)
                             {"&Read Only", 42960},
                             {"", 0, MF_SEPARATOR},
                             {"E&ncrypt...", 40137},
-                            {"&Decrypt...", 40084}}}});
+                            {"&Decrypt...", 40084}}},
+                          // An HTML body's menu: the commands the page itself runs.
+                          {"HTML",
+                           0,
+                           MF_POPUP,
+                           {{"Cu&t", 57635},
+                            {"&Copy", 57634},
+                            {"&Paste", 57637},
+                            {"", 0, MF_SEPARATOR},
+                            {"Select &All", 57642},
+                            {"", 0, MF_SEPARATOR},
+                            {"&Undo", 57643},
+                            {"&Redo", 57644},
+                            {"", 0, MF_SEPARATOR},
+                            {"&Bold", 32784},
+                            {"&Italic", 32786},
+                            {"U&nderline", 32788},
+                            {"", 0, MF_SEPARATOR},
+                            {"&Font...", 40594},
+                            {"&Hyperlink...", 40265}}}});
     // A note's second menu: the body encrypted or decrypted.
     RegisterMenuTemplate(module, MAKEINTRESOURCE(628),
                          {{"", 0, MF_SEPARATOR}, {"&Encrypt...", ID_ITEM_ENCRYPT}, {"&Decrypt...", ID_ITEM_DECRYPT}});

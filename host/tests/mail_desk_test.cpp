@@ -12,6 +12,9 @@
 #include "itempanes/ElementFrame.h"
 #include "itempanes/EmailWnd.h"
 #include "itempanes/RichFieldView.h"
+#include "itempanes/SelectRecipientsDlg.h"
+#include "corestore/mail/DeliveryNode.h"
+#include "platform/ui/prompt.h"
 #include "platform/ter/ter.h"
 #include "platform/ui/window.h"
 #include "platform/ui/keyboard.h"
@@ -36,6 +39,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QImage>
@@ -270,6 +274,52 @@ TEST_F(MailDesk, TheHeaderLinesShowTheirTextAndTakeKeysOnScreen)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     Pump();
     EXPECT_EQ(CWnd::GetFocus(), wnd->GetEditorWnd());
+}
+
+// A click on the To label of a message being written asks the host for
+// "Select recipients...": the dialog opens, and what it chose stands in
+// the lines.
+TEST_F(MailDesk, AClickOnARecipientLabelOpensTheRecipientsDialog)
+{
+    auto* delivery = dynamic_cast<CDeliveryNode*>(Document().CreateNode(NT_DELIVERY, false));
+    Root()->AddNode(delivery);
+    delivery->SetName("Ann Lee");
+    delivery->SetDefaultAddress("ann@example.org");
+    delivery->SetIncludeToAB(true);
+    CEmailWnd* wnd = OpenNewMail("\"Bob Day\" <bob@example.org>");
+    ASSERT_NE(wnd, nullptr);
+    QWidget* label = uiqt::GetWidget(*wnd->GetDlgItem(wnd->GetLabelCtrlID(CEmailWnd::ID_TO)));
+    ASSERT_NE(label, nullptr);
+    ASSERT_TRUE(label->isVisible());
+
+    ui::CScopedHeadlessPrompt prompt;
+    bool shown = false;
+    prompt.QueueDialogScript([&](CDialog& dialog) {
+        auto* select = dynamic_cast<CSelectRecipientsDlg*>(&dialog);
+        EXPECT_NE(select, nullptr) << "the recipients dialog";
+        if (!select)
+            return IDCANCEL;
+        shown = true;
+        if (QWidget* face = uiqt::GetWidget(*select)) {
+            face->show();
+            QCoreApplication::processEvents();
+            hosttest::SaveScreenshot(*face, QBX_SCREENSHOT_DIR, "email_select_recipients.png");
+        }
+        dynamic_cast<CListBox*>(select->GetDlgItem(CSelectRecipientsDlg::ID_BOOK))->SetCurSel(0);
+        CWnd* ccButton = select->GetDlgItem(CSelectRecipientsDlg::ID_ADD_FIRST + CSelectRecipientsDlg::kCc);
+        auto* button = ccButton ? qobject_cast<QAbstractButton*>(uiqt::GetWidget(*ccButton)) : nullptr;
+        EXPECT_NE(button, nullptr);
+        if (button)
+            button->click();
+        return IDOK;
+    });
+    QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(label->width() - 8, label->height() / 2));
+    Pump();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(dynamic_cast<CAddressEdit*>(wnd->GetDlgItem(CEmailWnd::ID_CC))->GetAddressText(),
+              "\"Ann Lee\" <ann@example.org>");
+    EXPECT_EQ(dynamic_cast<CAddressEdit*>(wnd->GetDlgItem(CEmailWnd::ID_TO))->GetAddressText(),
+              "\"Bob Day\" <bob@example.org>");
 }
 
 // The settings file asks for the sending progress before the program starts.

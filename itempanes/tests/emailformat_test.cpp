@@ -3,6 +3,10 @@
 // giving the same text as there; a plain-text body is asked first.
 #include "itempanes/EmailWnd.h"
 #include "itempanes/NoteTxWnd.h"
+#include "itempanes/ParagraphDlg.h"
+#include "itempanes/CharFormat.h"
+#include "itempanes/RichEditWndEx.h"
+#include "itempanes/QBTer.h"
 #include "itempanes/tests/window_fixture.h"
 
 #include "corestore/datafile/RowBytes.h"
@@ -19,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 using namespace itempanes_test;
@@ -149,6 +154,133 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatRow{"TextBackground", CEmailWnd::ID_TEXT_BK_COLOR, "background:#ffff00", "", true},
                       FormatRow{"Bullet", CEmailWnd::ID_BULLET, "", "\\ls", true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The paragraph dialog shows the caret's paragraph and gives what OK took
+// to the selection's paragraphs, in the e-mail window as in the note's.
+TEST_F(EmailFormat, TheParagraphDialogShowsTheCaretsParagraphAndSetsIndentsAndAlignment)
+{
+    auto hangTheFirstParagraph = [](HWND ter) {
+        ter::CEditor* engine = TerGetEditor(ter);
+        engine->ChangeParagraphs(0, 0, [](ter::CParaFormat& p) {
+            p.nLeft = 720;
+            p.nFirst = 360;
+        });
+    };
+    std::vector<std::string> shown;
+    auto script = [&shown](CDialog& dialog) {
+        shown.push_back(dialog.GetDlgItemText(CParagraphDlg::kLeftId) + " " +
+                        dialog.GetDlgItemText(CParagraphDlg::kFirstLineId) + " " +
+                        dialog.GetDlgItemText(CParagraphDlg::kRightId) + " " +
+                        std::to_string(dynamic_cast<CButton*>(dialog.GetDlgItem(CParagraphDlg::kAlignLeftId))->GetCheck()));
+        dialog.SetDlgItemText(CParagraphDlg::kLeftId, "1.00");
+        dialog.SetDlgItemText(CParagraphDlg::kFirstLineId, "-0.50");
+        dialog.SetDlgItemText(CParagraphDlg::kRightId, "0.25");
+        dynamic_cast<CButton*>(dialog.GetDlgItem(CParagraphDlg::kAlignLeftId))->SetCheck(BST_UNCHECKED);
+        dynamic_cast<CButton*>(dialog.GetDlgItem(CParagraphDlg::kAlignLeftId + 1))->SetCheck(BST_CHECKED);
+        return IDOK;
+    };
+    CEmailNode* email = OpenRtf();
+    HWND ter = m_Wnd.GetEditorWnd()->GetTerWindow();
+    hangTheFirstParagraph(ter);
+    m_Prompt.QueueDialogScript(script);
+    EXPECT_TRUE(Run(m_Wnd, CEmailWnd::ID_FORMAT_PARAGRAPH));
+    ASSERT_EQ(shown, std::vector<std::string>{"0.50 0.25 0.00 1"}) << "left, first line, right, left-aligned";
+    const ter::CDocument& doc = TerGetEditor(ter)->GetDocument();
+    const ter::CParaFormat mail = doc.GetParaFormat(doc.m_vParas[0].nParaFormat);
+    EXPECT_EQ(mail.nLeft, 1440);
+    EXPECT_EQ(mail.nFirst, -720);
+    EXPECT_EQ(mail.nRight, 360);
+    const std::string rtf = StoredRtf(email);
+    for (const char* word : {"\\li1440", "\\fi-720", "\\ri360", "\\qc"})
+        EXPECT_NE(rtf.find(word), std::string::npos) << word << " in " << rtf;
+    EXPECT_NE(Unrtf(rtf).find("<center>Hello"), std::string::npos);
+
+    // Cancel changes nothing.
+    m_Prompt.QueueDialogScript([](CDialog& dialog) {
+        dialog.SetDlgItemText(CParagraphDlg::kLeftId, "3.00");
+        return IDCANCEL;
+    });
+    Run(m_Wnd, CEmailWnd::ID_FORMAT_PARAGRAPH);
+    EXPECT_EQ(doc.GetParaFormat(doc.m_vParas[0].nParaFormat).nLeft, 1440);
+
+    // The note window's dialog shows and sets the same.
+    m_pFirst->SetText(kText);
+    ASSERT_TRUE(Make(m_Note, m_pFirst));
+    HWND noteTer = m_Note.GetEditorWnd()->GetTerWindow();
+    hangTheFirstParagraph(noteTer);
+    Select(noteTer);
+    m_Prompt.QueueDialogScript(script);
+    EXPECT_TRUE(Run(m_Note, CNoteTxWnd::ID_FORMAT_PARAGRAPH));
+    EXPECT_EQ(shown.back(), "0.50 0.25 0.00 1");
+    const ter::CDocument& noteDoc = TerGetEditor(noteTer)->GetDocument();
+    EXPECT_EQ(noteDoc.GetParaFormat(noteDoc.m_vParas[0].nParaFormat), mail);
+}
+
+TEST_F(EmailFormat, APlainTextBodyIsAskedBeforeTheParagraphDialogAndNoShowsNone)
+{
+    CEmailNode* email = AddEmail(NT_EMAIL);
+    ASSERT_TRUE(Make(m_Wnd, email));
+    m_Prompt.QueueAnswer(IDNO);
+    Run(m_Wnd, CEmailWnd::ID_FORMAT_PARAGRAPH);
+    std::vector<ui::CHeadlessPrompt::Kind> kinds;
+    for (const auto& r : m_Prompt.GetRecords())
+        kinds.push_back(r.kind);
+    EXPECT_EQ(kinds, std::vector<ui::CHeadlessPrompt::Kind>{ui::CHeadlessPrompt::Kind::MessageBox}) << "no dialog";
+    EXPECT_EQ(email->GetNodeType(), NT_EMAIL);
+}
+
+// The font boxes and the commands go where the user typed last: a header
+// field that had the focus, and the body once the focus went there.
+TEST_F(EmailFormat, TheFontBoxesAndCommandsReachTheFieldOrTheBodyThatHadTheFocus)
+{
+    OpenRtf();
+    auto* subject = dynamic_cast<CRichEditWndEx*>(m_Wnd.GetDlgItem(CEmailWnd::ID_SUBJECT));
+    ASSERT_NE(subject, nullptr);
+    HWND ter = m_Wnd.GetEditorWnd()->GetTerWindow();
+    const std::string bodyBefore = Describe(ter);
+    subject->SetFocus();
+    subject->SetSel(0, -1);
+
+    NMCHARFORMAT face;
+    face.cf.dwMask = CFM_FACE | CFM_SIZE;
+    face.cf.yHeight = 280;
+    std::strcpy(face.cf.szFaceName, "Courier New");
+    EXPECT_TRUE(m_Wnd.DirectCommandRequest(ElementWndCommand::SetCharFormat, &face.hdr));
+    NMCHARFORMAT read;
+    EXPECT_TRUE(m_Wnd.DirectCommandRequest(ElementWndCommand::GetCharFormat, &read.hdr));
+    EXPECT_STREQ(read.cf.szFaceName, "Courier New") << "the subject's own font";
+    EXPECT_EQ(read.cf.yHeight, 280);
+    EXPECT_EQ(Describe(ter), bodyBefore) << "the body keeps its font";
+    // Bold in the subject, not in the body.
+    Run(m_Wnd, CEmailWnd::ID_CHAR_BOLD);
+    CHARFORMAT2 subjectFormat;
+    subject->GetSelectionCharFormat(subjectFormat);
+    EXPECT_TRUE(subjectFormat.dwEffects & CFE_BOLD);
+    EXPECT_EQ(Describe(ter), bodyBefore);
+
+    // The body takes the focus (its editor tells the window): now the body.
+    m_Wnd.GetEditorWnd()->SetFocus();
+    m_Wnd.SendMessage(CQBTer::WM_TER_PROCESS, CQBTer::kProcessGotFocus, 0);
+    Select(ter);
+    EXPECT_TRUE(m_Wnd.DirectCommandRequest(ElementWndCommand::SetCharFormat, &face.hdr));
+    Run(m_Wnd, CEmailWnd::ID_CHAR_BOLD);
+    const ter::CDocument& doc = TerGetEditor(ter)->GetDocument();
+    const ter::CCharFormat& first = doc.GetFormat(doc.GetFormatAt(0));
+    EXPECT_EQ(first.nHalfPoints, 28);
+    EXPECT_NE(first.nStyle & ter::TS_BOLD, 0u);
+    const ter::CFontDef* font = doc.FindFont(first.nFont);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->sName, "Courier New");
+
+    // A read-only field takes no font.
+    subject->SetFocus();
+    m_Wnd.EnableEditing(true, false);
+    subject->SetSel(0, -1);
+    std::strcpy(face.cf.szFaceName, "Liberation Serif");
+    m_Wnd.DirectCommandRequest(ElementWndCommand::SetCharFormat, &face.hdr);
+    m_Wnd.DirectCommandRequest(ElementWndCommand::GetCharFormat, &read.hdr);
+    EXPECT_STREQ(read.cf.szFaceName, "Courier New");
+}
 
 TEST_F(EmailFormat, APlainTextBodyIsAskedAndNoKeepsItsKindAndText)
 {

@@ -29,6 +29,7 @@
 #include "foundation/QBXException.h"
 #include "itempanes/NoteTxWnd.h"
 #include "itempanes/RichEditWndEx.h"
+#include "itempanes/SelectRecipientsDlg.h"
 #include "platform/ui/cmdtarget.h"
 #include "platform/ui/filedialog.h"
 #include "platform/ui/menu.h"
@@ -255,6 +256,149 @@ TEST_F(EmailWndTest, AComposedMessageReachesTheItemAndAnUnchangedOneRaisesNoEven
     EXPECT_EQ(email->GetData().GetType(), CMsgData::MDT_TEXT);
     EXPECT_EQ(email->GetData().GetPlainText(), "Hello plain worldDear all");
     EXPECT_TRUE(email->IsDirty());
+}
+
+TEST_F(EmailWndTest, TheSubjectOfANewMessageSitsRightBelowTheSenderBox)
+{
+    CEmailNode* email = AddEmail(NT_EMAIL, State::New);
+    ASSERT_TRUE(Make(m_Wnd, email, RECT{10, 10, 510, 410}));
+    m_Wnd.RepositionControls();
+    // The sender box is made with the height of its open list; closed it
+    // takes one line like the other fields.
+    auto rect = [this](UINT id) {
+        RECT r{};
+        m_Wnd.GetDlgItem(id)->GetWindowRect(&r);
+        m_Wnd.ScreenToClient(&r);
+        return r;
+    };
+    const int gap = m_Wnd.GetSpaces().nVerticalGap;
+    const Ids order = Fields();
+    ASSERT_EQ(order, (Ids{kTo, kCc, kBcc, kFrom, kSubject}));
+    EXPECT_EQ(rect(kFrom).bottom - rect(kFrom).top, m_Wnd.GetSpaces().nLabelHeight);
+    for (std::size_t i = 1; i < order.size(); ++i)
+        EXPECT_EQ(rect(order[i]).top, rect(order[i - 1]).bottom + gap) << order[i];
+    RECT work{};
+    m_Wnd.GetWorkArea(&work);
+    EXPECT_EQ(work.top, rect(kSubject).bottom + gap);
+}
+
+// "Select recipients..." edits To, Cc and Bcc as they stand on screen.
+TEST_F(EmailWndTest, SelectRecipientsPutsTheChosenAddressesIntoTheirLines)
+{
+    auto addDelivery = [this](const char* name, const char* address, bool inBook) {
+        auto* delivery = dynamic_cast<CDeliveryNode*>(Doc().CreateNode(NT_DELIVERY, false));
+        m_File.GetFileItem()->AddNode(delivery);
+        delivery->SetName(name);
+        delivery->SetDefaultAddress(address);
+        delivery->SetIncludeToAB(inBook);
+    };
+    addDelivery("Zoe Park", "zoe@example.org", true);
+    addDelivery("Ann Lee", "ann@example.org", true);
+    addDelivery("Hidden One", "hidden@example.org", false);
+    addDelivery("No Address", "", true);
+    CEmailNode* email = AddEmail(NT_EMAIL, State::New);
+    ASSERT_TRUE(Make(m_Wnd, email));
+    ASSERT_TRUE(m_Wnd.CanSelectRecipients());
+    // Typed but not saved yet: the dialog starts from the screen.
+    dynamic_cast<CAddressEdit*>(m_Wnd.GetDlgItem(kBcc))->SetAddressText("typed@example.net");
+
+    using Dlg = CSelectRecipientsDlg;
+    m_Prompt.QueueDialogScript([](CDialog& dialog) {
+        auto& select = dynamic_cast<Dlg&>(dialog);
+        auto rows = [&select](UINT id) { return dynamic_cast<CListBox*>(select.GetDlgItem(id))->GetItems(); };
+        EXPECT_EQ(rows(Dlg::ID_BOOK), (std::vector<std::string>{"Ann Lee <ann@example.org>", "Zoe Park <zoe@example.org>"}))
+            << "the address book's entries with an address, by name";
+        EXPECT_EQ(rows(Dlg::ID_LIST_FIRST + Dlg::kTo),
+                  (std::vector<std::string>{"Bob Day <bob@example.org>", "carl@example.org"}));
+        EXPECT_EQ(rows(Dlg::ID_LIST_FIRST + Dlg::kBcc), std::vector<std::string>{"typed@example.net"});
+        auto* book = dynamic_cast<CListBox*>(select.GetDlgItem(Dlg::ID_BOOK));
+        // Zoe to To, twice: once.
+        book->SetCurSel(1);
+        select.OnAdd(Dlg::kTo);
+        select.OnAdd(Dlg::kTo);
+        // Ann to Cc, also when the address differs in letter case only.
+        book->SetCurSel(0);
+        select.OnAdd(Dlg::kCc);
+        select.SetDlgItemText(Dlg::ID_ADDRESS, "ANN@example.org");
+        select.OnAdd(Dlg::kCc);
+        // A typed address goes before the book's choice; a typed text that
+        // is no address goes nowhere and stays to be mended.
+        select.SetDlgItemText(Dlg::ID_ADDRESS, "\"Eve, Smith\" <eve@example.net>");
+        select.OnAdd(Dlg::kBcc);
+        select.SetDlgItemText(Dlg::ID_ADDRESS, "not an address");
+        select.OnAdd(Dlg::kTo);
+        EXPECT_EQ(select.GetDlgItemText(Dlg::ID_ADDRESS), "not an address");
+        select.SetDlgItemText(Dlg::ID_ADDRESS, "");
+        // Bob out of To.
+        dynamic_cast<CListBox*>(select.GetDlgItem(Dlg::ID_LIST_FIRST + Dlg::kTo))->SetCurSel(0);
+        select.OnRemove();
+        return IDOK;
+    });
+    m_Wnd.SelectRecipients();
+    std::vector<std::string> warnings;
+    for (const auto& r : m_Prompt.GetRecords())
+        if (r.kind == ui::CHeadlessPrompt::Kind::MessageBox)
+            warnings.push_back(r.text);
+    EXPECT_EQ(warnings, std::vector<std::string>{"\"not an address\" is not an e-mail address."});
+    EXPECT_EQ(Field(kTo), "carl@example.org, \"Zoe Park\" <zoe@example.org>");
+    EXPECT_EQ(Field(kCc), "dora@example.org, \"Ann Lee\" <ann@example.org>");
+    EXPECT_EQ(Field(kBcc), "typed@example.net, \"Eve, Smith\" <eve@example.net>");
+    m_Wnd.SaveContent();
+    EXPECT_EQ(email->GetTo(), "carl@example.org, \"Zoe Park\" <zoe@example.org>");
+    EXPECT_EQ(email->GetBCC(), "typed@example.net, \"Eve, Smith\" <eve@example.net>");
+
+    // Cancel leaves the lines alone.
+    m_Prompt.QueueDialogScript([](CDialog& dialog) {
+        auto& select = dynamic_cast<Dlg&>(dialog);
+        dynamic_cast<CListBox*>(select.GetDlgItem(Dlg::ID_LIST_FIRST + Dlg::kCc))->SetCurSel(0);
+        select.OnRemove();
+        return IDCANCEL;
+    });
+    m_Wnd.SelectRecipients();
+    EXPECT_EQ(Field(kCc), "dora@example.org, \"Ann Lee\" <ann@example.org>");
+    // The context menu's entry reaches the window itself.
+    bool fromMenu = false;
+    m_Prompt.QueueDialogScript([&fromMenu](CDialog& dialog) {
+        fromMenu = dynamic_cast<Dlg*>(&dialog) != nullptr;
+        return IDCANCEL;
+    });
+    m_Wnd.SendMessage(WM_COMMAND, CChangeRecipientsAction::ID_CHANGE_RECIPIENTS, 0);
+    EXPECT_TRUE(fromMenu);
+
+    // A message that takes no typing offers no recipients to change.
+    Doc().SetReadOnlyMode(true);
+    m_Wnd.EnableEditing();
+    EXPECT_FALSE(m_Wnd.CanSelectRecipients());
+    Doc().SetReadOnlyMode(false);
+}
+
+// The editor's focus notices: getting the focus enters edit mode and, for
+// a message that keeps its edit state, puts the caret back where it stood
+// when the focus went; losing it remembers the caret without saving.
+TEST_F(EmailWndTest, AMessageThatKeepsItsEditStateGetsItsCaretBackWithTheFocus)
+{
+    for (const bool keeps : {true, false}) {
+        SCOPED_TRACE(keeps ? "keeps its edit state" : "does not");
+        CEmailNode* email = AddEmail(NT_EMAIL, State::New);
+        email->SetRetainEditState(keeps);
+        ASSERT_EQ(m_File.Save(CDataFileDocument::Saving::Complete), S_OK);
+        ASSERT_TRUE(Make(m_Wnd, email));
+        HWND ter = m_Wnd.GetEditorWnd()->GetTerWindow();
+        EXPECT_FALSE(m_Wnd.IsEditing());
+        m_Wnd.SendMessage(CQBTer::WM_TER_PROCESS, CQBTer::kProcessGotFocus, 0);
+        EXPECT_TRUE(m_Wnd.IsEditing());
+        TerSetCaretPos(ter, 6);
+        const long before = email->GetData().GetCaretPos();
+        m_Wnd.SendMessage(CQBTer::WM_TER_PROCESS, CQBTer::kProcessLostFocus, 0);
+        EXPECT_EQ(email->GetData().GetCaretPos(), keeps ? 6 : before);
+        EXPECT_EQ(email->IsDirty(), keeps);
+        EXPECT_EQ(email->GetData().GetPlainText(), "Hello plain world") << "nothing saved";
+        TerSetCaretPos(ter, 0);
+        m_Wnd.SendMessage(CQBTer::WM_TER_PROCESS, CQBTer::kProcessGotFocus, 0);
+        EXPECT_EQ(TerGetCaretPos(ter), keeps ? 6 : 0);
+        m_Wnd.ExitEditMode();
+        m_Wnd.DestroyWindow();
+    }
 }
 
 TEST_F(EmailWndTest, CtrlEnterSavesAndAsksTheHostToSend)

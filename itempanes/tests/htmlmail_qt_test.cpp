@@ -24,9 +24,11 @@
 #include "platform/ui/bcgp.h"
 #include "platform/ui/filedialog.h"
 #include "platform/ui/menu.h"
+#include "platform/ui/resources.h"
 #include "platform/wintypes/messages.h"
 #include "tests/support/qtwait.h"
 #include "wintools/TextHelpers.h"
+#include "widgetkit/ColorMenuButton.h"
 
 #include "platform/browserweb/tests/browsertest.h"
 
@@ -37,8 +39,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <vector>
 
 using namespace itempanes_test;
@@ -485,7 +489,45 @@ TEST_F(HTMLMailQt, AlignmentGoesToTheBrowserBody)
     std::string saved;
     email->GetData().GetHTMLData(saved);
     EXPECT_NE(saved.find("center"), std::string::npos) << saved;
+}
+
+// The menu's text colours colour the selection of an HTML body.
+TEST_F(HTMLMailQt, TheTextColoursGoToTheBrowserBody)
+{
+    CEmailNode* email = AddEmail(NT_EMAIL_10, false);
+    email->GetData().SetHTMLData("<html><body><p>coloured words</p></body></html>", true);
+    CEmailWnd wnd;
+    ASSERT_TRUE(Open(wnd, email));
+    browser::IBrowserDocument* document = wnd.GetHTMLCtrl()->GetDHtmlDocument();
     CCmdUI ui;
+    ui.Reset(CEmailWnd::ID_TEXT_COLOR);
+    ui.DoUpdate(&wnd, FALSE);
+    EXPECT_TRUE(ui.GetState().enabled);
+    ASSERT_TRUE(wnd.OnCmdMsg(57642, CN_COMMAND, nullptr, nullptr));
+    ASSERT_TRUE(testsupport::RunQtUntil([&] { return !document->GetSelectionText().empty(); }));
+    CBCGPColorMenuButton::SetColorByCmdID(CEmailWnd::ID_TEXT_COLOR, RGB(255, 0, 0));
+    CBCGPColorMenuButton::SetColorByCmdID(CEmailWnd::ID_TEXT_BK_COLOR, RGB(255, 255, 0));
+    ASSERT_TRUE(wnd.OnCmdMsg(CEmailWnd::ID_TEXT_COLOR, CN_COMMAND, nullptr, nullptr));
+    ASSERT_TRUE(wnd.OnCmdMsg(CEmailWnd::ID_TEXT_BK_COLOR, CN_COMMAND, nullptr, nullptr));
+    ASSERT_TRUE(document->Flush());
+    wnd.SaveContent();
+    std::string saved;
+    email->GetData().GetHTMLData(saved);
+    // The engine writes the colours as it likes: a font colour or a style.
+    const std::string lower = [&] {
+        std::string out = saved;
+        for (char& c : out)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return out;
+    }();
+    EXPECT_TRUE(lower.find("#ff0000") != std::string::npos || lower.find("rgb(255, 0, 0)") != std::string::npos)
+        << saved;
+    EXPECT_TRUE(lower.find("#ffff00") != std::string::npos || lower.find("rgb(255, 255, 0)") != std::string::npos)
+        << saved;
+    EXPECT_NE(saved.find("coloured words"), std::string::npos);
+
+    // A read-only message takes no colour.
+    wnd.EnableEditing(false, false);
     ui.Reset(CEmailWnd::ID_TEXT_COLOR);
     ui.DoUpdate(&wnd, FALSE);
     EXPECT_FALSE(ui.GetState().enabled);
@@ -678,6 +720,74 @@ TEST_F(HTMLMailQt, RtfToHtmlAndBackKeepsTheItemEachSwitchOneUndoStep)
     EXPECT_EQ(Doc().GetNodeByID(id, true, true), email);
     EXPECT_EQ(steps(), before + 2);
     EXPECT_NE(email->GetData().GetPlainText().find("Hello bold world"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Every command of a menu and its submenus.
+void MenuCommands(HMENU menu, std::set<UINT>& ids)
+{
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        if (HMENU sub = GetSubMenu(menu, i))
+            MenuCommands(sub, ids);
+        else if (UINT id = GetMenuItemID(menu, i); id != 0 && id != static_cast<UINT>(-1))
+            ids.insert(id);
+    }
+}
+
+// An HTML body's menu is the host's second editor menu, with the link
+// commands as the page's caret and selection give them.
+TEST_F(HTMLMailQt, TheMenuOfAnHtmlBodyIsTheHostsHtmlMenuAndFollowsTheLinkAtTheCaret)
+{
+    HMODULE module = RegisterModule("htmlmailmenu-test.dll");
+    RegisterMenuTemplate(module, MAKEINTRESOURCE(CIECtrlEx::IDR_CONTEXT_MENU),
+                         {{"Editor", 0, MF_POPUP, {{"Check mark", 40054}, {"Cut", 57635}}},
+                          {"HTML", 0, MF_POPUP,
+                           {{"Cut", 57635}, {"Copy", 57634}, {"Paste", 57637}, {"Make link", 40478},
+                            {"Edit link", 40479}, {"Add", 40488}, {"Font", 40594}}}});
+    const HINSTANCE previous = AfxGetResourceHandle();
+    AfxSetResourceHandle(module);
+    struct Restore {
+        HINSTANCE module;
+        ~Restore() { AfxSetResourceHandle(module); }
+    } restore {previous};
+    CEmailNode* email = AddEmail(NT_EMAIL_10, true);
+    email->GetData().SetHTMLData("<html><body><p>Write to <a href=\"mailto:ann@example.org\">Ann</a></p>"
+                                 "</body></html>",
+                                 true);
+    CEmailWnd wnd;
+    ASSERT_TRUE(Open(wnd, email));
+    auto commands = [&] {
+        CMenu menu;
+        std::set<UINT> ids;
+        if (wnd.CreatePopupMenu(menu))
+            MenuCommands(menu.m_hMenu, ids);
+        menu.DestroyMenu();
+        return ids;
+    };
+    std::set<UINT> ids = commands();
+    for (UINT id : {57635u, 57634u, 57637u, CEmailWnd::ID_SHOW_EXTERNAL_IMAGES})
+        EXPECT_TRUE(ids.count(id)) << id;
+    // The rich-text menu's own, what no mail offers, and links where none is.
+    for (UINT id : {40054u, 40594u, 40478u, 40479u, 40488u})
+        EXPECT_FALSE(ids.count(id)) << id;
+
+    // The caret inside the mail address: its link commands come.
+    QWidget* input = PageInput(wnd);
+    ASSERT_NE(input, nullptr);
+    browser::IBrowserDocument* document = wnd.GetHTMLCtrl()->GetDHtmlDocument();
+    ASSERT_TRUE(wnd.OnCmdMsg(57642, CN_COMMAND, nullptr, nullptr));   // select all
+    ASSERT_TRUE(testsupport::RunQtUntil([&] { return !document->GetSelectionText().empty(); }));
+    wnd.GetHTMLCtrl()->SetFocus();
+    QTest::keyClick(input, Qt::Key_End);
+    QTest::keyClick(input, Qt::Key_Left);
+    ASSERT_TRUE(testsupport::RunQtUntil([&] { return wnd.GetHTMLCtrl()->IsLinkSelected(); }));
+    ids = commands();
+    EXPECT_TRUE(ids.count(40479));
+    EXPECT_TRUE(ids.count(40488));
+    EXPECT_FALSE(ids.count(40478));
 }
 
 }  // namespace

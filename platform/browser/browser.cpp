@@ -27,6 +27,7 @@ const std::vector<SCommand>& Table()
         {IDM_REDO, CommandKind::Page, "redo", false},
         {IDM_SELECTALL, CommandKind::Page, "selectAll", false},
         {IDM_UNDO, CommandKind::Page, "undo", false},
+        {IDM_BACKCOLOR, CommandKind::Editing, "backColor", false},
         {IDM_BOLD, CommandKind::Editing, "bold", true},
         {IDM_FORECOLOR, CommandKind::Editing, "foreColor", false},
         {IDM_ITALIC, CommandKind::Editing, "italic", true},

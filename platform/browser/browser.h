@@ -34,6 +34,7 @@ enum : UINT {
     IDM_REDO = 29,
     IDM_SELECTALL = 31,
     IDM_UNDO = 43,
+    IDM_BACKCOLOR = 51,
     IDM_BOLD = 52,
     IDM_FORECOLOR = 55,
     IDM_ITALIC = 56,
