@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <mutex>
 #include <system_error>
+#include <vector>
 
 namespace {
 
@@ -31,9 +32,9 @@ CFolderLinkWnd::CFolderLinkWnd()
     MapUpdate(ID_FOLDER_UP, [this](CCmdUI* ui) { ui->Enable(CanGoUp()); });
     MapCommand(ID_DELETE_TO_TRASH, [this] { OnDelete(false); });
     MapCommand(ID_DELETE_FOR_GOOD, [this] { OnDelete(true); });
-    auto focused = [this](CCmdUI* ui) { ui->Enable(m_List.GetFocusedItem() >= 0); };
-    MapUpdate(ID_DELETE_TO_TRASH, focused);
-    MapUpdate(ID_DELETE_FOR_GOOD, focused);
+    auto chosen = [this](CCmdUI* ui) { ui->Enable(!m_List.GetSelectedItems().empty()); };
+    MapUpdate(ID_DELETE_TO_TRASH, chosen);
+    MapUpdate(ID_DELETE_FOR_GOOD, chosen);
 }
 
 CFolderLinkNode* CFolderLinkWnd::GetFolderLink() const
@@ -254,33 +255,50 @@ void CFolderLinkWnd::OnUp()
 
 void CFolderLinkWnd::OnDelete(bool forGood)
 {
-    const CQBXShellList::Entry* entry = m_List.GetEntry(m_List.GetFocusedItem());
-    if (!entry)
+    struct Doomed {
+        std::string name;
+        std::string path;
+    };
+    std::vector<Doomed> doomed;
+    for (int index : m_List.GetSelectedItems())
+        if (const CQBXShellList::Entry* entry = m_List.GetEntry(index))
+            doomed.push_back({entry->name, entry->path});
+    if (doomed.empty())
         return;
-    const std::string path = entry->path;
-    const std::string name = entry->name;
+    // One question for all of them, as a file manager asks.
+    const std::string what = doomed.size() == 1 ? "\"" + doomed.front().name + "\""
+                                                : "these " + std::to_string(doomed.size()) + " entries";
     HWND owner = GetSafeHwnd();
     if (forGood) {
-        const std::string question = "Delete \"" + name + "\" for good? It cannot be brought back.";
+        const std::string question = "Delete " + what + " for good? " +
+                                     (doomed.size() == 1 ? "It cannot" : "They cannot") + " be brought back.";
         if (MessageBox(owner, question.c_str(), "Delete", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
             return;
     } else {
-        const std::string question = "Move \"" + name + "\" to the trash?";
+        const std::string question = "Move " + what + " to the trash?";
         if (MessageBox(owner, question.c_str(), "Delete", MB_YESNO | MB_ICONQUESTION) != IDYES)
             return;
     }
-    bool done = false;
-    if (forGood) {
-        // A link goes itself; what it points at stays.
-        std::error_code error;
-        std::filesystem::remove_all(path, error);
-        done = !error;
-    } else {
-        done = FileSystem::MoveToTrash(path.c_str()) != 0;
+    std::vector<std::string> failed;
+    for (const Doomed& entry : doomed) {
+        bool done = false;
+        if (forGood) {
+            // A link goes itself; what it points at stays.
+            std::error_code error;
+            std::filesystem::remove_all(entry.path, error);
+            done = !error;
+        } else {
+            done = FileSystem::MoveToTrash(entry.path.c_str()) != 0;
+        }
+        if (!done)
+            failed.push_back(entry.name);
     }
     m_List.Refresh();
-    if (!done) {
-        const std::string text = "\"" + name + "\" could not be " + (forGood ? "deleted." : "moved to the trash.");
-        MessageBox(owner, text.c_str(), "Delete", MB_OK | MB_ICONSTOP);
-    }
+    if (failed.empty())
+        return;
+    std::string text;
+    for (const std::string& name : failed)
+        text += "\"" + name + "\" could not be " + (forGood ? "deleted.\n" : "moved to the trash.\n");
+    text.pop_back();
+    MessageBox(owner, text.c_str(), "Delete", MB_OK | MB_ICONSTOP);
 }

@@ -2,8 +2,8 @@
 // the folder's entries fills it below the caption. The user goes down into a
 // subfolder (Enter, a double click) and up to the parent (Backspace): the
 // window makes the item of that folder current, and the window the host
-// shows for it gives its list the focus. Delete moves the focused entry to
-// the desktop's trash, Shift+Delete deletes it for good; both ask first. A
+// shows for it gives its list the focus. Delete moves the chosen entries to
+// the desktop's trash, Shift+Delete deletes them for good; both ask once. A
 // refresh of the item (or of an item above it) reads the list again and
 // keeps the focused entry. Nothing is stored. User-interface thread only.
 #pragma once

@@ -532,6 +532,70 @@ TEST_F(FolderWndTest, DeleteMovesToTheTrashAndShiftDeleteDeletesForGoodEachAfter
     EXPECT_EQ(Names(wnd.GetList()), (std::vector<std::string>{"alpha", "Beta", "b.txt"}));
 }
 
+// Several entries chosen go together after one question; one that cannot
+// go is named in one message and keeps nothing else from going.
+TEST_F(FolderWndTest, DeleteTakesEveryChosenEntryAfterOneQuestion)
+{
+    namespace fs = std::filesystem;
+    CFolderLinkNode* link = AddFolder(NT_FOLDER_LINK, m_sFolder);
+    CFolderLinkWnd wnd;
+    ASSERT_TRUE(MakeSelecting(wnd, link));
+    Pump();
+    const std::string trash = xdg::GetDataHome() + "/Trash/files/";
+    CQBXShellList& list = wnd.GetList();
+    const auto ctrlClick = [&](const char* name) {
+        const int row = list.FindItem(name) - list.GetTopIndex();
+        list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, MakePointParam(10, row * list.GetRowHeight() + 2));
+    };
+    const auto enabled = [&](UINT command) {
+        CCmdUI ui;
+        ui.Reset(command);
+        ui.DoUpdate(&wnd, TRUE);
+        return ui.GetState().enabled;
+    };
+
+    Focus(wnd, "Beta");
+    ctrlClick("A.txt");
+    ctrlClick("c.txt");
+    ASSERT_EQ(list.GetSelectedItems(), (std::vector<int>{1, 2, 4}));
+    m_Prompt.QueueAnswer(IDNO);
+    Key(wnd, VK_DELETE);
+    EXPECT_EQ(Prompts(), std::vector<std::string>{"Move these 3 entries to the trash?"});
+    EXPECT_EQ(Names(list).size(), 5u) << "No keeps them all";
+
+    fs::remove(m_sFolder + "/c.txt");   // gone behind the list's back
+    m_Prompt.Clear();
+    m_Prompt.QueueAnswer(IDYES);
+    Key(wnd, VK_DELETE);
+    const std::vector<std::string> asked = Prompts();
+    ASSERT_EQ(asked.size(), 2u) << "one question, one report";
+    EXPECT_EQ(asked[1], "\"c.txt\" could not be moved to the trash.");
+    EXPECT_TRUE(fs::is_directory(trash + "Beta"));
+    EXPECT_TRUE(fs::exists(trash + "A.txt"));
+    EXPECT_EQ(Names(list), (std::vector<std::string>{"alpha", "b.txt"}));
+
+    Focus(wnd, "alpha");
+    ctrlClick("b.txt");
+    ctrlClick("alpha");   // taken out again
+    ASSERT_EQ(list.GetSelectedItems(), std::vector<int>{1});
+    m_Prompt.Clear();
+    m_Prompt.QueueAnswer(IDYES);
+    SetKeyDown(VK_SHIFT, true);
+    Key(wnd, VK_DELETE);
+    SetKeyDown(VK_SHIFT, false);
+    EXPECT_EQ(Prompts(), std::vector<std::string>{"Delete \"b.txt\" for good? It cannot be brought back."});
+    EXPECT_EQ(Names(list), std::vector<std::string>{"alpha"}) << "only what was chosen";
+
+    ctrlClick("alpha");   // nothing chosen now
+    ASSERT_TRUE(list.GetSelectedItems().empty());
+    EXPECT_FALSE(enabled(CFolderLinkWnd::ID_DELETE_TO_TRASH));
+    EXPECT_FALSE(enabled(CFolderLinkWnd::ID_DELETE_FOR_GOOD));
+    m_Prompt.Clear();
+    Key(wnd, VK_DELETE);
+    EXPECT_TRUE(Prompts().empty());
+    EXPECT_TRUE(fs::exists(m_sFolder + "/alpha"));
+}
+
 TEST_F(FolderWndTest, TheListTakesCopyAndPasteOnlyWhileItHasTheFocus)
 {
     CFolderLinkNode* link = AddFolder(NT_FOLDER_LINK, m_sFolder);
