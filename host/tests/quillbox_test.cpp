@@ -58,6 +58,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QScrollBar>
 #include <QLineEdit>
@@ -970,8 +971,23 @@ TEST_F(Quillbox, ACopiedOleItemOffersItsEmbeddedObject)
     QApplication::sendEvent(tree, &copy);
     const QMimeData* offered = QGuiApplication::clipboard()->mimeData();
     ASSERT_NE(offered, nullptr);
-    const QByteArray object = offered->data(QString::fromStdString(EmbeddedObjectMimeType()));
+    QByteArray object = offered->data(QString::fromStdString(EmbeddedObjectMimeType()));
     ASSERT_FALSE(object.isEmpty()) << offered->formats().join(' ').toStdString();
+    if (QGuiApplication::platformName() == "xcb") {
+        // On an X server, what another program gets: xclip asks for the
+        // form; this program serves it meanwhile.
+        QProcess xclip;
+        xclip.start("xclip", {"-o", "-selection", "clipboard", "-t", QString::fromStdString(EmbeddedObjectMimeType())});
+        ASSERT_TRUE(xclip.waitForStarted(5000));
+        QElapsedTimer clock;
+        clock.start();
+        while (xclip.state() != QProcess::NotRunning && clock.elapsed() < 10000) {
+            QCoreApplication::processEvents();
+            xclip.waitForFinished(10);
+        }
+        ASSERT_EQ(xclip.exitCode(), 0) << xclip.readAllStandardError().toStdString();
+        object = xclip.readAllStandardOutput();
+    }
     const std::string path = testsupport::MakeTempFolder("olecopy") + "/copied.ole";
     testsupport::WriteFile(path, std::string(object.constData(), static_cast<std::size_t>(object.size())));
     std::string output;

@@ -12,6 +12,7 @@
 #include "platform/ui/prompt.h"
 #include "platform/uiqt/qtface.h"
 #include "platform/uiqt/qtpeer.h"
+#include "tests/support/assertions.h"
 #include "tests/support/qtwait.h"
 #include "tests/support/testfolders.h"
 
@@ -20,6 +21,8 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -371,4 +374,98 @@ TEST_F(ShellListQt, EachEntryShowsTheIconOfItsTypeFromTheDesktopsTheme)
     EXPECT_GT(std::set<QRgb>(text.begin(), text.end()).size(), 4u) << "the text file shows a picture";
     EXPECT_GT(std::set<QRgb>(folder.begin(), folder.end()).size(), 4u) << "the folder shows a picture, not a mark";
     EXPECT_NE(folder, text);
+}
+
+// On an X server, against another program of the desktop: xclip reads what
+// Copy and Cut offer, and a cut that xclip offers pastes as a move.
+class ShellListXclip : public ShellListQt {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != "xcb")
+            GTEST_SKIP() << "needs an X server (the xvfb-run test runs this)";
+    }
+    void TearDown() override
+    {
+        m_xclip.kill();
+        m_xclip.waitForFinished(5000);
+    }
+    // What xclip reads of the clipboard in that form; this program serves
+    // the request, so its loop runs meanwhile.
+    static std::string XclipReads(const char* target)
+    {
+        QProcess xclip;
+        xclip.start("xclip", {"-o", "-selection", "clipboard", "-t", target});
+        EXPECT_TRUE(xclip.waitForStarted(5000));
+        QElapsedTimer clock;
+        clock.start();
+        while (xclip.state() != QProcess::NotRunning && clock.elapsed() < 10000) {
+            QCoreApplication::processEvents();
+            xclip.waitForFinished(10);
+        }
+        EXPECT_EQ(xclip.exitCode(), 0) << xclip.readAllStandardError().toStdString();
+        return xclip.readAllStandardOutput().toStdString();
+    }
+    // xclip owns the clipboard with the text in that form until it is killed.
+    void XclipOffers(const char* target, const std::string& text)
+    {
+        m_xclip.start("xclip", {"-i", "-quiet", "-selection", "clipboard", "-t", target});
+        ASSERT_TRUE(m_xclip.waitForStarted(5000));
+        m_xclip.write(text.data(), static_cast<qint64>(text.size()));
+        m_xclip.closeWriteChannel();
+        ASSERT_TRUE(testsupport::RunQtUntil([&] {
+            const QMimeData* data = QApplication::clipboard()->mimeData();
+            return data && data->data(target).toStdString() == text;
+        }));
+    }
+    std::string Url(const std::string& relative) const
+    {
+        return QUrl::fromLocalFile(QString::fromStdString(m_sRoot + "/" + relative)).toEncoded().toStdString();
+    }
+    QProcess m_xclip;
+};
+
+TEST_F(ShellListXclip, CopyAndCutAreReadByXclipInTheFileManagersForms)
+{
+    testsupport::WriteFile(m_sRoot + "/from/with space.txt", "gap");
+    Show("from", "a.txt");
+    QWidget* widget = uiqt::GetWidget(m_List);
+    ASSERT_NE(widget, nullptr);
+    const int row = m_List.FindItem("with space.txt") - m_List.GetTopIndex();
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::ControlModifier,
+                      QPoint(10, row * m_List.GetRowHeight() + m_List.GetRowHeight() / 2));
+    QApplication::processEvents();
+    const std::string both = Url("from/a.txt") + "\n" + Url("from/with space.txt");
+    EXPECT_NE(both.find("with%20space"), std::string::npos) << "the URLs are percent-coded";
+
+    Run(CQBXShellList::ID_EDIT_COPY);
+    EXPECT_EQ(XclipReads("x-special/gnome-copied-files"), "copy\n" + both);
+    const std::string listed = XclipReads("text/uri-list");
+    EXPECT_NE(listed.find(Url("from/a.txt")), std::string::npos) << listed;
+    EXPECT_NE(listed.find(Url("from/with space.txt")), std::string::npos) << listed;
+    Run(CQBXShellList::ID_EDIT_CUT);
+    EXPECT_EQ(XclipReads("x-special/gnome-copied-files"), "cut\n" + both);
+    EXPECT_TRUE(fs::exists(m_sRoot + "/from/a.txt")) << "a cut file stays until it is pasted";
+}
+
+TEST_F(ShellListXclip, ACutThatXclipOffersPastesAsAMoveUnderAFreeName)
+{
+    testsupport::WriteFile(m_sRoot + "/to/a.txt", "kept");
+    ASSERT_NO_FATAL_FAILURE(XclipOffers("x-special/gnome-copied-files", "cut\n" + Url("from/a.txt") + "\n" + Url("from/sub")));
+    Show("to");
+    {
+        // After the move the list gives up the clipboard; X refuses that to
+        // a program whose last server time is older than xclip's taking of
+        // it, which Qt warns of. Either way nothing is offered twice: the
+        // files have moved.
+        testsupport::CExpectedAssertions race({"Cannot set X11 selection owner"});
+        EXPECT_EQ(m_List.Paste(), 2);
+    }
+    EXPECT_EQ(Entries(), "sub;a (2).txt;a.txt;");
+    EXPECT_EQ(testsupport::ReadFile(m_sRoot + "/to/a.txt"), "kept");
+    EXPECT_EQ(testsupport::ReadFile(m_sRoot + "/to/a (2).txt"), "alpha");
+    EXPECT_EQ(testsupport::ReadFile(m_sRoot + "/to/sub/b.bin"), std::string("b\0b", 3));
+    EXPECT_FALSE(fs::exists(m_sRoot + "/from/a.txt"));
+    EXPECT_FALSE(fs::exists(m_sRoot + "/from/sub"));
+    EXPECT_TRUE(m_Prompt.GetRecords().empty());
 }
