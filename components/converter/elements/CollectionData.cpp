@@ -544,6 +544,8 @@ CElementData* CreateElementForNode(const CNode& node)
         return new CRecycleBin;
     case NT_FORM:
         return new CFormData;
+    case NT_REPORT:
+        return new CReportData;
     case NT_DATABASE:
         return new CDatabaseData;
     case NT_FILE:

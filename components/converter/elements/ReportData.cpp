@@ -6,6 +6,10 @@
 #include "corestore/kinds/ReportNode.h"
 #include "platform/logbook/logbook.h"
 
+#include <iterator>
+#include <string>
+#include <vector>
+
 namespace old_qb {
 
 QBX_IMPLEMENT_SERIAL(CReportData, CFormData, 0)
@@ -144,6 +148,68 @@ HRESULT CReportData::ConvertOut(CQBX& doc, CElement* pNode)
     QBX_CONVLOG((SUCCEEDED(hr) ? "Finished CReportData::ConvertOutReportData"
                                : "Failed CReportData::ConvertOutReportData"));
     return hr;
+}
+
+namespace {
+
+constexpr const char* kDestinations[] = {"Printer", "Selector", "Clipboard", "E-Mail"};
+
+// A text field of the caption appended to the report; its text is the
+// note's and, as a form of 83 and later writes it, the cell's.
+CStringField* AppendTextField(CReportData& report, const char* caption, const std::string& text)
+{
+    auto* field = new CStringField;
+    field->SetCaption(caption);
+    field->m_Cell.SetValueType(CCellProperty::cpvtText, false);
+    field->m_Cell.SetCommonValue(text, false);
+    CString stored = text;
+    if (stored.empty() || stored.back() != CDocData::kEnd)
+        stored.push_back(CDocData::kEnd);
+    field->SetStoredText(stored);
+    report.AddChild(field);
+    return field;
+}
+
+}  // namespace
+
+HRESULT CReportData::ConvertIn(CQBX& doc, CNode* pNode)
+{
+    auto* pReportNode = dynamic_cast<CReportNode*>(pNode);
+    if (!pReportNode) {
+        QBX_ASSERT(pReportNode);
+        return E_FAIL;
+    }
+    const CReportNode& report = *pReportNode;
+    QBX_CONVLOG("CReportData::ConvertInReportData");
+    const HRESULT hr = CCollectionData::ConvertIn(doc, pNode);
+    if (FAILED(hr)) {
+        QBX_CONVLOG("CReportData::ConvertInReportData Failed: " << static_cast<long>(hr));
+        return hr;
+    }
+    AppendTextField(*this, "Marker", report.GetMarker());
+    // The old text cannot hold the embedded objects: they stay behind.
+    CMsgData text(report.GetData());
+    text.DeleteAttachments();
+    bool bRtf = false;
+    CString old = CDocData::BodyToOldText(text, report.GetPlainText(), bRtf);
+    AppendTextField(*this, "Report Text", old);
+
+    auto* pDestination = new CComboBoxField;
+    pDestination->SetCaption("Destination");
+    pDestination->m_Cell.SetValueType(CCellProperty::cpvtCombo, true);
+    pDestination->m_Cell.SetComboList(std::vector<std::string>(std::begin(kDestinations), std::end(kDestinations)), true);
+    const int destination = static_cast<int>(report.GetDestination());
+    pDestination->m_Cell.SetComboValue(destination >= 1 && destination <= 4 ? destination - 1 : -1, true);
+    AddChild(pDestination);
+    if (destination == 4) {
+        AppendTextField(*this, "To", report.GetTo());
+        AppendTextField(*this, "CC", report.GetCC());
+        AppendTextField(*this, "BCC", report.GetBCC());
+        AppendTextField(*this, "Subject", report.GetSubject());
+    }
+    m_FieldRefs.fill(nullptr);
+    QBX_CONVLOG("CReportData::ConvertInReportData Ok");
+    return S_OK;
 }
 
 }  // namespace old_qb

@@ -8,9 +8,12 @@
 // The report's part, after the form's: from version 76 a byte whose bits
 // 0-3 tell which of four field references follow (archive object
 // references of old fields), then each of them. They are kept with the
-// record and not used.
+// record and not used; an exported report writes none.
 //
-// Not done: a current report is not written back into an old file.
+// Exported, a current report becomes such a form: the fields Marker,
+// Report Text (its text in the old note format, without embedded objects),
+// Destination (the list, the report's entry chosen) and, for a report sent
+// by mail, To, CC, BCC and Subject.
 #pragma once
 
 #include "components/converter/elements/FormData.h"
@@ -28,6 +31,7 @@ public:
 
     HRESULT CreateCurrentElement(CQBX& doc, CElement*& pNode) override;
     HRESULT ConvertOut(CQBX& doc, CElement* pNode) override;
+    HRESULT ConvertIn(CQBX& doc, CNode* pNode) override;
     // The fields are recorded as converted; none becomes an item.
     HRESULT ConvertChildrenOut(CQBX& doc, CElement* pNode) override;
     HRESULT ConvertChildrenIn(CQBX&, CNode*) override { return S_OK; }

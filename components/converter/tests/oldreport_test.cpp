@@ -126,4 +126,63 @@ INSTANTIATE_TEST_SUITE_P(
                       ReportRow{"NoDestinationGoesToTheSelector", 93, "", 2}),
     RowName<ReportRow>);
 
+// Exported into an old file, a current report is the old form again: read
+// back it has its marker, its text, its destination and, sent by mail, its
+// lines; the fields of another destination's mail are not written.
+struct ExportRow {
+    std::string name;
+    int destination;
+    bool mailLines;
+};
+
+class OldReportExport : public ::testing::TestWithParam<ExportRow> {};
+
+TEST_P(OldReportExport, ReadsBackWithItsParts)
+{
+    const ExportRow& row = GetParam();
+    const std::string folder = testsupport::MakeTempFolder("reportexport");
+    convtest::CRecordingOptions options;
+    CDataFileDocument file(&options);
+    ASSERT_EQ(file.Create(folder + "/source.wd3"), S_OK);
+    auto* report = dynamic_cast<CReportNode*>(file.GetDocument().CreateNode(NT_REPORT, false));
+    ASSERT_NE(report, nullptr);
+    report->SetCaption("Weekly");
+    report->SetMarker("Week 12");
+    report->SetDestination(static_cast<EReportDestination>(row.destination));
+    report->SetTo("anna@example.org");
+    report->SetCC("cc@example.org");
+    report->SetBCC("bcc@example.org");
+    report->SetSubject("The week");
+    const std::string rtf = R"({\rtf1\ansi{\fonttbl{\f0 Arial;}}\f0 Line {\b one}\par Line two\par})";
+    report->GetData().SetRTFData(reinterpret_cast<const BYTE*>(rtf.data()), static_cast<DWORD>(rtf.size()),
+                                 "Line one\nLine two\n", false, true);
+    file.GetFileItem()->AddNode(report);
+
+    CLegacyImport converter;
+    ASSERT_EQ(converter.SaveFile(*file.GetFileItem(), folder + "/out.wd2", false), S_OK);
+
+    convtest::CImport import;
+    ASSERT_EQ(import.Run(folder + "/out.wd2", folder + "/back.wd3"), S_OK) << import.ErrorMessage();
+    auto* back = dynamic_cast<CReportNode*>(import.File().GetFileItem()->GetNode(0, 0));
+    ASSERT_NE(back, nullptr) << import.Tree();
+    back->MakeSureLoaded();
+    EXPECT_EQ(back->GetCaption(), "Weekly");
+    EXPECT_EQ(back->GetMarker(), "Week 12");
+    EXPECT_EQ(static_cast<int>(back->GetDestination()), row.destination);
+    EXPECT_EQ(back->GetChildrenAllCount(), 0);
+    EXPECT_EQ(back->GetTo(), row.mailLines ? "anna@example.org" : "");
+    EXPECT_EQ(back->GetCC(), row.mailLines ? "cc@example.org" : "");
+    EXPECT_EQ(back->GetBCC(), row.mailLines ? "bcc@example.org" : "");
+    EXPECT_EQ(back->GetSubject(), row.mailLines ? "The week" : "");
+    CRowBytes bytes;
+    back->GetData().GetBuffer(bytes);
+    const std::string text(reinterpret_cast<const char*>(bytes.GetBuffer()), bytes.GetBufferSize());
+    EXPECT_EQ(convtest::UnrtfText(text, testsupport::MakeTempFolder("reportexportrtf")), "Line one\nLine two");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, OldReportExport,
+                         ::testing::Values(ExportRow{"Printer", 1, false}, ExportRow{"Selector", 2, false},
+                                           ExportRow{"Clipboard", 3, false}, ExportRow{"EMail", 4, true}),
+                         RowName<ExportRow>);
+
 }  // namespace
