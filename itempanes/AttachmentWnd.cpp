@@ -2,6 +2,7 @@
 
 #include "corestore/document/QBX.h"
 #include "corestore/document/QBXOptions.h"
+#include "corestore/events/QBEvent.h"
 #include "corestore/kinds/AttachmentNode.h"
 #include "corestore/kinds/CompressedImage.h"
 #include "corestore/managers/ViewDataManager.h"
@@ -142,6 +143,14 @@ bool CAttachmentWnd::IsViewAsThumbnail() const
     CQBX* qbx = GetQBX();
     return qbx && GetNode() &&
            qbx->GetViewDataManager().GetAttachmentViewDataManager().IsViewAsThumbnail(GetNode()->GetID());
+}
+
+void CAttachmentWnd::OnEventEnd(const CQBEvent* event)
+{
+    CElementWnd::OnEventEnd(event);
+    if (event && event->GetType() == CQBEvent::ET_VIEW_DATA_CHANGED && GetNode() &&
+        event->ExtractEventNodeID() == GetNode()->GetID() && GetSafeHwnd())
+        Invalidate();
 }
 
 LRESULT CAttachmentWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

@@ -49,6 +49,9 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnLButtonDblClk(UINT flags, CPoint point) override;
     void OnDestroy() override;
+    // A change of the item's view data (picture or icon, thumbnail or whole)
+    // repaints the window.
+    void OnEventEnd(const CQBEvent* event) override;
 
 private:
     CAttachmentNode* GetAttachment() const;

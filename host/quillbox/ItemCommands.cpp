@@ -7,6 +7,7 @@
 #include "corestore/kinds/ImageNode.h"
 #include "corestore/kinds/NoteNode.h"
 #include "corestore/managers/TicklerManager.h"
+#include "corestore/managers/ViewDataManager.h"
 #include "corestore/mail/EMailNode.h"
 #include "corestore/texts/TXAttachment.h"
 #include "corestore/tree/Element.h"
@@ -21,6 +22,7 @@
 #include "itempanes/EmailWnd.h"
 #include "itempanes/NoteTxWnd.h"
 #include "selector/SelectorWnd.h"
+#include "platform/ui/framewnd.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/prompt.h"
 #include "platform/ui/window.h"
@@ -49,6 +51,13 @@ std::optional<bool> BodyEncrypted(CNode* node)
     if (auto* note = dynamic_cast<CNoteNode*>(node))
         return CEncryptor::IsTextEncrypted(&note->GetData());
     return std::nullopt;
+}
+
+// The attachment whose file can be shown as a picture; null for any other item.
+CAttachmentNode* PictureAttachmentOf(CNode* node)
+{
+    auto* attachment = dynamic_cast<CAttachmentNode*>(node);
+    return attachment && attachment->GetQBX() && attachment->CanViewAsImage() ? attachment : nullptr;
 }
 
 }  // namespace
@@ -168,6 +177,35 @@ CItemCommands::CItemCommands(std::function<CNode*()> current, std::function<CIte
     MapUpdate(ID_ITEM_INFORMATION, [this](CCmdUI* ui) { ui->Enable(ElementOf(m_current()) ? TRUE : FALSE); });
     MapCommand(ID_ITEM_PROPERTIES, [this] { OnProperties(); });
     MapUpdate(ID_ITEM_PROPERTIES, [this](CCmdUI* ui) { ui->Enable(ElementOf(m_current()) ? TRUE : FALSE); });
+    // A view of the item, not its content: a read-only item takes them too.
+    MapCommand(ID_ITEM_VIEW_AS_IMAGE, [this] {
+        if (CAttachmentNode* attachment = PictureAttachmentOf(m_current())) {
+            auto& views = attachment->GetQBX()->GetViewDataManager().GetAttachmentViewDataManager();
+            views.SetViewAsImage(attachment->GetID(), !views.IsViewAsImage(attachment->GetID()));
+        }
+    });
+    MapUpdate(ID_ITEM_VIEW_AS_IMAGE, [this](CCmdUI* ui) {
+        CAttachmentNode* attachment = PictureAttachmentOf(m_current());
+        ui->Enable(attachment ? TRUE : FALSE);
+        ui->SetCheck(attachment && attachment->GetQBX()->GetViewDataManager().GetAttachmentViewDataManager().IsViewAsImage(
+                                       attachment->GetID())
+                         ? 1
+                         : 0);
+    });
+    MapCommand(ID_ITEM_VIEW_AS_THUMBNAIL, [this] {
+        if (CAttachmentNode* attachment = PictureAttachmentOf(m_current())) {
+            auto& views = attachment->GetQBX()->GetViewDataManager().GetAttachmentViewDataManager();
+            if (views.IsViewAsImage(attachment->GetID()))
+                views.SetViewAsThumbnail(attachment->GetID(), !views.IsViewAsThumbnail(attachment->GetID()));
+        }
+    });
+    MapUpdate(ID_ITEM_VIEW_AS_THUMBNAIL, [this](CCmdUI* ui) {
+        CAttachmentNode* attachment = PictureAttachmentOf(m_current());
+        const auto* views =
+            attachment ? &attachment->GetQBX()->GetViewDataManager().GetAttachmentViewDataManager() : nullptr;
+        ui->Enable(views && views->IsViewAsImage(attachment->GetID()) ? TRUE : FALSE);
+        ui->SetCheck(views && views->IsViewAsThumbnail(attachment->GetID()) ? 1 : 0);
+    });
 }
 
 void CItemCommands::ApplyProperties(CElement& item, const SItemProperties& props)

@@ -5,7 +5,8 @@
 // note takes them at its caret, another item as attachment or picture
 // items below it), and encrypting or decrypting the body of the current
 // note or e-mail item (the encryptor asks for method and password), and
-// setting, changing or taking away its reminder, and showing its
+// setting, changing or taking away its reminder, showing an attachment as
+// its picture (whole or as a thumbnail) or its icon, and showing its
 // information, and its properties dialog. The Edit menu shows them with the
 // note window's own commands. User-interface thread only.
 #pragma once
@@ -44,6 +45,10 @@ constexpr UINT ID_ITEM_REMINDER = 40002;
 constexpr UINT ID_ITEM_RENAME = 40097;
 constexpr UINT ID_ITEM_INFORMATION = 40450;
 constexpr UINT ID_ITEM_PROPERTIES = 40360;
+// An attachment item shown as its picture or its icon, and the picture
+// whole or as a thumbnail (the attachment's view data; its window follows).
+constexpr UINT ID_ITEM_VIEW_AS_IMAGE = 40460;
+constexpr UINT ID_ITEM_VIEW_AS_THUMBNAIL = 40461;
 // A mail container's messages as a grid in the Selector or not: its grid
 // header item added or removed (the windows of deliveries and filters send
 // it from their grid check).

@@ -254,10 +254,17 @@ void RegisterSelectorMenus(HMODULE module)
                           {"Open &Message Source", ID_OPEN_MESSAGE_SOURCE},
                           {"&Encrypt...", ID_ITEM_ENCRYPT},
                           {"&Decrypt...", ID_ITEM_DECRYPT}});
-    // The first menu of a file link, an attachment and a picture: the file opened.
-    for (int id : {630, 42964})
-        RegisterMenuTemplate(module, MAKEINTRESOURCE(id),
-                             {{"&Open File", ID_OPEN_CURRENT_ITEM_FILE}, {"", 0, MF_SEPARATOR}});
+    // A file link's first menu: its file opened (the Selector takes it out
+    // while the file is missing).
+    RegisterMenuTemplate(module, MAKEINTRESOURCE(630), {{"&Open File", ID_OPEN_CURRENT_ITEM_FILE}, {"", 0, MF_SEPARATOR}});
+    // The first menu of an attachment and a picture: the file opened, and an
+    // attachment shown as its picture, whole or as a thumbnail (the Selector
+    // takes out what the attachment's file and view allow not).
+    RegisterMenuTemplate(module, MAKEINTRESOURCE(42964),
+                         {{"&Open File", ID_OPEN_CURRENT_ITEM_FILE},
+                          {"View as &Image", ID_ITEM_VIEW_AS_IMAGE},
+                          {"View as Thum&bnail", ID_ITEM_VIEW_AS_THUMBNAIL},
+                          {"", 0, MF_SEPARATOR}});
     // A web page's first menu: its address in the user's browser.
     RegisterMenuTemplate(module, MAKEINTRESOURCE(621),
                          {{"Open in &External Browser", ID_OPEN_IN_EXTERNAL_BROWSER}, {"", 0, MF_SEPARATOR}});

@@ -5,6 +5,9 @@
 #include "corestore/kinds/AttachmentNode.h"
 #include "corestore/kinds/FileLinkNode.h"
 #include "corestore/kinds/FileNode.h"
+#include "corestore/managers/ViewDataManager.h"
+#include "itempanes/AttachmentWnd.h"
+#include "host/quillbox/ItemPane.h"
 #include "host/quillbox/ItemCommands.h"
 #include "host/quillbox/ItemFileCommands.h"
 #include "host/quillbox/MainFrame.h"
@@ -23,6 +26,10 @@
 #include "platform/ui/prompt.h"
 #include "tests/support/assertions.h"
 
+#include <QApplication>
+#include <QBuffer>
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -30,6 +37,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -76,12 +84,19 @@ protected:
         menu.DestroyMenu();
         return ids;
     }
-    bool Enabled(UINT id)
+    bool Enabled(UINT id) { return State(id).enabled; }
+    // Enabled, and the check mark.
+    std::pair<bool, int> Mark(UINT id)
+    {
+        const CommandState state = State(id);
+        return {state.enabled, state.check};
+    }
+    CommandState State(UINT id)
     {
         CCmdUI ui;
         ui.Reset(id);
         ui.DoUpdate(Frame(), TRUE);
-        return ui.GetState().enabled;
+        return ui.GetState();
     }
 
     uiqt::CQtFace m_face;
@@ -108,6 +123,67 @@ TEST_F(QuillboxItemFiles, AWebPagesMenuOpensItsAddressInTheBrowser)
     PostMessage(Frame()->GetSafeHwnd(), WM_COMMAND, open, 0);
     ASSERT_TRUE(testsupport::RunQtUntil([&] { return !opener.GetTargets().empty(); }));
     EXPECT_EQ(opener.GetTargets(), (std::vector<std::string> {"https://example.org/roses"}));
+}
+
+// An attachment whose file is a picture is shown as the picture or its icon,
+// the picture whole or as a thumbnail, from the Selector's menu; its window
+// follows and the choice is the item's view data.
+TEST_F(QuillboxItemFiles, TheAttachmentsMenuShowsItsFileAsThePictureWholeOrAsAThumbnail)
+{
+    QImage image(300, 100, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(image.save(&buffer, "PNG"));
+    CAttachmentNode* picture = AddAttachment("field.png", png.toStdString());
+    CAttachmentNode* letter = AddAttachment("letter.txt", "Dear reader,\n");
+    CElement* image44 = AddItem(NT_IMAGE, "Photo");
+    Frame()->ShowDataFile();
+    auto& views = m_app.GetDataFile()->GetDocument().GetViewDataManager().GetAttachmentViewDataManager();
+    const UINT asImage = quillbox::ID_ITEM_VIEW_AS_IMAGE, asThumbnail = quillbox::ID_ITEM_VIEW_AS_THUMBNAIL;
+    const auto run = [&](UINT id) {
+        Frame()->SendMessage(WM_COMMAND, id, 0);
+        QApplication::processEvents();
+    };
+
+    EXPECT_EQ(MenuOf(picture).count(asImage), 1u);
+    EXPECT_EQ(MenuOf(picture).count(asThumbnail), 0u) << "not while the icon shows";
+    EXPECT_EQ(MenuOf(letter).count(asImage), 0u) << "a text has no picture";
+    EXPECT_EQ(MenuOf(letter).count(asThumbnail), 0u);
+
+    ASSERT_TRUE(Frame()->SelectNode(picture->GetID()));
+    auto* wnd = dynamic_cast<CAttachmentWnd*>(Frame()->GetItemPane()->GetFrame().GetElementWnd(*picture));
+    ASSERT_NE(wnd, nullptr);
+    ASSERT_TRUE(testsupport::RunQtUntil([&] { return wnd->GetPaintedLayout().icon.right != 0; }));
+    EXPECT_FALSE(wnd->HasPicture()) << "the icon is painted first";
+    EXPECT_EQ(Mark(asImage), std::make_pair(true, 0));
+    EXPECT_FALSE(Enabled(asThumbnail));
+
+    run(asImage);
+    EXPECT_TRUE(views.IsViewAsImage(picture->GetID()));
+    EXPECT_EQ(Mark(asImage), std::make_pair(true, 1));
+    EXPECT_EQ(Mark(asThumbnail), std::make_pair(true, 0));
+    EXPECT_TRUE(testsupport::RunQtUntil([&] { return wnd->HasPicture(); })) << "the window repaints as the picture";
+    EXPECT_EQ(MenuOf(picture).count(asThumbnail), 1u);
+
+    run(asThumbnail);
+    EXPECT_TRUE(views.IsViewAsThumbnail(picture->GetID()));
+    EXPECT_EQ(Mark(asThumbnail), std::make_pair(true, 1));
+    run(asImage);
+    EXPECT_FALSE(views.IsViewAsImage(picture->GetID()));
+    EXPECT_FALSE(Enabled(asThumbnail));
+    run(asThumbnail);
+    EXPECT_TRUE(views.IsViewAsThumbnail(picture->GetID())) << "nothing changes while the icon shows";
+
+    // A picture item shows itself; the entries stay in its menu, greyed.
+    EXPECT_EQ(MenuOf(image44).count(asImage), 1u);
+    ASSERT_TRUE(Frame()->SelectNode(image44->GetID()));
+    EXPECT_FALSE(Enabled(asImage));
+    EXPECT_FALSE(Enabled(asThumbnail));
+    ASSERT_TRUE(Frame()->SelectNode(letter->GetID()));
+    run(asImage);
+    EXPECT_FALSE(views.IsViewAsImage(letter->GetID()));
 }
 
 TEST_F(QuillboxItemFiles, TheOpenCommandOpensACopyOfTheCurrentAttachmentThroughTheOpener)
