@@ -425,17 +425,58 @@ void COleInPlaceObject::ForgetActive()
     ReleaseAndClear(m_pOleInPlaceActiveObject_ex);
 }
 
-HRESULT COleInPlaceObject::GetSiteWindow(HWND* phwnd)
+HRESULT IOleInPlaceSite_impl::GetWindow(HWND* phwnd)
 {
     Require(phwnd != nullptr, "NULL != phwnd", kInPlaceSource);
     *phwnd = GetSiteHwnd();
     return S_OK;
 }
 
-HRESULT COleInPlaceObject::GetFrameWindow(HWND* phwnd)
+HRESULT IOleInPlaceFrame_impl::GetWindow(HWND* phwnd)
 {
     Require(phwnd != nullptr, "NULL != phwnd", kInPlaceSource);
     *phwnd = GetFrameHwnd();
+    return S_OK;
+}
+
+HRESULT COleInPlaceObject::QueryInterface(REFIID iid, void** object)
+{
+    if (!object)
+        return E_POINTER;
+    *object = nullptr;
+    if (iid == IID_IOleWindow || iid == IID_IOleInPlaceSite)
+        *object = static_cast<IOleInPlaceSite*>(this);
+    else if (iid == IID_IOleInPlaceUIWindow || iid == IID_IOleInPlaceFrame)
+        *object = static_cast<IOleInPlaceFrame*>(this);
+    else
+        return COleObject::QueryInterface(iid, object);
+    AddRef();
+    return S_OK;
+}
+
+HRESULT COleInPlaceObject::CanInPlaceActivate()
+{
+    return GetDrawAspect() == DVASPECT_CONTENT && GetObjectData().GetType() == OT_EMBEDDED ? S_OK : S_FALSE;
+}
+
+HRESULT COleInPlaceObject::OnInPlaceActivate()
+{
+    Require(m_lpObject != nullptr, "m_lpObject != NULL", kInPlaceSource);
+    IOleInPlaceObject* inPlace = nullptr;
+    m_lpObject->QueryInterface(IID_IOleInPlaceObject, reinterpret_cast<void**>(&inPlace));
+    // One object in the process is active in place: a record left by
+    // another goes first, so that nothing is released twice or never.
+    ReleaseAndClear(m_pOleInPlaceObject_ex);
+    m_pOleInPlaceObject_ex = inPlace;
+    if (CQBXFrame* frame = GetFrame())
+        frame->OnInPlaceObjectActivated(GetSiteHwnd());
+    return S_OK;
+}
+
+HRESULT COleInPlaceObject::OnUIDeactivate(BOOL)
+{
+    if (CQBXFrame* frame = GetFrame())
+        frame->SetInPlaceBorderSpace(RECT {});
     return S_OK;
 }
 
@@ -444,10 +485,29 @@ HRESULT COleInPlaceObject::OnInPlaceDeactivate()
     if (m_lpObject)
         m_lpObject->DoVerb(OLEIVERB_DISCARDUNDOSTATE, nullptr, this, -1, GetSiteHwnd(), nullptr);
     ForgetActive();
+    if (CQBXFrame* frame = GetFrame())
+        frame->OnInPlaceObjectDeactivated(GetSiteHwnd());
     return S_OK;
 }
 
-HRESULT COleInPlaceObject::SetActiveObject(IOleInPlaceActiveObject* active)
+HRESULT COleInPlaceObject::GetBorder(RECT* border)
+{
+    if (!border)
+        return E_POINTER;
+    CQBXFrame* frame = GetFrame();
+    *border = frame ? frame->GetInPlaceBorder() : RECT {};
+    return S_OK;
+}
+
+HRESULT COleInPlaceObject::SetBorderSpace(const BORDERWIDTHS* widths)
+{
+    if (!widths)
+        return S_OK;
+    CQBXFrame* frame = GetFrame();
+    return frame && frame->SetInPlaceBorderSpace(*widths) > 0 ? S_OK : OLE_E_INVALIDRECT;
+}
+
+HRESULT COleInPlaceObject::SetActiveObject(IOleInPlaceActiveObject* active, LPCOLESTR)
 {
     if (active)
         active->AddRef();
@@ -473,7 +533,7 @@ void COleInPlaceObject::DeactivateInPlaceObject()
 void COleInPlaceObject::ResizeBorder(const RECT& rect)
 {
     if (m_pOleInPlaceActiveObject_ex)
-        m_pOleInPlaceActiveObject_ex->ResizeBorder(&rect, nullptr, TRUE);
+        m_pOleInPlaceActiveObject_ex->ResizeBorder(&rect, static_cast<IOleInPlaceFrame*>(this), TRUE);
 }
 
 // ---- COleObjectWnd ---------------------------------------------------------------
@@ -563,6 +623,47 @@ bool COleObjectWnd::RunVerb(LONG verb, MSG* message)
     if (FAILED(hr))
         _brtrace_("The object's verb %ld failed: %08lx\n", static_cast<long>(verb), static_cast<unsigned long>(hr));
     return true;
+}
+
+HRESULT COleObjectWnd::GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** document, RECT* position,
+                                        RECT* clip, OLEINPLACEFRAMEINFO* info)
+{
+    if (!frame || !document || !position || !clip || !info)
+        return E_POINTER;
+    *frame = static_cast<IOleInPlaceFrame*>(this);
+    AddRef();
+    *document = nullptr;
+    GetClientRect(position);
+    *clip = RECT {0, 0, 32767, 32767};
+    info->cb = 20;
+    info->fMDIApp = FALSE;
+    info->hwndFrame = GetFrameHwnd();
+    info->haccel = nullptr;
+    info->cAccelEntries = 0;
+    return S_OK;
+}
+
+HRESULT COleObjectWnd::OnInPlaceDeactivate()
+{
+    const HRESULT hr = COleInPlaceObject::OnInPlaceDeactivate();
+    Require(hr == S_OK, "NOERROR == hResult", "OleObjectWnd");
+    Require(m_lpObject != nullptr, "NULL != lpOleObject", "OleObjectWnd");
+    RECT client {};
+    GetClientRect(&client);
+    SIZEL extent = PixelToHiMetric(SIZE {client.right - client.left, client.bottom - client.top});
+    m_lpObject->SetExtent(GetDrawAspect(), &extent);
+    SaveObject();
+    return S_OK;
+}
+
+HRESULT COleObjectWnd::OnPosRectChange(const RECT* position)
+{
+    if (!position)
+        return E_POINTER;
+    m_InPlaceRect = *position;
+    if (GetSafeHwnd())
+        InvalidateRect(nullptr, TRUE);
+    return S_OK;
 }
 
 bool COleObjectWnd::ExitEditMode()
@@ -679,8 +780,14 @@ void COleObjectWnd::OnSetFocus(CWnd* oldFocus)
 {
     if (IOleInPlaceActiveObject* active = GetActiveInPlaceObject()) {
         HWND window = nullptr;
-        if (SUCCEEDED(active->GetWindow(&window)) && window)
-            ::SetFocus(window);
+        if (SUCCEEDED(active->GetWindow(&window)) && window) {
+            // A window of ours takes the focus as every window does (the
+            // face hears of it); any other handle only the thread's record.
+            if (CWnd* own = CWnd::FromHandlePermanent(window))
+                own->SetFocus();
+            else
+                ::SetFocus(window);
+        }
         return;
     }
     CElementWnd::OnSetFocus(oldFocus);

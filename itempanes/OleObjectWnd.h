@@ -1,11 +1,12 @@
 // The window of an OLE object item and the container's side of its object.
 // COleObject loads the object from the item's storage or creates it from
 // what the item was made from, saves it back, draws it and hears its
-// notifications; COleInPlaceObject adds the record of the object active in
-// place; COleObjectWnd shows it. The objects are the embedded objects of
-// platform/ui/oleobject.h: none is ever activated in place or edited in its
-// program here; the primary verb opens a packaged or linked document through
-// the opener seam. User-interface thread only.
+// notifications; COleInPlaceObject adds the in-place site and frame and the
+// record of the object active in place; COleObjectWnd shows it. The objects
+// are the embedded objects of platform/ui/oleobject.h: none is ever
+// activated in place or edited in its program here (no program serves
+// another's objects); the primary verb opens a packaged or linked document
+// through the opener seam. User-interface thread only.
 #pragma once
 
 #include "corestore/kinds/OleNode.h"
@@ -16,21 +17,34 @@
 
 class CQBX;
 
-// The object that is active in place and what it announced as active; the
-// objects here never are, so no object of ours answers these.
-struct IOleInPlaceObject : IUnknown {
-    virtual HRESULT InPlaceDeactivate() = 0;
-    virtual HRESULT SetObjectRects(const RECT* position, const RECT* clip) = 0;
+// The two window handles the in-place site and frame report: the main
+// frame's for the frame, the item window's for the site.
+class CHwndProvider {
+public:
+    virtual HWND GetFrameHwnd() = 0;
+    virtual HWND GetSiteHwnd() = 0;
 
 protected:
-    ~IOleInPlaceObject() = default;
+    ~CHwndProvider() = default;
 };
-struct IOleInPlaceActiveObject : IUnknown {
-    virtual HRESULT GetWindow(HWND* window) = 0;
-    virtual HRESULT ResizeBorder(const RECT* border, IUnknown* frame, BOOL frameWindow) = 0;
+
+// The in-place site's and the frame's IOleWindow: each its own handle.
+class IOleInPlaceSite_impl : public IOleInPlaceSite, public virtual CHwndProvider {
+public:
+    // A null output raises "NULL != phwnd".
+    HRESULT GetWindow(HWND* phwnd) override;
+    HRESULT ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
 
 protected:
-    ~IOleInPlaceActiveObject() = default;
+    ~IOleInPlaceSite_impl() = default;
+};
+class IOleInPlaceFrame_impl : public IOleInPlaceFrame, public virtual CHwndProvider {
+public:
+    HRESULT GetWindow(HWND* phwnd) override;
+    HRESULT ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
+
+protected:
+    ~IOleInPlaceFrame_impl() = default;
 };
 
 class COleObject : public IAdviseSink, public IOleClientSite {
@@ -112,25 +126,50 @@ private:
     static HRESULT s_lastStatus;
 };
 
-class COleInPlaceObject : public COleObject {
+// The container's side of activation in place: the object's in-place site
+// and frame. An object of another program would be activated and edited
+// inside the item window through them; the objects of platform/ui never
+// ask (their verbs open the document through the opener seam).
+class COleInPlaceObject : public COleObject, public IOleInPlaceSite_impl, public IOleInPlaceFrame_impl {
 public:
     // Forgets the record of the object active in place.
     COleInPlaceObject();
     ~COleInPlaceObject() override;
 
+    // IUnknown, one count for every table.
+    HRESULT QueryInterface(REFIID iid, void** object) override;
+    ULONG AddRef() override { return COleObject::AddRef(); }
+    ULONG Release() override { return COleObject::Release(); }
+
     // The window handles the site and the frame report; a null output
     // raises "NULL != phwnd".
-    HRESULT GetSiteWindow(HWND* phwnd);
-    HRESULT GetFrameWindow(HWND* phwnd);
-    virtual HWND GetFrameHwnd() = 0;
-    virtual HWND GetSiteHwnd() = 0;
+    HRESULT GetSiteWindow(HWND* phwnd) { return IOleInPlaceSite_impl::GetWindow(phwnd); }
+    HRESULT GetFrameWindow(HWND* phwnd) { return IOleInPlaceFrame_impl::GetWindow(phwnd); }
     virtual bool RunVerb(LONG verb, MSG* message) = 0;
     virtual CQBXFrame* GetFrame() = 0;
 
-    // No object here is activated in place: S_FALSE.
-    HRESULT CanInPlaceActivate() { return S_FALSE; }
-    HRESULT OnInPlaceDeactivate();
-    HRESULT SetActiveObject(IOleInPlaceActiveObject* active);
+    // IOleInPlaceSite. Only an embedded object shown as its content is
+    // activated in place.
+    HRESULT CanInPlaceActivate() override;
+    HRESULT OnInPlaceActivate() override;
+    HRESULT OnUIActivate() override { return S_OK; }
+    HRESULT Scroll(SIZE) override { return E_NOTIMPL; }
+    HRESULT OnUIDeactivate(BOOL) override;
+    HRESULT OnInPlaceDeactivate() override;
+    HRESULT DiscardUndoState() override { return E_NOTIMPL; }
+    HRESULT DeactivateAndUndo() override { return E_NOTIMPL; }
+    HRESULT OnPosRectChange(const RECT*) override { return E_NOTIMPL; }
+    // IOleInPlaceFrame: border space from the host's frame; no menus merged.
+    HRESULT GetBorder(RECT* border) override;
+    HRESULT RequestBorderSpace(const BORDERWIDTHS*) override { return S_OK; }
+    HRESULT SetBorderSpace(const BORDERWIDTHS* widths) override;
+    HRESULT SetActiveObject(IOleInPlaceActiveObject* active, LPCOLESTR name = nullptr) override;
+    HRESULT InsertMenus(HMENU, OLEMENUGROUPWIDTHS*) override { return S_OK; }
+    HRESULT SetMenu(HMENU, HANDLE, HWND) override { return E_NOTIMPL; }
+    HRESULT RemoveMenus(HMENU) override { return S_OK; }
+    HRESULT SetStatusText(LPCOLESTR) override { return E_NOTIMPL; }
+    HRESULT EnableModeless(BOOL) override { return E_NOTIMPL; }
+    HRESULT TranslateAccelerator(MSG*, WORD) override { return E_NOTIMPL; }
 
     void ActivateInPlaceObject();
     void DeactivateInPlaceObject();
@@ -168,6 +207,12 @@ public:
     HWND GetSiteHwnd() override { return GetSafeHwnd(); }
     bool RunVerb(LONG verb, MSG* message) override;
     CQBXFrame* GetFrame() override { return GetQBXFrame(); }
+    // The object's own frame, no document window, the client rectangle.
+    HRESULT GetWindowContext(IOleInPlaceFrame** frame, IOleInPlaceUIWindow** document, RECT* position, RECT* clip,
+                             OLEINPLACEFRAMEINFO* info) override;
+    // The object's size follows the window; it is saved into the item.
+    HRESULT OnInPlaceDeactivate() override;
+    HRESULT OnPosRectChange(const RECT* position) override;
 
     // CElementWnd
     bool ExitEditMode() override;

@@ -19,7 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 using namespace itempanes_test;
 
@@ -310,7 +313,12 @@ TEST_F(OleObjectWindow, AnotherInPlaceObjectForgetsTheActiveOne)
         ULONG AddRef() override { return ++refs; }
         ULONG Release() override { return --refs; }
         HRESULT GetWindow(HWND*) override { return E_FAIL; }
-        HRESULT ResizeBorder(const RECT*, IUnknown*, BOOL) override { return S_OK; }
+        HRESULT ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
+        HRESULT TranslateAccelerator(MSG*) override { return S_FALSE; }
+        HRESULT OnFrameWindowActivate(BOOL) override { return S_OK; }
+        HRESULT OnDocWindowActivate(BOOL) override { return S_OK; }
+        HRESULT ResizeBorder(const RECT*, IOleInPlaceUIWindow*, BOOL) override { return S_OK; }
+        HRESULT EnableModeless(BOOL) override { return S_OK; }
         ULONG refs = 1;
     } active;
     COleNode* node = AddObject("dib");
@@ -331,6 +339,238 @@ TEST_F(OleObjectWindow, AnotherInPlaceObjectForgetsTheActiveOne)
     HWND site = nullptr;
     EXPECT_EQ(m_Wnd.GetSiteWindow(&site), S_OK);
     EXPECT_EQ(site, m_Wnd.GetSafeHwnd());
+}
+
+// An object of another program as its program would activate it in place:
+// through the site it is given and the frame that site names.
+class CInPlaceServer final : public IOleObject, public IOleInPlaceObject, public IOleInPlaceActiveObject {
+public:
+    HRESULT QueryInterface(REFIID iid, void** object) override
+    {
+        asked.push_back(iid);
+        *object = nullptr;
+        if (iid == IID_IUnknown || iid == IID_IOleObject)
+            *object = static_cast<IOleObject*>(this);
+        else if (iid == IID_IOleInPlaceObject)
+            *object = static_cast<IOleInPlaceObject*>(this);
+        else if (iid == IID_IOleInPlaceActiveObject)
+            *object = static_cast<IOleInPlaceActiveObject*>(this);
+        else
+            return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
+    }
+    ULONG AddRef() override { return ++refs; }
+    ULONG Release() override { return --refs; }
+    // IOleObject
+    HRESULT SetClientSite(IOleClientSite*) override { return S_OK; }
+    HRESULT GetClientSite(IOleClientSite**) override { return E_NOTIMPL; }
+    HRESULT Close(DWORD) override { return S_OK; }
+    HRESULT DoVerb(LONG verb, MSG*, IOleClientSite* client, LONG, HWND, const RECT*) override
+    {
+        verbs.push_back(verb);
+        if (verb != OLEIVERB_PRIMARY || !client)
+            return S_OK;
+        IOleInPlaceSite* place = nullptr;
+        if (FAILED(client->QueryInterface(IID_IOleInPlaceSite, reinterpret_cast<void**>(&place))))
+            return E_NOINTERFACE;
+        if (place->CanInPlaceActivate() != S_OK || place->OnInPlaceActivate() != S_OK) {
+            place->Release();
+            return S_OK;
+        }
+        site = place;
+        IOleInPlaceUIWindow* document = nullptr;
+        EXPECT_EQ(site->GetWindowContext(&frame, &document, &position, &clip, &info), S_OK);
+        EXPECT_EQ(document, nullptr) << "no window of a document";
+        frame->SetActiveObject(this, nullptr);
+        BORDERWIDTHS tools {0, 24, 0, 0};
+        borderAnswer = frame->SetBorderSpace(&tools);
+        emptyBorderAnswer = frame->SetBorderSpace(nullptr);
+        site->OnUIActivate();
+        return S_OK;
+    }
+    HRESULT SetExtent(DWORD, SIZEL* size) override
+    {
+        extents.push_back(*size);
+        return S_OK;
+    }
+    HRESULT GetExtent(DWORD, SIZEL*) override { return E_NOTIMPL; }
+    HRESULT GetMoniker(DWORD, DWORD, IMoniker**) override { return E_NOTIMPL; }
+    HRESULT GetUserType(DWORD, LPOLESTR*) override { return E_NOTIMPL; }
+    HRESULT GetUserClassID(CLSID*) override { return E_NOTIMPL; }
+    HRESULT GetMiscStatus(DWORD, DWORD*) override { return E_NOTIMPL; }
+    // IOleWindow of both: the program's editing window.
+    HRESULT GetWindow(HWND* window) override
+    {
+        *window = editor;
+        return S_OK;
+    }
+    HRESULT ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
+    // IOleInPlaceObject
+    HRESULT InPlaceDeactivate() override
+    {
+        site->OnUIDeactivate(FALSE);
+        site->OnInPlaceDeactivate();
+        frame->SetActiveObject(nullptr, nullptr);
+        site->Release();
+        frame->Release();
+        site = nullptr;
+        frame = nullptr;
+        return S_OK;
+    }
+    HRESULT UIDeactivate() override { return S_OK; }
+    HRESULT SetObjectRects(const RECT* pos, const RECT* clipped) override
+    {
+        rects.emplace_back(*pos, *clipped);
+        return S_OK;
+    }
+    HRESULT ReactivateAndUndo() override { return E_NOTIMPL; }
+    // IOleInPlaceActiveObject
+    HRESULT TranslateAccelerator(MSG*) override { return S_FALSE; }
+    HRESULT OnFrameWindowActivate(BOOL) override { return S_OK; }
+    HRESULT OnDocWindowActivate(BOOL) override { return S_OK; }
+    HRESULT ResizeBorder(const RECT*, IOleInPlaceUIWindow*, BOOL) override { return S_OK; }
+    HRESULT EnableModeless(BOOL) override { return S_OK; }
+
+    ULONG refs = 1;
+    HWND editor = nullptr;
+    std::vector<IID> asked;
+    std::vector<LONG> verbs;
+    std::vector<SIZEL> extents;
+    std::vector<std::pair<RECT, RECT>> rects;
+    IOleInPlaceSite* site = nullptr;
+    IOleInPlaceFrame* frame = nullptr;
+    RECT position {}, clip {};
+    OLEINPLACEFRAMEINFO info {};
+    HRESULT borderAnswer = S_OK, emptyBorderAnswer = E_FAIL;
+};
+
+bool SameRect(const RECT& a, const RECT& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// The container's side of activation in place, with an object that asks
+// for it as another program's would: its site and frame, the record of the
+// active object, the object's rectangles, the focus, and on leaving, the
+// object sized to the window and saved. No program here activates in place;
+// this is what one would meet.
+TEST_F(OleObjectWindow, AnObjectThatAsksIsActivatedInPlaceAndSavedWhenItLeaves)
+{
+    struct CSwappingWnd final : COleObjectWnd {
+        void Swap(IOleObject* object) { std::swap(m_lpObject, object); m_pKept = object; }
+        IOleObject* m_pKept = nullptr;
+    } wnd;
+    CInPlaceServer server;
+    COleNode* node = AddObject("dib");
+    ASSERT_TRUE(Make(wnd, node, RECT {0, 0, 200, 120}));
+    CWnd editor;
+    ASSERT_TRUE(editor.CreateEx(0, WS_CHILD | WS_VISIBLE, "editor", RECT {10, 10, 50, 30}, &wnd, 7));
+    server.editor = editor.GetSafeHwnd();
+    wnd.Swap(&server);
+    RECT client {};
+    wnd.GetClientRect(&client);
+
+    wnd.SendMessage(WM_LBUTTONDBLCLK, 0, MakePointParam(20, 20));
+    ASSERT_NE(server.site, nullptr) << "the object was let in";
+    EXPECT_TRUE(COleInPlaceObject::IsOleObjectActive());
+    EXPECT_EQ(COleInPlaceObject::GetInPlaceObject(), static_cast<IOleInPlaceObject*>(&server));
+    EXPECT_EQ(COleInPlaceObject::GetActiveInPlaceObject(), static_cast<IOleInPlaceActiveObject*>(&server));
+    ASSERT_EQ(m_Frame.m_inPlace.size(), 1u);
+    EXPECT_TRUE(m_Frame.m_inPlace[0].first);
+    EXPECT_EQ(m_Frame.m_inPlace[0].second, wnd.GetSafeHwnd());
+    // The site's window is the item window's, the frame's the main window.
+    HWND reported = nullptr;
+    ASSERT_EQ(server.site->GetWindow(&reported), S_OK);
+    EXPECT_EQ(reported, wnd.GetSafeHwnd());
+    ASSERT_EQ(server.frame->GetWindow(&reported), S_OK);
+    EXPECT_EQ(reported, wnd.GetFrameHwnd());
+    EXPECT_EQ(server.info.hwndFrame, wnd.GetFrameHwnd());
+    EXPECT_EQ(server.info.cb, 20u);
+    EXPECT_FALSE(server.info.fMDIApp);
+    EXPECT_TRUE(SameRect(server.position, client));
+    EXPECT_TRUE(SameRect(server.clip, RECT {0, 0, 32767, 32767}));
+    EXPECT_EQ(server.borderAnswer, OLE_E_INVALIDRECT) << "the frame lends no space for tools";
+    EXPECT_EQ(server.emptyBorderAnswer, S_OK);
+
+    // Drawing hands the object its rectangles: first the window less the
+    // thumbs' room, then where the object asked to be.
+    CanvasDC canvas(96, client.right, client.bottom);
+    PaintInto(wnd, canvas.dc);
+    ASSERT_FALSE(server.rects.empty());
+    const int thumb = GetSystemMetrics(SM_CXHTHUMB);
+    EXPECT_TRUE(SameRect(server.rects.back().first,
+                         RECT {2 * thumb, 2 * thumb, client.right - 2 * thumb, client.bottom - 2 * thumb}));
+    EXPECT_TRUE(SameRect(server.rects.back().second, client));
+    const RECT asked {5, 6, 150, 100};
+    EXPECT_EQ(server.site->OnPosRectChange(&asked), S_OK);
+    PaintInto(wnd, canvas.dc);
+    EXPECT_TRUE(SameRect(server.rects.back().first, asked));
+
+    wnd.SendMessage(WM_SETFOCUS, 0, 0);
+    EXPECT_EQ(CWnd::GetFocus(), &editor) << "the focus goes to the object's own window";
+    const std::size_t verbs = server.verbs.size();
+    wnd.SendMessage(WM_LBUTTONDBLCLK, 0, MakePointParam(20, 20));
+    EXPECT_EQ(server.verbs.size(), verbs) << "an active object is not run again";
+
+    server.asked.clear();
+    wnd.ExitEditMode();   // the window was not in edit mode: only the object leaves
+    EXPECT_FALSE(COleInPlaceObject::IsOleObjectActive());
+    EXPECT_EQ(COleInPlaceObject::GetActiveInPlaceObject(), nullptr);
+    ASSERT_EQ(m_Frame.m_inPlace.size(), 2u);
+    EXPECT_FALSE(m_Frame.m_inPlace[1].first);
+    EXPECT_EQ(server.verbs.back(), OLEIVERB_DISCARDUNDOSTATE);
+    ASSERT_FALSE(server.extents.empty());
+    const SIZEL whole = PixelToHiMetric(SIZE {client.right, client.bottom});
+    EXPECT_EQ(server.extents.back().cx, whole.cx) << "sized to the window on leaving";
+    EXPECT_EQ(server.extents.back().cy, whole.cy);
+    EXPECT_NE(std::find(server.asked.begin(), server.asked.end(), IID_IPersistStorage), server.asked.end())
+        << "saved into the item";
+    EXPECT_EQ(server.refs, 1u) << "every reference the container took is given back";
+    wnd.Swap(wnd.m_pKept);
+    editor.DestroyWindow();
+    wnd.DestroyWindow();
+}
+
+// Only an embedded object shown as its content is let in; a link, a static
+// picture or an icon never.
+TEST_F(OleObjectWindow, OnlyAnEmbeddedObjectShownAsContentMayActivateInPlace)
+{
+    COleNode* node = AddObject("dib");
+    ASSERT_TRUE(Make(m_Wnd, node));
+    ASSERT_EQ(node->GetOleObjectData().GetType(), OT_EMBEDDED);
+    const struct {
+        OLE_OBJTYPE type;
+        DWORD aspect;
+        HRESULT answer;
+    } rows[] = {
+        {OT_EMBEDDED, DVASPECT_CONTENT, S_OK},
+        {OT_EMBEDDED, DVASPECT_ICON, S_FALSE},
+        {OT_LINK, DVASPECT_CONTENT, S_FALSE},
+        {OT_STATIC, DVASPECT_CONTENT, S_FALSE},
+    };
+    for (const auto& row : rows) {
+        node->GetOleObjectData().SetType(row.type);
+        node->GetOleObjectData().SetDrawAspect(row.aspect);
+        EXPECT_EQ(m_Wnd.CanInPlaceActivate(), row.answer) << row.type << " " << row.aspect;
+    }
+    node->GetOleObjectData().SetType(OT_EMBEDDED);
+    node->GetOleObjectData().SetDrawAspect(DVASPECT_CONTENT);
+    // The site and the frame are the window's, one count for all.
+    void* asked = nullptr;
+    ASSERT_EQ(m_Wnd.QueryInterface(IID_IOleInPlaceFrame, &asked), S_OK);
+    auto* frame = static_cast<IOleInPlaceFrame*>(asked);
+    ASSERT_EQ(m_Wnd.QueryInterface(IID_IOleWindow, &asked), S_OK);
+    auto* site = static_cast<IOleInPlaceSite*>(asked);
+    EXPECT_EQ(site, static_cast<IOleInPlaceSite*>(&m_Wnd));
+    RECT border {1, 1, 1, 1};
+    EXPECT_EQ(frame->GetBorder(&border), S_OK);
+    EXPECT_TRUE(SameRect(border, RECT {})) << "the frame has no border space";
+    EXPECT_EQ(frame->InsertMenus(nullptr, nullptr), S_OK) << "no menus are merged";
+    EXPECT_EQ(frame->SetMenu(nullptr, nullptr, nullptr), E_NOTIMPL);
+    EXPECT_EQ(site->Scroll(SIZE {}), E_NOTIMPL);
+    frame->Release();
+    site->Release();
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace itempanes_test {
@@ -38,7 +39,11 @@ public:
         ++m_nViewEditRequests;
         return m_bTakeViewEditRequests;
     }
+    // An object active in place in the window (true) or no longer (false).
+    void OnInPlaceObjectActivated(HWND site) override { m_inPlace.emplace_back(true, site); }
+    void OnInPlaceObjectDeactivated(HWND site) override { m_inPlace.emplace_back(false, site); }
     CTextEditorWindowsManager* m_pPool = nullptr;
+    std::vector<std::pair<bool, HWND>> m_inPlace;
     std::vector<bool> m_editModes;
     bool m_bTakeViewEditRequests = false;
     int m_nViewEditRequests = 0;

@@ -22,6 +22,8 @@ class CTextEditorWindowsManager;
 class CSpeller;
 struct HMENU__;
 using HMENU = HMENU__*;
+struct HWND__;
+using HWND = HWND__*;
 
 class CQBXFrame {
 public:
@@ -83,6 +85,21 @@ public:
     virtual bool CreateItemOfKind(int /*kind*/) { return false; }
     // The document context the host shows; null while there is none.
     virtual CQBXContext* GetCurrentContext() { return nullptr; }
+
+    // --- Objects of other programs active in place in an item window --------------
+    // The object in the item window (site) became active in place, and no
+    // longer is.
+    virtual void OnInPlaceObjectActivated(HWND /*site*/) {}
+    virtual void OnInPlaceObjectDeactivated(HWND /*site*/) {}
+    // The frame's rectangle that such an object may ask border space of.
+    virtual RECT GetInPlaceBorder() { return RECT{}; }
+    // The widths of border space the object asks for its tools; > 0 when the
+    // frame lends them. Without tools of its own to move aside, the frame
+    // lends none but the empty space.
+    virtual int SetInPlaceBorderSpace(const RECT& widths)
+    {
+        return widths.left == 0 && widths.top == 0 && widths.right == 0 && widths.bottom == 0 ? 1 : 0;
+    }
 
     // --- Mail ----------------------------------------------------------------------
     // The record of the received message in transfer or being filed (its

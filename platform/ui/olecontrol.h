@@ -1,9 +1,10 @@
 // An embedded object or control as its container sees it: the object's own
 // interface (client site, extent, verbs), the view it draws into a DC, and
 // the container's sites that hear of a new size. Extents are HIMETRIC
-// (hundredths of a millimetre), converted at the screen's resolution. No
-// windows: an object here is never in-place active. Objects and sites are
-// used by their creating thread.
+// (hundredths of a millimetre), converted at the screen's resolution. The
+// in-place interfaces are there for a container's side: no object of ours
+// is ever active in place. Objects and sites are used by their creating
+// thread.
 #pragma once
 
 #include "platform/com/ole.h"
@@ -50,13 +51,108 @@ protected:
     ~IOleClientSite() = default;
 };
 
-// The part of a container's in-place site that hears of a new position.
-struct IOleInPlaceSite : IUnknown {
+// A border space the frame does not lend.
+constexpr HRESULT OLE_E_INVALIDRECT = _HR(0x8004000D);
+
+extern const IID IID_IOleWindow;
+extern const IID IID_IOleInPlaceUIWindow;
+extern const IID IID_IOleInPlaceFrame;
+extern const IID IID_IOleInPlaceObject;
+extern const IID IID_IOleInPlaceActiveObject;
+
+struct HMENU__;
+using HMENU = HMENU__*;
+// The space, in pixels, an object active in place asks of the frame on each
+// side for its tools.
+using BORDERWIDTHS = RECT;
+
+struct OLEINPLACEFRAMEINFO {
+    UINT cb = 20;
+    BOOL fMDIApp = FALSE;
+    HWND hwndFrame = nullptr;
+    HANDLE haccel = nullptr;
+    UINT cAccelEntries = 0;
+};
+
+struct OLEMENUGROUPWIDTHS {
+    LONG width[6] {};
+};
+
+struct IOleWindow : IUnknown {
+    virtual HRESULT GetWindow(HWND* phwnd) = 0;
+    virtual HRESULT ContextSensitiveHelp(BOOL fEnterMode) = 0;
+
+protected:
+    ~IOleWindow() = default;
+};
+
+struct IOleInPlaceActiveObject;
+
+// The document or frame window of a container that lends border space to an
+// object active in place.
+struct IOleInPlaceUIWindow : IOleWindow {
+    virtual HRESULT GetBorder(RECT* lprectBorder) = 0;
+    virtual HRESULT RequestBorderSpace(const BORDERWIDTHS* pborderwidths) = 0;
+    virtual HRESULT SetBorderSpace(const BORDERWIDTHS* pborderwidths) = 0;
+    virtual HRESULT SetActiveObject(IOleInPlaceActiveObject* pActiveObject, LPCOLESTR pszObjName) = 0;
+
+protected:
+    ~IOleInPlaceUIWindow() = default;
+};
+
+struct IOleInPlaceFrame : IOleInPlaceUIWindow {
+    virtual HRESULT InsertMenus(HMENU hmenuShared, OLEMENUGROUPWIDTHS* lpMenuWidths) = 0;
+    virtual HRESULT SetMenu(HMENU hmenuShared, HANDLE holemenu, HWND hwndActiveObject) = 0;
+    virtual HRESULT RemoveMenus(HMENU hmenuShared) = 0;
+    virtual HRESULT SetStatusText(LPCOLESTR pszStatusText) = 0;
+    virtual HRESULT EnableModeless(BOOL fEnable) = 0;
+    virtual HRESULT TranslateAccelerator(MSG* lpmsg, WORD wID) = 0;
+
+protected:
+    ~IOleInPlaceFrame() = default;
+};
+
+// A container's in-place site: where an object of another program would be
+// activated and edited inside the container's window. OnPosRectChange is
+// also how a control tells of its new position.
+struct IOleInPlaceSite : IOleWindow {
+    virtual HRESULT CanInPlaceActivate() = 0;
+    virtual HRESULT OnInPlaceActivate() = 0;
+    virtual HRESULT OnUIActivate() = 0;
+    virtual HRESULT GetWindowContext(IOleInPlaceFrame** ppFrame, IOleInPlaceUIWindow** ppDoc, RECT* lprcPosRect,
+                                     RECT* lprcClipRect, OLEINPLACEFRAMEINFO* lpFrameInfo) = 0;
+    virtual HRESULT Scroll(SIZE scrollExtent) = 0;
+    virtual HRESULT OnUIDeactivate(BOOL fUndoable) = 0;
+    virtual HRESULT OnInPlaceDeactivate() = 0;
+    virtual HRESULT DiscardUndoState() = 0;
+    virtual HRESULT DeactivateAndUndo() = 0;
     // The object's new position rectangle in the container's pixels.
     virtual HRESULT OnPosRectChange(const RECT* lprcPosRect) = 0;
 
 protected:
     ~IOleInPlaceSite() = default;
+};
+
+// The object's side while it is active in place.
+struct IOleInPlaceObject : IOleWindow {
+    virtual HRESULT InPlaceDeactivate() = 0;
+    virtual HRESULT UIDeactivate() = 0;
+    virtual HRESULT SetObjectRects(const RECT* lprcPosRect, const RECT* lprcClipRect) = 0;
+    virtual HRESULT ReactivateAndUndo() = 0;
+
+protected:
+    ~IOleInPlaceObject() = default;
+};
+
+struct IOleInPlaceActiveObject : IOleWindow {
+    virtual HRESULT TranslateAccelerator(MSG* lpmsg) = 0;
+    virtual HRESULT OnFrameWindowActivate(BOOL fActivate) = 0;
+    virtual HRESULT OnDocWindowActivate(BOOL fActivate) = 0;
+    virtual HRESULT ResizeBorder(const RECT* prcBorder, IOleInPlaceUIWindow* pUIWindow, BOOL fFrameWindow) = 0;
+    virtual HRESULT EnableModeless(BOOL fEnable) = 0;
+
+protected:
+    ~IOleInPlaceActiveObject() = default;
 };
 
 struct IViewObject : IUnknown {

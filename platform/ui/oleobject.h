@@ -11,7 +11,8 @@
 // 0600, in the private temporary folder) or a linked file through the opener
 // seam, and never a program, script or launcher.
 //
-// Not done: activation in place (CanInPlaceActivate answers S_FALSE for it),
+// Not done: activation in place (this object never asks its container's
+// site for it),
 // editing in the object's program, new objects of a class (unregistered),
 // link updates, printing by the object's program.
 //

@@ -49,6 +49,21 @@ public:
         positions.push_back(*rect);
         return S_OK;
     }
+    // The rest of the in-place site: never asked by the control.
+    HRESULT GetWindow(HWND*) override { return E_NOTIMPL; }
+    HRESULT ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
+    HRESULT CanInPlaceActivate() override { return S_FALSE; }
+    HRESULT OnInPlaceActivate() override { return E_NOTIMPL; }
+    HRESULT OnUIActivate() override { return E_NOTIMPL; }
+    HRESULT GetWindowContext(IOleInPlaceFrame**, IOleInPlaceUIWindow**, RECT*, RECT*, OLEINPLACEFRAMEINFO*) override
+    {
+        return E_NOTIMPL;
+    }
+    HRESULT Scroll(SIZE) override { return E_NOTIMPL; }
+    HRESULT OnUIDeactivate(BOOL) override { return E_NOTIMPL; }
+    HRESULT OnInPlaceDeactivate() override { return E_NOTIMPL; }
+    HRESULT DiscardUndoState() override { return E_NOTIMPL; }
+    HRESULT DeactivateAndUndo() override { return E_NOTIMPL; }
 
     ULONG refs = 1;
     std::vector<RECT> positions;
