@@ -351,8 +351,10 @@ BOOL CDBTerEditFieldWnd::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLER
     for (UINT ter : kWrapperCommands) {
         if (ter != id)
             continue;
-        if (ui)
-            return m_pEditor->OnCmdMsg(id, code, extra, info);
+        if (ui) {
+            m_pEditor->OnUpdateTerCommand(ui);
+            return TRUE;
+        }
         if (code == CN_COMMAND)
             return m_pEditor->OnTerCommand(id);
     }

@@ -702,4 +702,21 @@ void CElementWnd::OnContextMenu(CWnd*, CPoint screenPoint)
     EWEStr data;
     data.pt = screenPoint;
     NotifyOwner(EWE_CONTEXT_MENU, &data);
+    // Asked from the keyboard: at the window's corner.
+    CPoint at = screenPoint;
+    if (at.x == -1 && at.y == -1) {
+        at = CPoint(0, 0);
+        ClientToScreen(&at);
+    }
+    const UINT command = static_cast<UINT>(menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, at.x,
+                                                               at.y, this));
+    if (command == 0)
+        return;
+    // The window's own commands first; the host's (the item's properties,
+    // a new record...) go the main window's road, as from its menus.
+    if (OnCommand(MAKEWPARAM(command, 0), 0))
+        return;
+    CWnd* main = AfxGetMainWnd();
+    if (main && main != this)
+        main->SendMessage(WM_COMMAND, command, 0);
 }

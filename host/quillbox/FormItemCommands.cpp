@@ -1,10 +1,14 @@
 #include "host/quillbox/FormItemCommands.h"
 
+#include "host/quillbox/ItemCommands.h"
+
 #include "corestore/document/QBX.h"
 #include "corestore/kinds/DBField.h"
 #include "corestore/kinds/FormBase.h"
 #include "corestore/managers/UndoManager.h"
+#include "itempanes/FieldWnd.h"
 #include "platform/logbook/logbook.h"
+#include "platform/ui/framewnd.h"
 #include "platform/ui/menu.h"
 
 #include <string>
@@ -132,6 +136,21 @@ void RegisterFormMenus(HMODULE module)
     database.push_back({"", 0, MF_SEPARATOR});
     RegisterMenuTemplate(module, MAKEINTRESOURCE(634), database);
     RegisterMenuTemplate(module, MAKEINTRESOURCE(635), {{"", 0, MF_SEPARATOR}, {"&Arrange Fields", ID_ARRANGE_FIELDS}});
+    // The right-click menu of an item window (a form, a database, a filter,
+    // a delivery); the window takes out what does not fit its item, a form
+    // also the last row.
+    RegisterMenuTemplate(module, MAKEINTRESOURCE(606),
+                         {{"Cu&t", ID_EDIT_CUT},
+                          {"&Copy", ID_EDIT_COPY},
+                          {"&Paste", ID_EDIT_PASTE},
+                          {"Select &All", ID_EDIT_SELECT_ALL},
+                          {"", 0, MF_SEPARATOR},
+                          {"Re&minder...", ID_ITEM_REMINDER},
+                          {"In&formation", ID_ITEM_INFORMATION},
+                          {"Pr&operties...", ID_ITEM_PROPERTIES},
+                          {"", 0, MF_SEPARATOR}});
+    // A database field's (the combo field adds its values).
+    RegisterMenuTemplate(module, MAKEINTRESOURCE(IDR_FIELD_MENU), {{"Pr&operties...", ID_ITEM_PROPERTIES}});
 }
 
 }  // namespace quillbox

@@ -54,9 +54,10 @@ constexpr UINT ID_ITEM_VIEW_AS_THUMBNAIL = 40461;
 // it from their grid check).
 constexpr UINT ID_ITEM_TOGGLE_GRID_HEADER = 42802;
 // The standard edit commands: the focused text control's own undo, else the
-// data file's.
+// data file's; select all of the focused control or the Selector.
 constexpr UINT ID_EDIT_UNDO = 57643;
 constexpr UINT ID_EDIT_REDO = 57644;
+constexpr UINT ID_EDIT_SELECT_ALL = 57642;
 
 class CItemCommands : public CCmdTarget {
 public:

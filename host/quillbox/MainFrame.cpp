@@ -729,8 +729,75 @@ bool CMainFrame::SelectorTakesSpelling() const
            !pElement->GetCaption().empty();
 }
 
+bool CMainFrame::RouteClipboardCommand(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info)
+{
+    if (id != ID_EDIT_CUT && id != ID_EDIT_COPY && id != ID_EDIT_PASTE && id != ID_EDIT_SELECT_ALL)
+        return false;
+    const bool update = code == CN_UPDATE_COMMAND_UI && extra;
+    const bool run = code == CN_COMMAND && !info;
+    auto enable = [&](bool on) {
+        if (update)
+            static_cast<CCmdUI*>(extra)->Enable(on ? TRUE : FALSE);
+    };
+    QWidget* focus = FocusedWidget();
+    auto* line = qobject_cast<QLineEdit*>(focus);
+    // The Selector's rows, or its caption editor's text: an item window
+    // showing the current item must not take them meanwhile.
+    const bool inTree = m_pTree && focus && (focus == m_pTree || m_pTree->isAncestorOf(focus));
+    if (inTree && !line) {
+        CSelectorWnd& selector = m_pTree->GetSelector();
+        const bool cut = id == ID_EDIT_CUT;
+        if (id == ID_EDIT_SELECT_ALL) {
+            enable(selector.CanSelectAll());
+            if (run && selector.CanSelectAll())
+                selector.OnSelectAll();
+        } else if (id == ID_EDIT_PASTE) {
+            enable(selector.CanPaste(CSelectorWnd::kCmdPaste));
+            if (run && selector.CanPaste(CSelectorWnd::kCmdPaste))
+                selector.Paste(CSelectorWnd::kCmdPaste);
+        } else {
+            enable(selector.CanCopyCut(cut));
+            if (run && selector.CanCopyCut(cut))
+                selector.OnCopyCut(cut);
+        }
+        return true;
+    }
+    if (!inTree && m_pPane && m_pPane->GetFrame().GetSafeHwnd() && m_pPane->GetFrame().OnCmdMsg(id, code, extra, info))
+        return true;
+    if (line) {
+        const bool writable = !line->isReadOnly() && line->echoMode() == QLineEdit::Normal;
+        switch (id) {
+        case ID_EDIT_CUT:
+            enable(writable && line->hasSelectedText());
+            if (run && writable)
+                line->cut();
+            break;
+        case ID_EDIT_COPY:
+            enable(line->echoMode() == QLineEdit::Normal && line->hasSelectedText());
+            if (run && line->echoMode() == QLineEdit::Normal)
+                line->copy();
+            break;
+        case ID_EDIT_PASTE:
+            enable(!line->isReadOnly());
+            if (run && !line->isReadOnly())
+                line->paste();
+            break;
+        default:
+            enable(!line->text().isEmpty());
+            if (run)
+                line->selectAll();
+            break;
+        }
+        return true;
+    }
+    enable(false);
+    return true;
+}
+
 BOOL CMainFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info)
 {
+    if (RouteClipboardCommand(id, code, extra, info))
+        return TRUE;
     // The spelling of the focused Selector's caption comes first; the
     // Selector hands a topic, note or e-mail on to its window.
     if (id == ID_EDIT_SPELLING && SelectorTakesSpelling()) {

@@ -114,6 +114,10 @@ protected:
     bool SelectorTakesSpelling() const;
     // The widget with the keyboard focus in the frame's window, or null.
     QWidget* FocusedWidget() const;
+    // Cut, Copy, Paste and Select All of the Edit menu: the focused
+    // Selector's own, else along the item window's route; a text control no
+    // window answers for acts itself. False for another command.
+    bool RouteClipboardCommand(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info);
 
 private:
     // What File > Print and Print Preview print: the Selector's selection,

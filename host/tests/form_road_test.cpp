@@ -6,11 +6,14 @@
 // fresh processes Python's csv reads the values from qbx's delimited export
 // and Debian's dbfread agrees with its dBASE table.
 #include "host/common/HostOptions.h"
+#include "host/quillbox/FormItemCommands.h"
+#include "host/quillbox/ItemCommands.h"
 #include "host/quillbox/ItemPane.h"
 #include "host/tests/desktoproad.h"
 #include "corestore/kinds/DBField.h"
 #include "corestore/kinds/DBValue.h"
 #include "corestore/kinds/FormBase.h"
+#include "corestore/tree/Element.h"
 #include "itempanes/DBTerEditFieldWnd.h"
 #include "itempanes/ElementFrame.h"
 #include "itempanes/FieldWnd.h"
@@ -28,17 +31,22 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDir>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QThread>
+#include <QTimer>
 #include <QtTest/QTest>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -388,6 +396,122 @@ TEST_F(FormRoad, AFieldAndARecordDraggedInTheSelectorMoveOneUndoStepEach)
                                         "    print('|'.join((row[0], row[5])))\n",
                                         folder + "/stock.csv"});
     EXPECT_EQ(csv, "0:Count|Name\n7|Nut\n|Bolt\n");
+    std::filesystem::remove_all(folder);
+}
+
+// The edit commands of a form reached as a user reaches them: the Edit
+// menu's rows act on the focused field, the Selector's own rows when the
+// Selector has the keys; the form's right-click menu holds the item menu
+// with the database's rows, its edit rows act on the field, and a host row
+// (New Record) reaches the main window.
+TEST_F(FormRoad, TheEditMenuAndTheFormsMenuReachTheFocusedFieldOrTheSelector)
+{
+    ASSERT_NE(Database(), nullptr);
+    ASSERT_TRUE(Frame()->SelectNode(Database()->GetID()));
+    QCoreApplication::processEvents();
+    CDatabaseWnd* form = FormWindow();
+    ASSERT_NE(form, nullptr);
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    auto run = [&](UINT id) {
+        ASSERT_TRUE(hosttest::IsCommandEnabled(m_pWindow, id)) << id;
+        hosttest::ActionOf(m_pWindow, id)->trigger();
+        QCoreApplication::processEvents();
+    };
+    TypeInto(kName, "");
+    ASSERT_EQ(Shown(kName), "Bolt");
+    clipboard->clear();
+    EXPECT_FALSE(hosttest::IsCommandEnabled(m_pWindow, ID_EDIT_COPY)) << "nothing selected in the field";
+
+    struct Step {
+        UINT command;
+        const char* shown;
+        const char* clipboard;
+    };
+    const Step steps[] = {{quillbox::ID_EDIT_SELECT_ALL, "Bolt", ""},
+                          {ID_EDIT_COPY, "Bolt", "Bolt"},
+                          {ID_EDIT_CUT, "", "Bolt"},
+                          {ID_EDIT_PASTE, "Bolt", "Bolt"},
+                          {ID_EDIT_PASTE, "BoltBolt", "Bolt"}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.command);
+        run(step.command);
+        EXPECT_EQ(Shown(kName), step.shown);
+        EXPECT_EQ(clipboard->text().toStdString(), step.clipboard);
+    }
+
+    // With the keys in the Selector, Copy takes its current row (the
+    // field last worked in) as an item, not the field's text.
+    CSelectorWidget* tree = Frame()->GetItemTree();
+    ASSERT_NE(tree, nullptr);
+    tree->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(tree->hasFocus());
+    const auto* current = dynamic_cast<const CElement*>(tree->GetSelector().GetCurrentNode());
+    ASSERT_NE(current, nullptr);
+    run(ID_EDIT_COPY);
+    EXPECT_NE(clipboard->text().toStdString().find(current->GetCaption()), std::string::npos);
+    EXPECT_NE(clipboard->text().toStdString(), "BoltBolt");
+    EXPECT_TRUE(clipboard->mimeData()->formats().join(' ').contains("Quillbox")) << "the item's own format";
+    EXPECT_EQ(Shown(kName), "BoltBolt");
+
+    // The form's own menu, asked on its empty lower corner: the rows it
+    // shows, then Copy of the field's selection and New Record.
+    QWidget* surface = uiqt::GetWidget(*form);
+    ASSERT_NE(surface, nullptr);
+    auto pick = [&](UINT command) {
+        std::vector<UINT> shown;
+        auto* picker = new QTimer;
+        picker->setInterval(10);
+        QObject::connect(picker, &QTimer::timeout, [picker, command, &shown] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            picker->stop();
+            // The menu has shown: what its opening sent is handled first.
+            QCoreApplication::processEvents();
+            for (QAction* action : menu->actions()) {
+                if (!action->isSeparator())
+                    shown.push_back(action->data().toUInt());
+                if (action->data().toUInt() == command)
+                    menu->setActiveAction(action);
+            }
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        picker->start();
+        const QPoint at(surface->width() - 8, surface->height() - 8);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, surface->mapToGlobal(at));
+        QApplication::sendEvent(surface, &event);
+        picker->deleteLater();
+        QCoreApplication::processEvents();
+        return shown;
+    };
+    TypeInto(kName, "");
+    run(quillbox::ID_EDIT_SELECT_ALL);
+    clipboard->clear();
+    const std::vector<UINT> rows = pick(ID_EDIT_COPY);
+    EXPECT_EQ(clipboard->text().toStdString(), "BoltBolt") << "the menu's Copy took the field's selection";
+    ASSERT_FALSE(rows.empty()) << "the form shows its menu";
+    auto has = [&rows](UINT id) { return std::find(rows.begin(), rows.end(), id) != rows.end(); };
+    EXPECT_EQ(rows.front(), quillbox::ID_NEW_RECORD) << "the database's rows first";
+    for (UINT id : {UINT(ID_EDIT_CUT), UINT(ID_EDIT_COPY), UINT(ID_EDIT_PASTE), quillbox::ID_ITEM_PROPERTIES,
+                    quillbox::ID_ITEM_INFORMATION, UINT(CFormBaseWnd::ID_ARRANGE)})
+        EXPECT_TRUE(has(id)) << id;
+    for (UINT id : {40365u, 40474u, 40106u})
+        EXPECT_FALSE(has(id)) << id << " is taken out for a database";
+    ASSERT_EQ(Database()->GetCountRecord(), 2);
+    pick(quillbox::ID_NEW_RECORD);
+    EXPECT_EQ(Database()->GetCountRecord(), 3) << "the host made the record";
+    Quit();
+
+    // A fresh process reads the pasted name and the new, empty record.
+    const std::string folder = testsupport::MakeTempFolder("formroad_edit");
+    Qbx({"export", qbxhost::GetDefaultDataFile(), m_sItem, "--text", folder + "/stock.csv"});
+    const std::string csv = RunProgram({QBX_PYTHON3, "-c",
+                                        "import csv, sys\n"
+                                        "for row in csv.reader(open(sys.argv[1], newline='', encoding='utf-8')):\n"
+                                        "    print(row[0])\n",
+                                        folder + "/stock.csv"});
+    EXPECT_EQ(csv, "0:Name\nBoltBolt\nNut\n\n");
     std::filesystem::remove_all(folder);
 }
 
