@@ -45,7 +45,10 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <QMenu>
+#include <QtTest/QTest>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -446,6 +449,68 @@ TEST_F(MailMenu, LoadingLibcurlWaitsForTheFirstReceive)
     ASSERT_TRUE(WaitForTransfer());
     EXPECT_TRUE(Boxes().empty()) << Boxes().front();
     EXPECT_TRUE(testsupport::IsLoaded("libcurl"));
+}
+
+// Abort in the progress box, pressed as a user presses it once the first
+// message is filed: the transfer stops and the box clears and hides; what
+// was filed is whole, and the next Receive brings the rest, none twice.
+TEST_F(MailMenu, AbortInTheProgressBoxStopsAndTheNextReceiveBringsTheRest)
+{
+    constexpr int kCount = 40;
+    mailtest::CDovecotServer server;
+    server.AddUser("cy", kPassword);
+    // Large enough that filing them takes a while after the first.
+    const std::string body = [] {
+        std::string lines;
+        for (int i = 0; i < 6000; ++i)
+            lines += "Seed packet line " + std::to_string(i) + " of the long catalogue\r\n";
+        return lines;
+    }();
+    char subject[16];
+    for (int i = 0; i < kCount; ++i) {
+        std::snprintf(subject, sizeof subject, "Big-%02d", i);
+        server.AddMessage("cy", Letter(subject, body + "End of " + subject));
+    }
+    AddAccount("Big", server.GetPort(), "cy", kPassword);
+    auto filed = [&] {
+        CNodeVector mails;
+        Root()->GetNodes(NT_EMAIL, mails, true);
+        std::vector<std::string> subjects;
+        for (CNode* node : mails)
+            if (auto* mail = dynamic_cast<CElement*>(node))
+                subjects.push_back(mail->GetCaption());
+        return subjects;
+    };
+
+    Trigger(quillbox::ID_MAIL_RECEIVE);
+    CMailProgressDlg* progress = Desk().GetMailer()->GetProgressDlg();
+    ASSERT_TRUE(testsupport::RunQtUntil([&] { return progress->IsWindowVisible() && !filed().empty(); }));
+    CWnd* abort = progress->GetDlgItem(CMailProgressDlg::kAbortId);
+    ASSERT_NE(abort, nullptr);
+    QWidget* button = uiqt::GetWidget(*abort);
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(WaitForTransfer());
+    EXPECT_FALSE(progress->IsWindowVisible());
+    EXPECT_EQ(progress->GetList().GetItemCount(), 0);
+    const std::vector<std::string> first = filed();
+    EXPECT_GE(first.size(), 1u);
+    EXPECT_LT(first.size(), static_cast<std::size_t>(kCount)) << "the abort stopped the receipt";
+
+    Trigger(quillbox::ID_MAIL_RECEIVE);
+    ASSERT_TRUE(WaitForTransfer());
+    std::vector<std::string> all = filed();
+    std::sort(all.begin(), all.end());
+    std::vector<std::string> expected;
+    for (int i = 0; i < kCount; ++i) {
+        std::snprintf(subject, sizeof subject, "Big-%02d", i);
+        expected.push_back(subject);
+    }
+    EXPECT_EQ(all, expected) << "each message once";
+    // Whole: a fresh qbx reads the last line of one filed before the abort.
+    Frame()->SendMessage(WM_COMMAND, ID_FILE_SAVE);
+    const std::string shown = RunProgram({QBX_PROGRAM, "search", qbxhost::GetDefaultDataFile(), "End of " + first.front()});
+    EXPECT_NE(shown.find(first.front()), std::string::npos) << shown;
 }
 
 }  // namespace
