@@ -461,12 +461,13 @@ bool CQBTer::Find(CSearchFind& request, bool fromCaret)
 UINT GetSelectionCharStyle(HWND ter)
 {
     long line1 = 0, column1 = 0, line2 = 0, column2 = 0;
-    if (!TerGetSelection(ter, &line1, &column1, &line2, &column2))
-        return 0;
+    // Without a selection: the look typing takes at the caret.
+    const int font = TerGetSelection(ter, &line1, &column1, &line2, &column2) ? TerGetFontId(ter, line1, column1)
+                                                                              : TerGetCaretFontId(ter);
     char face[64];
     int points = 0;
     UINT style = 0;
-    TerGetFontInfo(ter, TerGetFontId(ter, line1, column1), face, sizeof face, &points, &style);
+    TerGetFontInfo(ter, font, face, sizeof face, &points, &style);
     return style;
 }
 

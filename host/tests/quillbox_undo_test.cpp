@@ -102,6 +102,33 @@ protected:
         m_pWindow = nullptr;
     }
     CSelectorWidget& Tree() { return *m_pApp->GetMainFrame()->GetItemTree(); }
+    // The note of the row, clicked into at the end of its first line.
+    CQBTerView* ClickIntoNote(int row)
+    {
+        hosttest::PickRow(Tree(), row);
+        CNode* item = Tree().GetSelector().GetCurrentNode();
+        auto* note = item ? dynamic_cast<CNoteTxWnd*>(m_pApp->GetMainFrame()->GetItemPane()->GetFrame().GetElementWnd(*item))
+                          : nullptr;
+        auto* view = note && note->GetEditorWnd() ? dynamic_cast<CQBTerView*>(uiqt::GetWidget(*note->GetEditorWnd()))
+                                                  : nullptr;
+        if (!view)
+            return nullptr;
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(view->viewport()->width() - 5, 8));
+        view->setFocus(Qt::MouseFocusReason);
+        return view;
+    }
+    // What the note shows; "<gone>" once its window went.
+    static std::string NoteText(const QPointer<CQBTerView>& view)
+    {
+        return view && view->GetEditor() ? view->GetEditor()->GetDocument().GetPlainText() : std::string("<gone>");
+    }
+    static void Type(QWidget* view, const QString& text)
+    {
+        for (const QChar ch : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(view, &press);
+        }
+    }
     CUndoManager& Undo() { return m_pApp->GetDataFile()->GetDocument().GetUndoManager(); }
     // A key as the keyboard gives it: the window's shortcuts see it first.
     static void Key(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier)
@@ -225,24 +252,11 @@ TEST_F(QuillboxUndo, ControlZInANotesTextUndoesTheTypingThereAndLeavesTheItemsAl
     const Rows moved{"Quillbox.wd3", "  Compost", "    Worms", "  Beet", "  Shed"};
     ASSERT_EQ(hosttest::SelectorRows(Tree()), moved);
 
-    hosttest::PickRow(Tree(), 3);
-    CNode* beet = Tree().GetSelector().GetCurrentNode();
-    ASSERT_NE(beet, nullptr);
-    auto* note = dynamic_cast<CNoteTxWnd*>(m_pApp->GetMainFrame()->GetItemPane()->GetFrame().GetElementWnd(*beet));
-    ASSERT_NE(note, nullptr);
-    ASSERT_NE(note->GetEditorWnd(), nullptr);
     // A window the items' undo took away would leave the pointer null.
-    QPointer<CQBTerView> view = dynamic_cast<CQBTerView*>(uiqt::GetWidget(*note->GetEditorWnd()));
+    QPointer<CQBTerView> view = ClickIntoNote(3);
     ASSERT_NE(view, nullptr);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(view->viewport()->width() - 5, 8));
-    view->setFocus(Qt::MouseFocusReason);
-    for (const QChar ch : QStringLiteral("xyz")) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(view, &press);
-    }
-    auto text = [&] {
-        return view && view->GetEditor() ? view->GetEditor()->GetDocument().GetPlainText() : std::string("<gone>");
-    };
+    Type(view, "xyz");
+    auto text = [&] { return NoteText(view); };
     ASSERT_EQ(text(), "radishxyz");
     ASSERT_EQ(QApplication::focusWidget(), view);
 
@@ -256,6 +270,76 @@ TEST_F(QuillboxUndo, ControlZInANotesTextUndoesTheTypingThereAndLeavesTheItemsAl
     Tree().setFocus(Qt::OtherFocusReason);
     Key(&Tree(), Qt::Key_Z);
     EXPECT_EQ(hosttest::SelectorRows(Tree()), kStart);
+}
+
+TEST_F(QuillboxUndo, ControlLeftLeavesTheRowWhereThePromotedItemStoodCurrent)
+{
+    // Its former parent, when it had no child after it: so repeated keys
+    // promote children one by one, and here a second one moves nothing.
+    hosttest::PickRow(Tree(), 3);
+    Key(&Tree(), Qt::Key_Left);
+    const Rows promoted{"Quillbox.wd3", "  Beet", "  Compost", "  Worms", "  Shed"};
+    ASSERT_EQ(hosttest::SelectorRows(Tree()), promoted);
+    EXPECT_EQ(Tree().GetSelector().GetCurrentNode(), m_pCompost);
+    Key(&Tree(), Qt::Key_Left);
+    EXPECT_EQ(hosttest::SelectorRows(Tree()), promoted);
+    EXPECT_EQ(Tree().GetSelector().GetCurrentNode(), m_pCompost);
+    Key(&Tree(), Qt::Key_Z);
+    EXPECT_EQ(hosttest::SelectorRows(Tree()), kStart);
+}
+
+TEST_F(QuillboxUndo, ControlYInANoteRedoesTheTypingAndTheEditMenuFollowsTheNote)
+{
+    QPointer<CQBTerView> view = ClickIntoNote(1);
+    ASSERT_NE(view, nullptr);
+    Type(view, "xyz");
+    auto text = [&] { return NoteText(view); };
+    ASSERT_EQ(text(), "radishxyz");
+    ASSERT_EQ(QApplication::focusWidget(), view);
+    // The entries answer for the note being typed in.
+    QAction* undo = EditAction(quillbox::ID_EDIT_UNDO);
+    QAction* redo = EditAction(quillbox::ID_EDIT_REDO);
+    ASSERT_NE(undo, nullptr);
+    ASSERT_NE(redo, nullptr);
+    EXPECT_TRUE(undo->isEnabled());
+    EXPECT_FALSE(redo->isEnabled());
+
+    Key(view, Qt::Key_Z);
+    EXPECT_EQ(text(), "radish");
+    EditAction(quillbox::ID_EDIT_UNDO);
+    EXPECT_TRUE(redo->isEnabled());
+    Key(view, Qt::Key_Y);
+    EXPECT_EQ(text(), "radishxyz");
+    // The menu's entries do as the keys.
+    EditAction(quillbox::ID_EDIT_UNDO);
+    ASSERT_TRUE(undo->isEnabled());
+    undo->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(text(), "radish");
+    EditAction(quillbox::ID_EDIT_UNDO);
+    ASSERT_TRUE(redo->isEnabled());
+    redo->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(text(), "radishxyz");
+}
+
+TEST_F(QuillboxUndo, ControlBWithoutASelectionMakesWhatIsTypedNextBold)
+{
+    QPointer<CQBTerView> view = ClickIntoNote(1);
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(QApplication::focusWidget(), view);
+    const ter::CDocument& doc = view->GetEditor()->GetDocument();
+    auto boldAt = [&](std::size_t pos) { return (doc.GetFormat(doc.GetFormatAt(pos)).nStyle & ter::TS_BOLD) != 0; };
+    Key(view, Qt::Key_B);
+    EXPECT_EQ(doc.GetPlainText(), "radish") << "no text changes";
+    Type(view, "xy");
+    Key(view, Qt::Key_B);
+    Type(view, "z");
+    ASSERT_EQ(doc.GetPlainText(), "radishxyz");
+    EXPECT_FALSE(boldAt(5));
+    EXPECT_TRUE(boldAt(6));
+    EXPECT_TRUE(boldAt(7));
+    EXPECT_FALSE(boldAt(8));
 }
 
 TEST_F(QuillboxUndo, ControlYInACaptionBeingEditedLeavesTheItemsRedoAlone)

@@ -183,7 +183,8 @@ BOOL TerDeleteContents(HWND window);
 
 // ---- character formats ----
 
-// Sets or clears style bits of the selected characters.
+// Sets or clears style bits of the selected characters; with no selection,
+// of what is typed next at the caret.
 BOOL TerSetCharStyle(HWND window, DWORD bits, BOOL bOn, BOOL bRepaint);
 BOOL TerSetFontFace(HWND window, const char* face, BOOL bRepaint);
 BOOL TerSetPointSize(HWND window, int points, BOOL bRepaint);

@@ -239,12 +239,31 @@ bool CEditor::TypeText(std::string_view utf8)
     }
     bool bLineEnd = utf8.find_first_of("\r\n") != std::string_view::npos;
     std::size_t pos = m_doc.GetInsertPosition(m_nCaret);
+    const std::uint32_t format = GetTypingFormat();
     CEdit edit(*this, pos, pos, !bLineEnd);
     std::size_t before = m_doc.GetLength();
-    m_doc.InsertText(pos, utf8, m_doc.GetInsertFormat(pos), m_doc.GetInsertField(pos));
+    m_doc.InsertText(pos, utf8, format, m_doc.GetInsertField(pos));
     MarkInserted(pos, pos + (m_doc.GetLength() - before), false);
     edit.Commit(pos + (m_doc.GetLength() - before));
     return true;
+}
+
+void CEditor::SetTypingStyle(std::uint32_t bits, bool on)
+{
+    CCharFormat look = m_doc.GetFormat(GetTypingFormat());
+    look.nStyle = on ? (look.nStyle | bits) : (look.nStyle & ~bits);
+    m_nTypingFormat = m_doc.InternFormat(look);
+    m_nTypingCaret = m_nCaret;
+    m_nTypingRevision = GetRevision();
+    m_bTypingFormat = true;
+}
+
+std::uint32_t CEditor::GetTypingFormat() const
+{
+    if (m_bTypingFormat && !HasSelection() && m_nTypingCaret == m_nCaret && m_nTypingRevision == GetRevision() &&
+        m_nTypingFormat < m_doc.GetFormatCount())
+        return m_nTypingFormat;
+    return m_doc.GetInsertFormat(m_doc.GetInsertPosition(m_nCaret));
 }
 
 bool CEditor::InsertRtf(std::size_t pos, std::string_view rtf)

@@ -88,6 +88,11 @@ public:
     std::uint32_t InsertObject(std::size_t pos, CEmbeddedObject object);
     // Character formats of a range.
     bool SetStyle(std::size_t from, std::size_t to, std::uint32_t bits, bool on);
+    // Style bits set with no selection are the look of what is typed next
+    // at the caret, until the caret moves or the text changes.
+    void SetTypingStyle(std::uint32_t bits, bool on);
+    // The format typed text takes at the caret.
+    std::uint32_t GetTypingFormat() const;
     bool SetFontFace(std::size_t from, std::size_t to, const std::string& face);
     bool SetPointSize(std::size_t from, std::size_t to, int points);
     bool SetColor(std::size_t from, std::size_t to, COLORREF color);
@@ -219,6 +224,12 @@ private:
     std::function<void()> m_onChange;
     SChange m_lastChange;
     std::string m_sRevAuthor;
+    // The look SetTypingStyle chose, for the caret and revision it was
+    // chosen at.
+    bool m_bTypingFormat = false;
+    std::uint32_t m_nTypingFormat = 0;
+    std::size_t m_nTypingCaret = 0;
+    std::uint64_t m_nTypingRevision = 0;
 };
 
 }  // namespace ter

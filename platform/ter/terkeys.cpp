@@ -151,8 +151,13 @@ bool HandleKeyDown(CEditor& editor, const SKeyContext& context, SKeyMemory& memo
             const std::uint32_t bit = virtualKey == 'B' ? TS_BOLD : virtualKey == 'I' ? TS_ITALIC : TS_ULINE;
             std::size_t from = 0, to = 0;
             editor.GetSelection(from, to);
-            if (from >= to)
-                return false;
+            if (from >= to) {
+                // No selection: the look of what is typed next.
+                if (editor.IsReadOnly())
+                    return false;
+                editor.SetTypingStyle(bit, (doc.GetFormat(editor.GetTypingFormat()).nStyle & bit) == 0);
+                return true;
+            }
             const bool bOn = (doc.GetFormat(doc.GetFormatAt(from)).nStyle & bit) == 0;
             return editor.SetStyle(from, to, bit, bOn);
         }

@@ -712,8 +712,12 @@ BOOL TerSelectTableRow(HWND window, BOOL)
 BOOL TerSetCharStyle(HWND window, DWORD bits, BOOL bOn, BOOL)
 {
     CTerWindow* w = Find(window);
-    if (!w || !w->editor.HasSelection())
+    if (!w || w->editor.IsReadOnly())
         return FALSE;
+    if (!w->editor.HasSelection()) {
+        w->editor.SetTypingStyle(bits, bOn != FALSE);
+        return TRUE;
+    }
     std::size_t from, to;
     w->editor.GetSelection(from, to);
     return w->editor.SetStyle(from, to, bits, bOn != FALSE);
@@ -1171,7 +1175,7 @@ int TerGetCaretFontId(HWND window)
     CTerWindow* w = Find(window);
     if (!w)
         return -1;
-    return static_cast<int>(w->editor.GetDocument().GetInsertFormat(w->editor.GetCaret()));
+    return static_cast<int>(w->editor.GetTypingFormat());
 }
 
 BOOL TerGetFontInfo(HWND window, int fontId, char* face, int bufferSize, int* points, UINT* style)

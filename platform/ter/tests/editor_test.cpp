@@ -92,6 +92,40 @@ TEST_F(Editor, AnEditAfterUndoDropsTheRedo)
     EXPECT_FALSE(m_editor.CanRedo());
 }
 
+TEST_F(Editor, AStyleSetWithoutASelectionIsTheLookOfWhatIsTypedNext)
+{
+    auto styleAt = [&](std::size_t pos) {
+        const CDocument& doc = m_editor.GetDocument();
+        return doc.GetFormat(doc.GetFormatAt(pos)).nStyle;
+    };
+    m_editor.TypeText("ab");
+    m_editor.SetTypingStyle(TS_BOLD, true);
+    EXPECT_EQ(Text(), "ab");
+    EXPECT_EQ(styleAt(0), 0u);
+    EXPECT_EQ(m_editor.GetDocument().GetFormat(m_editor.GetTypingFormat()).nStyle, TS_BOLD);
+    m_editor.TypeText("c");
+    m_editor.TypeText("d");
+    EXPECT_EQ(Text(), "abcd");
+    EXPECT_EQ(styleAt(1), 0u);
+    EXPECT_EQ(styleAt(2), TS_BOLD);
+    EXPECT_EQ(styleAt(3), TS_BOLD) << "typing on keeps the look of the text before";
+    // Set off again, and typed: plain text follows the bold.
+    m_editor.SetTypingStyle(TS_BOLD, false);
+    m_editor.TypeText("e");
+    EXPECT_EQ(styleAt(4), 0u);
+
+    // A caret that moves, or a change of the text, drops the chosen look.
+    m_editor.SetTypingStyle(TS_ITALIC, true);
+    m_editor.SetCaret(1);
+    m_editor.TypeText("x");
+    EXPECT_EQ(styleAt(1), 0u);
+    m_editor.SetTypingStyle(TS_ITALIC, true);
+    m_editor.InsertText(0, "y");
+    m_editor.TypeText("z");
+    EXPECT_EQ(Text(), "yzaxbcde");
+    EXPECT_EQ(styleAt(1), 0u);
+}
+
 TEST_F(Editor, TypingReplacesTheSelection)
 {
     m_editor.InsertText(0, "hello world");

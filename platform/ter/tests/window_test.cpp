@@ -199,7 +199,12 @@ TEST_F(TerWindow, CharacterStylesFontsAndDefaultFont)
     font.lfUnderline = 1;
     style = LogFont2TerStyle(&font);
     EXPECT_EQ(style, ter::TS_BOLD | ter::TS_ULINE);
-    EXPECT_FALSE(TerSetCharStyle(m_hTer, style, TRUE, FALSE));   // nothing selected
+    // Nothing selected: the text keeps its look, what is typed next takes it.
+    ASSERT_TRUE(TerSetCharStyle(m_hTer, style, TRUE, FALSE));
+    UINT caretBits = 0;
+    ASSERT_TRUE(TerGetFontInfo(m_hTer, TerGetCaretFontId(m_hTer), nullptr, 0, nullptr, &caretBits));
+    EXPECT_EQ(caretBits, ter::TS_BOLD | ter::TS_ULINE);
+    EXPECT_NE(TerGetCaretFontId(m_hTer), TerGetFontId(m_hTer, 0, 2));
     TerSelectBlock(m_hTer, 0, 0, 0, 5, FALSE);
     ASSERT_TRUE(TerSetCharStyle(m_hTer, style, TRUE, FALSE));
     ASSERT_TRUE(TerSetFontFace(m_hTer, "Arial", FALSE));
