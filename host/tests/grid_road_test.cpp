@@ -24,13 +24,13 @@
 #include "platform/ui/bcgp.h"
 #include "tests/support/testfolders.h"
 #include "tests/support/testprocess.h"
+#include "tests/support/xclip.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -253,18 +253,7 @@ protected:
     {
         if (!OnX())
             return QGuiApplication::clipboard()->text().toStdString();
-        // This program answers xclip's request, so its loop runs meanwhile.
-        QProcess xclip;
-        xclip.start("xclip", {"-o", "-selection", "clipboard"});
-        EXPECT_TRUE(xclip.waitForStarted(5000));
-        QElapsedTimer clock;
-        clock.start();
-        while (xclip.state() != QProcess::NotRunning && clock.elapsed() < 10000) {
-            QCoreApplication::processEvents();
-            xclip.waitForFinished(10);
-        }
-        EXPECT_EQ(xclip.exitCode(), 0) << xclip.readAllStandardError().toStdString();
-        return xclip.readAllStandardOutput().toStdString();
+        return testsupport::XclipReads();
     }
     void OtherProgramOffers(const std::string& text)
     {

@@ -41,6 +41,7 @@
 #include "tests/support/qtwait.h"
 #include "tests/support/testfolders.h"
 #include "tests/support/testprocess.h"
+#include "tests/support/xclip.h"
 #include "tests/support/spellscript.h"
 #include "widgetkit/ChoiceDialogs.h"
 #include "widgetkit/dMessage.h"
@@ -58,8 +59,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
-#include <QElapsedTimer>
-#include <QProcess>
 #include <QScrollBar>
 #include <QLineEdit>
 #include <QMimeData>
@@ -976,17 +975,8 @@ TEST_F(Quillbox, ACopiedOleItemOffersItsEmbeddedObject)
     if (QGuiApplication::platformName() == "xcb") {
         // On an X server, what another program gets: xclip asks for the
         // form; this program serves it meanwhile.
-        QProcess xclip;
-        xclip.start("xclip", {"-o", "-selection", "clipboard", "-t", QString::fromStdString(EmbeddedObjectMimeType())});
-        ASSERT_TRUE(xclip.waitForStarted(5000));
-        QElapsedTimer clock;
-        clock.start();
-        while (xclip.state() != QProcess::NotRunning && clock.elapsed() < 10000) {
-            QCoreApplication::processEvents();
-            xclip.waitForFinished(10);
-        }
-        ASSERT_EQ(xclip.exitCode(), 0) << xclip.readAllStandardError().toStdString();
-        object = xclip.readAllStandardOutput();
+        object = QByteArray::fromStdString(testsupport::XclipReads(QString::fromStdString(EmbeddedObjectMimeType())));
+        ASSERT_FALSE(HasFailure());
     }
     const std::string path = testsupport::MakeTempFolder("olecopy") + "/copied.ole";
     testsupport::WriteFile(path, std::string(object.constData(), static_cast<std::size_t>(object.size())));
@@ -1046,16 +1036,7 @@ TEST_F(Quillbox, ACopiedNoteReachesAnotherProgramInEachOfItsForms)
     }
     ASSERT_NO_FATAL_FAILURE(CopyANoteOfTwoLines());
     // xclip asks this process for the selection: the loop must run meanwhile.
-    const auto read = [](const QString& type) {
-        QProcess xclip;
-        xclip.start("/usr/bin/xclip", {"-selection", "clipboard", "-o", "-t", type});
-        const bool ended = testsupport::RunQtUntil([&] { return xclip.state() == QProcess::NotRunning; });
-        EXPECT_TRUE(ended) << "xclip -t " << type.toStdString() << " did not end";
-        if (!ended)
-            xclip.kill();
-        xclip.waitForFinished();
-        return xclip.readAllStandardOutput().toStdString();
-    };
+    const auto read = [](const QString& type) { return testsupport::XclipReads(type); };
     const std::string targets = read("TARGETS");
     for (const char* type : {"UTF8_STRING", "text/html", "text/rtf"})
         EXPECT_NE(targets.find(type), std::string::npos) << type << " among\n" << targets;

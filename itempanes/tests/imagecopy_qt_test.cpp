@@ -10,12 +10,11 @@
 #include "tests/support/qtwait.h"
 #include "tests/support/testfolders.h"
 #include "tests/support/testprocess.h"
+#include "tests/support/xclip.h"
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -44,20 +43,7 @@ protected:
         m_Parent.DestroyWindow();
     }
     // What xclip reads of the clipboard as PNG; this program serves it.
-    static std::string XclipReadsPng()
-    {
-        QProcess xclip;
-        xclip.start("xclip", {"-o", "-selection", "clipboard", "-t", "image/png"});
-        EXPECT_TRUE(xclip.waitForStarted(5000));
-        QElapsedTimer clock;
-        clock.start();
-        while (xclip.state() != QProcess::NotRunning && clock.elapsed() < 10000) {
-            QCoreApplication::processEvents();
-            xclip.waitForFinished(10);
-        }
-        EXPECT_EQ(xclip.exitCode(), 0) << xclip.readAllStandardError().toStdString();
-        return xclip.readAllStandardOutput().toStdString();
-    }
+    static std::string XclipReadsPng() { return testsupport::XclipReads("image/png"); }
     ui::CScopedHeadlessPrompt m_Prompt;
     CWnd m_Parent;
     CImageView m_View;

@@ -15,13 +15,13 @@
 #include "tests/support/assertions.h"
 #include "tests/support/qtwait.h"
 #include "tests/support/testfolders.h"
+#include "tests/support/xclip.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMimeData>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
@@ -392,20 +392,7 @@ protected:
     }
     // What xclip reads of the clipboard in that form; this program serves
     // the request, so its loop runs meanwhile.
-    static std::string XclipReads(const char* target)
-    {
-        QProcess xclip;
-        xclip.start("xclip", {"-o", "-selection", "clipboard", "-t", target});
-        EXPECT_TRUE(xclip.waitForStarted(5000));
-        QElapsedTimer clock;
-        clock.start();
-        while (xclip.state() != QProcess::NotRunning && clock.elapsed() < 10000) {
-            QCoreApplication::processEvents();
-            xclip.waitForFinished(10);
-        }
-        EXPECT_EQ(xclip.exitCode(), 0) << xclip.readAllStandardError().toStdString();
-        return xclip.readAllStandardOutput().toStdString();
-    }
+    static std::string XclipReads(const char* target) { return testsupport::XclipReads(target); }
     // xclip owns the clipboard with the text in that form until it is killed.
     void XclipOffers(const char* target, const std::string& text)
     {
