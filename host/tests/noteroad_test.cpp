@@ -34,6 +34,7 @@
 #include "platform/uiqt/qtpeer.h"
 #include "plaintools/ProgramFolders.h"
 #include "tests/support/cupsserver.h"
+#include "tests/support/qtpopup.h"
 #include "tests/support/qtwait.h"
 #include "tests/support/testfolders.h"
 #include "tests/support/testpdf.h"
@@ -1142,38 +1143,25 @@ QPoint CharacterPoint(CQBTerView& view, std::size_t pos)
 QStringList RightClickAndPick(CQBTerView& view, QPoint at, const QString& entry)
 {
     QStringList texts;
-    QTimer poll;
-    poll.setInterval(10);
+    bool shown = false;
     const QPoint clicked = view.viewport()->mapToGlobal(at);
-    QObject::connect(&poll, &QTimer::timeout, [&texts, &poll, &entry, clicked] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        poll.stop();
-        // It opens at the pointer (a tall menu may be moved up to fit).
-        EXPECT_EQ(menu->pos().x(), clicked.x());
-        QAction* chosen = nullptr;
-        for (QAction* action : menu->actions()) {
-            texts << action->text();
-            if (action->text() == entry)
-                chosen = action;
-        }
-        if (!chosen) {
-            menu->close();
-            return;
-        }
-        menu->setActiveAction(chosen);
-        QTest::keyClick(menu, Qt::Key_Return);
-    });
-    poll.start();
-    QTest::mouseClick(view.viewport(), Qt::RightButton, {}, at);
-    // The window system sends the menu request with the click; QTest's
-    // click on a widget does not, so the test sends it as the system would.
-    if (texts.isEmpty()) {
-        QContextMenuEvent event(QContextMenuEvent::Mouse, at, view.viewport()->mapToGlobal(at));
-        QApplication::sendEvent(view.viewport(), &event);
-    }
-    poll.stop();
+    testsupport::PickFromPopup(
+        [&] {
+            QTest::mouseClick(view.viewport(), Qt::RightButton, {}, at);
+            // The window system sends the menu request with the click;
+            // QTest's click on a widget does not, so the test sends it as
+            // the system would.
+            if (!shown) {
+                QContextMenuEvent event(QContextMenuEvent::Mouse, at, clicked);
+                QApplication::sendEvent(view.viewport(), &event);
+            }
+        },
+        [&](QMenu& menu) {
+            shown = true;
+            // It opens at the pointer (a tall menu may be moved up to fit).
+            EXPECT_EQ(menu.pos().x(), clicked.x());
+            return testsupport::EntryOfText(menu, entry, texts);
+        });
     // The entry picked comes as a command the window's queue holds.
     QCoreApplication::processEvents();
     return texts;

@@ -30,6 +30,7 @@
 #include "platform/uiqt/qtface.h"
 #include "platform/uiqt/qtpeer.h"
 
+#include "tests/support/qtpopup.h"
 #include "tests/support/qtwait.h"
 #include "tests/support/testfolders.h"
 
@@ -720,30 +721,20 @@ TEST_F(CalendarWindows, TheToolBarShowsAPictureOfItsOwnForEachButton)
 std::vector<std::string> RightClickAndPick(QWidget& widget, QPoint at, const std::string& entry)
 {
     std::vector<std::string> entries;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        poll.stop();
-        QAction* chosen = nullptr;
-        for (QAction* action : menu->actions()) {
-            entries.push_back(action->text().toStdString() + (action->isChecked() ? " [x]" : " [ ]"));
-            if (action->text().toStdString() == entry)
-                chosen = action;
-        }
-        if (!chosen) {
-            menu->close();
-            return;
-        }
-        menu->setActiveAction(chosen);
-        QTest::keyClick(menu, Qt::Key_Return);
-    });
-    poll.start();
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, widget.mapToGlobal(at));
-    QApplication::sendEvent(&widget, &event);
-    poll.stop();
+    testsupport::PickFromPopup(
+        [&] {
+            QContextMenuEvent event(QContextMenuEvent::Mouse, at, widget.mapToGlobal(at));
+            QApplication::sendEvent(&widget, &event);
+        },
+        [&](QMenu& menu) {
+            QAction* chosen = nullptr;
+            for (QAction* action : menu.actions()) {
+                entries.push_back(action->text().toStdString() + (action->isChecked() ? " [x]" : " [ ]"));
+                if (action->text().toStdString() == entry)
+                    chosen = action;
+            }
+            return chosen;
+        });
     QCoreApplication::processEvents();
     wintypes::PumpMessages();
     return entries;

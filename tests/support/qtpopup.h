@@ -17,11 +17,10 @@
 namespace testsupport {
 
 // Runs open(), which makes a popup menu show now or soon; once it shows,
-// its entries' texts are read and the entry of that text picked (the menu
-// is closed when it has none). The texts, empty when no menu showed.
-inline QStringList PickFromPopup(const std::function<void()>& open, const QString& entry)
+// choose() is given it and the entry it answers is picked as the user picks
+// it (the menu is closed when it answers none). False when no menu showed.
+inline bool PickFromPopup(const std::function<void()>& open, const std::function<QAction*(QMenu&)>& choose)
 {
-    QStringList texts;
     bool shown = false;
     QTimer poll;
     poll.setInterval(10);
@@ -31,23 +30,39 @@ inline QStringList PickFromPopup(const std::function<void()>& open, const QStrin
             return;
         poll.stop();
         shown = true;
-        QAction* chosen = nullptr;
-        for (QAction* action : menu->actions()) {
-            texts << action->text();
-            if (action->text() == entry)
-                chosen = action;
-        }
-        if (!chosen) {
+        if (QAction* chosen = choose(*menu)) {
+            menu->setActiveAction(chosen);
+            QTest::keyClick(menu, Qt::Key_Return);
+        } else {
             menu->close();
-            return;
         }
-        menu->setActiveAction(chosen);
-        QTest::keyClick(menu, Qt::Key_Return);
     });
     poll.start();
     open();
     RunQtUntil([&] { return shown; });
     poll.stop();
+    return shown;
+}
+
+// The entry of the menu with that text, else null; each entry's text goes
+// into texts.
+inline QAction* EntryOfText(QMenu& menu, const QString& entry, QStringList& texts)
+{
+    QAction* found = nullptr;
+    for (QAction* action : menu.actions()) {
+        texts << action->text();
+        if (action->text() == entry)
+            found = action;
+    }
+    return found;
+}
+
+// The same, picking the entry of that text; the menu's texts, empty when no
+// menu showed.
+inline QStringList PickFromPopup(const std::function<void()>& open, const QString& entry)
+{
+    QStringList texts;
+    PickFromPopup(open, [&](QMenu& menu) { return EntryOfText(menu, entry, texts); });
     return texts;
 }
 
