@@ -45,13 +45,26 @@ HWND ReadTable(HWND WindowTable::*field)
 }
 
 // The frame around the client area of a window of that style.
-void GetFrame(DWORD style, int& left, int& top, int& right, int& bottom)
+void GetFrame(DWORD style, DWORD exStyle, int& left, int& top, int& right, int& bottom)
 {
     left = top = right = bottom = 0;
     if ((style & WS_CAPTION) == WS_CAPTION) {
         left = right = GetSystemMetrics(SM_CXDLGFRAME);
         bottom = GetSystemMetrics(SM_CYDLGFRAME);
         top = bottom + GetSystemMetrics(SM_CYCAPTION);
+    } else if (style & WS_CHILD) {
+        // A top-level window's frame is the desktop's; a child's border and
+        // sunken edge lie inside its rectangle, drawn by its peer.
+        if (style & WS_BORDER) {
+            left = right = GetSystemMetrics(SM_CXBORDER);
+            top = bottom = GetSystemMetrics(SM_CYBORDER);
+        }
+        if (exStyle & WS_EX_CLIENTEDGE) {
+            left += GetSystemMetrics(SM_CXEDGE);
+            right += GetSystemMetrics(SM_CXEDGE);
+            top += GetSystemMetrics(SM_CYEDGE);
+            bottom += GetSystemMetrics(SM_CYEDGE);
+        }
     }
 }
 
@@ -334,7 +347,7 @@ CPoint CWnd::GetClientOrigin() const
     CRect window;
     GetWindowRect(&window);
     int left, top, right, bottom;
-    GetFrame(m_dwStyle, left, top, right, bottom);
+    GetFrame(m_dwStyle, m_dwExStyle, left, top, right, bottom);
     return CPoint(window.left + left, window.top + top);
 }
 
@@ -389,7 +402,7 @@ void CWnd::GetClientRect(RECT* rect) const
     if (!rect)
         return;
     int left, top, right, bottom;
-    GetFrame(m_dwStyle, left, top, right, bottom);
+    GetFrame(m_dwStyle, m_dwExStyle, left, top, right, bottom);
     *rect = CRect(0, 0, std::max(0, m_rect.Width() - left - right), std::max(0, m_rect.Height() - top - bottom));
 }
 
@@ -994,7 +1007,7 @@ BOOL CDialog::CreateFromTemplate(DWORD& style)
     const DialogTemplate dialog = *found;
     m_dialogUnits = ui::GetDialogUnits(dialog);
     int left, top, right, bottom;
-    GetFrame(dialog.style, left, top, right, bottom);
+    GetFrame(dialog.style, 0, left, top, right, bottom);
     // A child dialog (a page of another) is placed in its parent's client.
     const bool bChild = (dialog.style & WS_CHILD) && m_pParentWnd && m_pParentWnd->GetSafeHwnd();
     CRect origin(0, 0, 0, 0);

@@ -254,7 +254,8 @@ public:
 
     void GetWindowRect(RECT* rect) const;
     // The area inside the frame: a window with a caption loses the caption
-    // and the dialog frames, one with a border only the frames.
+    // and the dialog frames; a child window its border (WS_BORDER, a pixel)
+    // and its sunken edge (WS_EX_CLIENTEDGE, two pixels).
     void GetClientRect(RECT* rect) const;
     // Between screen coordinates and this window's client coordinates.
     void ScreenToClient(RECT* rect) const;

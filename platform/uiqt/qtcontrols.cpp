@@ -1187,12 +1187,14 @@ private:
         const int thick = GetSystemMetrics(SM_CXVSCROLL);
         const bool bHorz = m_pHorz && !m_pHorz->isHidden();
         const bool bVert = m_pVert && !m_pVert->isHidden();
-        const int w = widget->width();
-        const int h = widget->height();
+        // Inside the window's frame, as the platform puts them.
+        const QRect inside = widget->rect().marginsRemoved(GetFrameMargins());
+        const int w = inside.width();
+        const int h = inside.height();
         if (bVert)
-            m_pVert->setGeometry(w - thick, 0, thick, std::max(0, h - (bHorz ? thick : 0)));
+            m_pVert->setGeometry(inside.left() + w - thick, inside.top(), thick, std::max(0, h - (bHorz ? thick : 0)));
         if (bHorz)
-            m_pHorz->setGeometry(0, h - thick, std::max(0, w - (bVert ? thick : 0)), thick);
+            m_pHorz->setGeometry(inside.left(), inside.top() + h - thick, std::max(0, w - (bVert ? thick : 0)), thick);
     }
 
     QPointer<QScrollBar> m_pHorz;

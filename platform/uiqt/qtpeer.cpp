@@ -10,6 +10,7 @@
 #include "platform/wintypes/sysmetrics.h"
 #include "platform/uiqt/qtmime.h"
 #include "platform/uiqt/qtconvert.h"
+#include "platform/gdi/gdi.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -61,6 +62,17 @@ UINT MouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
 LPARAM PointParam(const QPointF& point)
 {
     return MakePointParam(static_cast<int>(point.x()), static_cast<int>(point.y()));
+}
+
+// Where the parent's client area begins in the widget its children lie in:
+// after the parent's own frame, when that widget is the parent's.
+QPoint ParentClientOffset(const CWnd& window)
+{
+    CQtPeer* parent = window.GetParent() ? GetQtPeer(*window.GetParent()) : nullptr;
+    if (!parent || parent->GetClientWidget() != parent->GetWidget())
+        return QPoint();
+    const QMargins frame = parent->GetFrameMargins();
+    return QPoint(frame.left(), frame.top());
 }
 
 }  // namespace
@@ -164,6 +176,8 @@ void CQtPeer::OnChanged(ui::PeerChange change)
             }
         }
         ShowContent();
+        // The frame may have come or gone with the style.
+        widget->update();
         break;
     case ui::PeerChange::Icon:
         if (widget->isWindow())
@@ -200,9 +214,60 @@ void CQtPeer::ShowPlace()
     } else {
         CRect place;
         window->GetWindowRect(&place);
+        const QPoint offset = ParentClientOffset(*window);
         if (CWnd* parent = window->GetParent())
             parent->ScreenToClient(&place);
-        widget->setGeometry(place.left, place.top, std::max(0, place.Width()), std::max(0, place.Height()));
+        widget->setGeometry(place.left + offset.x(), place.top + offset.y(), std::max(0, place.Width()),
+                            std::max(0, place.Height()));
+    }
+}
+
+QMargins CQtPeer::GetFrameMargins() const
+{
+    CWnd* window = GetWindow();
+    QWidget* widget = GetWidget();
+    // A captioned child keeps drawing its caption itself, as it did.
+    if (!window || !widget || widget->isWindow() || (window->GetStyle() & WS_CAPTION) == WS_CAPTION)
+        return QMargins();
+    CRect place;
+    window->GetWindowRect(&place);
+    CRect client;
+    window->GetClientRect(&client);
+    POINT origin{0, 0};
+    window->ClientToScreen(&origin);
+    const int left = origin.x - place.left;
+    const int top = origin.y - place.top;
+    return QMargins(left, top, std::max(0, place.Width() - client.Width() - left),
+                    std::max(0, place.Height() - client.Height() - top));
+}
+
+void CQtPeer::PaintFrame(QPainter& painter) const
+{
+    CWnd* window = GetWindow();
+    QWidget* widget = GetWidget();
+    if (!window || !widget || GetFrameMargins().isNull())
+        return;
+    const int w = widget->width();
+    const int h = widget->height();
+    // One ring of a pixel: top and left in one colour, bottom and right in
+    // the other, inset by the rings drawn before it.
+    int inset = 0;
+    auto ring = [&](int topLeft, int bottomRight) {
+        const int right = w - 1 - inset;
+        const int bottom = h - 1 - inset;
+        if (right < inset || bottom < inset)
+            return;
+        painter.fillRect(QRect(inset, inset, right - inset + 1, 1), ToQColor(GetSysColor(topLeft)));
+        painter.fillRect(QRect(inset, inset, 1, bottom - inset + 1), ToQColor(GetSysColor(topLeft)));
+        painter.fillRect(QRect(inset, bottom, right - inset + 1, 1), ToQColor(GetSysColor(bottomRight)));
+        painter.fillRect(QRect(right, inset, 1, bottom - inset + 1), ToQColor(GetSysColor(bottomRight)));
+        ++inset;
+    };
+    if ((window->GetStyle() & WS_BORDER) && GetSystemMetrics(SM_CXBORDER) > 0)
+        ring(COLOR_WINDOWFRAME, COLOR_WINDOWFRAME);
+    if ((window->GetExStyle() & WS_EX_CLIENTEDGE) && GetSystemMetrics(SM_CXEDGE) > 1) {
+        ring(COLOR_3DSHADOW, COLOR_3DHIGHLIGHT);
+        ring(COLOR_3DDKSHADOW, COLOR_3DLIGHT);
     }
 }
 
@@ -243,7 +308,9 @@ void CQtPeer::TakePlaceFromWidget()
         place = CRect(geometry.x() - left, geometry.y() - top, geometry.x() + geometry.width() + right,
                       geometry.y() + geometry.height() + bottom);
     } else {
-        place = CRect(geometry.x(), geometry.y(), geometry.x() + geometry.width(), geometry.y() + geometry.height());
+        const QPoint offset = ParentClientOffset(*window);
+        place = CRect(geometry.x() - offset.x(), geometry.y() - offset.y(), geometry.x() - offset.x() + geometry.width(),
+                      geometry.y() - offset.y() + geometry.height());
     }
     if (widget->isWindow() ? place == before : false)
         return;
@@ -261,9 +328,11 @@ void CQtPeer::Invalidate(const RECT* rect, bool)
     QWidget* widget = GetWidget();
     if (!widget)
         return;
-    if (rect)
-        widget->update(QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top));
-    else
+    if (rect) {
+        const QMargins frame = GetFrameMargins();
+        widget->update(QRect(rect->left + frame.left(), rect->top + frame.top(), rect->right - rect->left,
+                             rect->bottom - rect->top));
+    } else
         widget->update();
 }
 
@@ -461,11 +530,25 @@ bool CQtPeer::TranslateEvent(QEvent* event)
     case QEvent::Paint: {
         // The widget's painter lends itself to the DC the handler draws on,
         // over the window's background.
+        // A child's frame is drawn around it; the handler paints in client
+        // coordinates, within the client area.
         QWidget* widget = GetWidget();
         const QRect area = static_cast<QPaintEvent*>(event)->rect();
         QPainter painter(widget);
         painter.fillRect(area, ToQColor(GetBackgroundColor()));
-        PaintThroughHandler(painter, area);
+        const QMargins frame = GetFrameMargins();
+        if (frame.isNull()) {
+            PaintThroughHandler(painter, area);
+            return true;
+        }
+        PaintFrame(painter);
+        const QRect client = widget->rect().marginsRemoved(frame).translated(-frame.left(), -frame.top());
+        const QRect inside = area.translated(-frame.left(), -frame.top()) & client;
+        if (inside.isEmpty())
+            return true;
+        painter.translate(frame.left(), frame.top());
+        painter.setClipRect(client);
+        PaintThroughHandler(painter, inside);
         return true;
     }
     case QEvent::MouseButtonPress:
@@ -475,7 +558,9 @@ bool CQtPeer::TranslateEvent(QEvent* event)
         auto* mouse = static_cast<QMouseEvent*>(event);
         NoteModifiers(mouse->modifiers());
         UINT flags = MouseFlags(mouse->buttons(), mouse->modifiers());
-        LPARAM point = PointParam(mouse->position());
+        const QMargins frame = GetFrameMargins();
+        const QPointF at = mouse->position() - QPointF(frame.left(), frame.top());
+        LPARAM point = PointParam(at);
         const bool right = mouse->button() == Qt::RightButton;
         UINT message = WM_MOUSEMOVE;
         if (event->type() == QEvent::MouseButtonPress)
@@ -503,6 +588,13 @@ bool CQtPeer::TranslateEvent(QEvent* event)
                 ::SendMessage(capture->GetSafeHwnd(), message, flags, MAKELPARAM(at.x, at.y));
                 return true;
             }
+        }
+        // The frame is no part of the client: the pointer over it is not
+        // the window's, unless it holds the capture.
+        if (!frame.isNull() && CWnd::GetCapture() == nullptr && m_pWidget &&
+            !m_pWidget->rect().marginsRemoved(frame).contains(mouse->position().toPoint())) {
+            m_bFocusByPress = false;
+            return true;
         }
         // A press that moved the focus here is offered to the window (and
         // its parents) first; it may only move the focus.

@@ -36,6 +36,9 @@ public:
     QWidget* GetWidget() const { return m_pWidget.data(); }
     // Where the window's children go: the widget itself here.
     virtual QWidget* GetClientWidget() const { return GetWidget(); }
+    // The border and edge a child window has inside its rectangle, around
+    // its client area (none for a top-level window: the desktop frames it).
+    QMargins GetFrameMargins() const;
     // The window, null once it is gone.
     CWnd* GetWindow() const;
     HWND GetHandle() const { return m_hWnd; }
@@ -52,7 +55,8 @@ public:
 
 protected:
     // Shows the window's place (top-level: its window rectangle less the
-    // frame; a child: its rectangle in the parent's client widget).
+    // frame; a child: its rectangle in the parent's client widget, whose
+    // own frame comes first).
     virtual void ShowPlace();
     // Shows the window's text: a top-level window's title, a child's name
     // for screen readers.
@@ -74,6 +78,8 @@ protected:
 
 private:
     bool TranslateEvent(QEvent* event);
+    // Draws the border and edge of GetFrameMargins in the system's colours.
+    void PaintFrame(QPainter& painter) const;
     void TakePlaceFromWidget();
     // A drag over a window with a drop target: its events go to the target.
     bool TranslateDrag(QEvent* event);

@@ -11,7 +11,7 @@ struct SMetric {
 SMetric g_metrics[] = {
     {SM_CXSCREEN, 1920}, {SM_CYSCREEN, 1080}, {SM_CYCAPTION, 22}, {SM_CXDLGFRAME, 3}, {SM_CYDLGFRAME, 3},
     {SM_CXICON, 32},   {SM_CYICON, 32},   {SM_CXVSCROLL, 17}, {SM_CXHTHUMB, 17},
-    {SM_CXSMICON, 16}, {SM_CYSMICON, 16},
+    {SM_CXSMICON, 16}, {SM_CYSMICON, 16}, {SM_CXBORDER, 1}, {SM_CYBORDER, 1}, {SM_CXEDGE, 2}, {SM_CYEDGE, 2},
 };
 
 // The classic scheme of the desktop, by index; 25 has no name.

@@ -124,7 +124,12 @@ void CSnippetsDlg::Place()
         m_nLeft = (parent.right - parent.left) - width;
     if (parent.bottom - parent.top < m_nTop + height)
         m_nTop = m_nTop - static_cast<int>(m_nLineHeight) - height;
-    MoveWindow(m_nLeft, m_nTop, width, height, TRUE);
+    // The place asked is on the screen; a window with a parent stands in
+    // the parent's client area here, inside the parent's border.
+    POINT at{m_nLeft, m_nTop};
+    if (CWnd* owner = GetParent(); owner && (GetStyle() & WS_CHILD))
+        owner->ScreenToClient(&at);
+    MoveWindow(at.x, at.y, width, height, TRUE);
     m_box.MoveWindow(0, 0, width, height, TRUE);
 }
 

@@ -47,27 +47,39 @@ protected:
             tip.clear();
     }
 
-    // A palette of 9 columns of 20 pixels and two rows of 20 and 21.
+    // A palette whose client is 9 columns of 20 pixels and two rows of 20
+    // and 21, inside its sunken edge. Points and grabs here are the
+    // client's.
     void MakePalette(CColorPalette& palette, int width = 180, BOOL withAny = FALSE)
     {
         palette.m_bWithAny = withAny;
-        ASSERT_TRUE(palette.Create(CRect(10, 10, 10 + width, 10 + 40), &m_main, kPaletteId));
+        const int x = GetSystemMetrics(SM_CXEDGE), y = GetSystemMetrics(SM_CYEDGE);
+        ASSERT_TRUE(palette.Create(CRect(10, 10, 10 + width + 2 * x, 10 + 40 + 2 * y), &m_main, kPaletteId));
+        CRect client;
+        palette.GetClientRect(&client);
+        ASSERT_EQ(client, CRect(0, 0, width, 41));
         QWidget* widget = uiqt::GetWidget(palette);
         ASSERT_NE(widget, nullptr);
         uiqt::GetWidget(m_main)->show();
         ASSERT_TRUE(testsupport::RunQtUntil([widget] { return widget->isVisible(); }));
     }
-    QImage Grab(CColorPalette& palette) { return uiqt::GetWidget(palette)->grab().toImage(); }
-    void MoveTo(CColorPalette& palette, QPoint at)
+    static QPoint Edge() { return QPoint(GetSystemMetrics(SM_CXEDGE), GetSystemMetrics(SM_CYEDGE)); }
+    QImage Grab(CColorPalette& palette)
     {
         QWidget* widget = uiqt::GetWidget(palette);
+        return widget->grab(QRect(Edge(), widget->size() - QSize(2 * Edge().x(), 2 * Edge().y()))).toImage();
+    }
+    void MoveTo(CColorPalette& palette, QPoint client)
+    {
+        QWidget* widget = uiqt::GetWidget(palette);
+        const QPoint at = client + Edge();
         QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(widget->mapToGlobal(at)), Qt::NoButton, Qt::NoButton,
                          Qt::NoModifier);
         QApplication::sendEvent(widget, &move);
     }
-    void Click(CColorPalette& palette, QPoint at)
+    void Click(CColorPalette& palette, QPoint client)
     {
-        QTest::mouseClick(uiqt::GetWidget(palette), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseClick(uiqt::GetWidget(palette), Qt::LeftButton, Qt::NoModifier, client + Edge());
     }
     // The commands the palette posted, once the loop has run.
     std::vector<UINT> Commands()
@@ -170,6 +182,14 @@ TEST_F(PaletteQt, TheGrabShowsTheTableColoursAndARaisedEdgeRoundTheCurrentOne)
     // palette.
     EXPECT_EQ(PixelAt(image, 160, 5), GetSysColor(COLOR_3DLIGHT));
     EXPECT_EQ(PixelAt(image, 176, 3), static_cast<COLORREF>(16));
+    // The sunken edge round the client: shadow over light at the top left,
+    // highlight and light at the bottom right.
+    const QImage whole = uiqt::GetWidget(palette)->grab().toImage();
+    EXPECT_EQ(PixelAt(whole, 50, 0), GetSysColor(COLOR_3DSHADOW));
+    EXPECT_EQ(PixelAt(whole, 50, 1), GetSysColor(COLOR_3DDKSHADOW));
+    EXPECT_EQ(PixelAt(whole, 0, 20), GetSysColor(COLOR_3DSHADOW));
+    EXPECT_EQ(PixelAt(whole, 50, whole.height() - 1), GetSysColor(COLOR_3DHIGHLIGHT));
+    EXPECT_EQ(PixelAt(whole, whole.width() - 2, 20), GetSysColor(COLOR_3DLIGHT));
     QDir().mkpath(QBX_SCREENSHOT_DIR);
     EXPECT_TRUE(image.save(QStringLiteral(QBX_SCREENSHOT_DIR "/palette_red_current.png")));
     // Disabled: the face colour and nothing else.
@@ -203,7 +223,8 @@ TEST_F(PaletteQt, ANarrowColumnShowsTheFirstLetterAndItsTipNamesIt)
     EXPECT_EQ(narrow.GetToolTip()->GetText(&narrow), "Default");
     // Resting there, the desktop's tip shows it.
     QWidget* narrowWidget = uiqt::GetWidget(narrow);
-    QHelpEvent help(QEvent::ToolTip, QPoint(9 * 12 - 4, 10), narrowWidget->mapToGlobal(QPoint(9 * 12 - 4, 10)));
+    const QPoint resting = QPoint(9 * 12 - 4, 10) + Edge();
+    QHelpEvent help(QEvent::ToolTip, resting, narrowWidget->mapToGlobal(resting));
     QApplication::sendEvent(narrowWidget, &help);
     EXPECT_EQ(QToolTip::text(), QStringLiteral("Default"));
     QToolTip::hideText();
@@ -228,7 +249,7 @@ TEST_F(PaletteQt, ADoubleClickChangesTheTableColourForEveryPalette)
     ASSERT_EQ(editable.GetCurrentColor(), 9);
     ASSERT_EQ(PixelAt(Grab(other), 30, 30), RGB(255, 0, 0));
     dialog.QueueChoice(RGB(20, 200, 60));
-    QTest::mouseDClick(uiqt::GetWidget(editable), Qt::LeftButton, Qt::NoModifier, QPoint(30, 30));
+    QTest::mouseDClick(uiqt::GetWidget(editable), Qt::LeftButton, Qt::NoModifier, QPoint(30, 30) + Edge());
     ui::SetColorDialog(nullptr);
     ASSERT_EQ(dialog.GetRecords().size(), 1u);
     EXPECT_EQ(dialog.GetRecords()[0].color, RGB(255, 0, 0));

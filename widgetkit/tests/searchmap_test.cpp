@@ -7,6 +7,7 @@
 #include "foundation/QBXException.h"
 #include "platform/gdi/gdi.h"
 #include "platform/logbook/logbook.h"
+#include "platform/wintypes/sysmetrics.h"
 #include "widgetkit/SearchMap.h"
 #include "tests/support/rows.h"
 #include "tests/support/assertions.h"
@@ -43,6 +44,14 @@ public:
     HBITMAP m_hBitmap;
 };
 
+// The map's window for a client area of the size: the cells are laid out
+// in the client, inside the map's sunken edge.
+CRect MapRect(int width, int height)
+{
+    const int x = GetSystemMetrics(SM_CXEDGE), y = GetSystemMetrics(SM_CYEDGE);
+    return CRect(0, 0, width + 2 * x, height + 2 * y);
+}
+
 struct LayoutRow {
     const char* name;
     int width, height, items;
@@ -57,7 +66,10 @@ TEST_P(SearchMapLayout, CellsFollowTheAreaPerItem)
     CParent parent;
     CMatchBitmap match;
     CSearchMap map;
-    ASSERT_TRUE(map.Create(CRect(0, 0, row.width, row.height), &parent));
+    ASSERT_TRUE(map.Create(MapRect(row.width, row.height), &parent));
+    CRect client;
+    map.GetClientRect(&client);
+    EXPECT_EQ(client, CRect(0, 0, row.width, row.height));
     EXPECT_EQ(map.GetDlgCtrlID(), 4040u);
     EXPECT_EQ(map.GetWindowText(), "Search Map");
     map.SetMatchBitmap(match.m_hBitmap);
@@ -104,7 +116,7 @@ class SearchMapThreads : public ::testing::Test {
 protected:
     SearchMapThreads()
     {
-        m_map.Create(CRect(0, 0, 100, 20), &m_parent);
+        m_map.Create(MapRect(100, 20), &m_parent);
         m_map.SetMatchBitmap(m_match.m_hBitmap);
     }
     static bool IsHitOf(int i) { return i % 7 == 0 || i % 11 == 3; }
@@ -149,7 +161,8 @@ TEST_F(SearchMapThreads, ReportsFromAWorkerLeaveEveryCellAsReportedAndDrawARowIn
 
 TEST_F(SearchMapThreads, TheLastItemHandsOverAPartRowAndGoneThroughHitsDrawAsDone)
 {
-    m_map.SetWindowPos(nullptr, 0, 0, 300, 100, SWP_NOMOVE | SWP_NOZORDER);
+    const CRect place = MapRect(300, 100);
+    m_map.SetWindowPos(nullptr, 0, 0, place.Width(), place.Height(), SWP_NOMOVE | SWP_NOZORDER);
     m_map.Reset(10);   // 9 squares of 33 a row, 2 rows
     ASSERT_EQ(m_map.GetCellWidth(), 33);
     std::thread worker([this] {

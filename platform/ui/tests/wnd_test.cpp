@@ -8,6 +8,7 @@
 #include "platform/ui/wnd.h"
 #include "platform/wintypes/activatemessages.h"
 #include "platform/wintypes/sysmetrics.h"
+#include "tests/support/rows.h"
 
 #include <gtest/gtest.h>
 
@@ -185,6 +186,64 @@ TEST(Wnd, ChildrenStandInTheParentsClientArea)
     frame.MoveWindow(0, 0, 400, 400);
     child.GetWindowRect(&screen);
     EXPECT_EQ(screen.left, 10 + dx);
+}
+
+struct ChildFrameRow {
+    const char* name;
+    DWORD exStyle, style;
+    int inset;   // the frame's width on each side
+};
+
+class WndChildFrame : public ::testing::TestWithParam<ChildFrameRow> {};
+
+// A child's border and sunken edge lie inside its rectangle: its client
+// area, its client origin and its own children move in by them.
+TEST_P(WndChildFrame, TakesItsWidthOffTheClientAreaOnEverySide)
+{
+    const ChildFrameRow& row = GetParam();
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, WS_POPUP | WS_VISIBLE, "", CRect(100, 50, 500, 450), nullptr, 0));
+    CWnd child;
+    ASSERT_TRUE(child.CreateEx(row.exStyle, WS_CHILD | row.style, "", CRect(10, 20, 110, 70), &parent, 1));
+    CRect client;
+    child.GetClientRect(&client);
+    EXPECT_EQ(client, CRect(0, 0, 100 - 2 * row.inset, 50 - 2 * row.inset));
+    CRect window;
+    child.GetWindowRect(&window);
+    EXPECT_EQ(window, CRect(110, 70, 210, 120)) << "the frame is inside the rectangle";
+    CPoint origin(0, 0);
+    child.ClientToScreen(&origin);
+    EXPECT_EQ(origin, CPoint(110 + row.inset, 70 + row.inset));
+    CPoint back = origin;
+    child.ScreenToClient(&back);
+    EXPECT_EQ(back, CPoint(0, 0));
+    CWnd inner;
+    ASSERT_TRUE(inner.CreateEx(0, WS_CHILD, "", CRect(5, 5, 15, 15), &child, 2));
+    inner.GetWindowRect(&window);
+    EXPECT_EQ(window.TopLeft(), CPoint(115 + row.inset, 75 + row.inset));
+    EXPECT_EQ(CWnd::WindowFromPoint(CPoint(111, 71)), &child) << "the frame is the child's";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Styles, WndChildFrame,
+    ::testing::Values(ChildFrameRow{"none", 0, WS_VISIBLE, 0}, ChildFrameRow{"border", 0, WS_VISIBLE | WS_BORDER, 1},
+                      ChildFrameRow{"clientEdge", WS_EX_CLIENTEDGE, WS_VISIBLE, 2},
+                      ChildFrameRow{"both", WS_EX_CLIENTEDGE, WS_VISIBLE | WS_BORDER, 3}),
+    RowName<ChildFrameRow>);
+
+// A top-level window's border is the desktop's: its client is its rectangle.
+TEST(Wnd, ATopLevelWindowsBorderAndEdgeTakeNothingOfItsClient)
+{
+    CWnd popup;
+    ASSERT_TRUE(popup.CreateEx(WS_EX_CLIENTEDGE, WS_POPUP | WS_BORDER, "", CRect(10, 10, 110, 60), nullptr, 0));
+    CRect client;
+    popup.GetClientRect(&client);
+    EXPECT_EQ(client, CRect(0, 0, 100, 50));
+    CWnd child;
+    ASSERT_TRUE(child.CreateEx(0, WS_CHILD, "", CRect(0, 0, 10, 10), &popup, 1));
+    ASSERT_TRUE(child.ModifyStyleEx(0, WS_EX_CLIENTEDGE));
+    child.GetClientRect(&client);
+    EXPECT_EQ(client, CRect(0, 0, 6, 6)) << "a style changed later counts too";
 }
 
 TEST(Wnd, DestroyingReachesChildrenFirstAndForgetsTheHandle)

@@ -27,6 +27,7 @@
 #include "platform/wintypes/editmessages.h"
 #include "platform/wintypes/sysmetrics.h"
 #include "tests/support/qtwait.h"
+#include "tests/support/rows.h"
 #include "tests/support/testfolders.h"
 #include "tests/support/testprocess.h"
 
@@ -71,6 +72,7 @@
 #include <optional>
 #include <set>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -586,6 +588,76 @@ TEST_F(QtFace, OwnDrawnWindowPaintsThroughItsHandlerAndGetsTheMouseAndKeys)
     window.DestroyWindow();
     EXPECT_EQ(uiqt::GetWidget(window), nullptr);
 }
+
+struct FrameRow {
+    const char* name;
+    DWORD exStyle, style;
+    int inset;
+    // The colours of the frame's rings from the outside, top left then
+    // bottom right.
+    std::vector<std::pair<int, int>> rings;
+};
+
+class QtChildFrame : public QtFace, public ::testing::WithParamInterface<FrameRow> {};
+
+// A child of its own drawing shows its border and sunken edge in the
+// system's colours around its client area, which its paint, the pointer
+// and its own children are offset into.
+TEST_P(QtChildFrame, IsDrawnAroundTheClientAreaThatPaintsAndHearsTheMouse)
+{
+    const FrameRow& row = GetParam();
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, WS_POPUP | WS_VISIBLE, "", CRect(50, 50, 250, 200), nullptr, 0));
+    CPainted window;
+    ASSERT_TRUE(window.CreateEx(row.exStyle, WS_CHILD | WS_VISIBLE | row.style, "", CRect(20, 10, 120, 70), &parent, 1));
+    QWidget* widget = uiqt::GetWidget(window);
+    ASSERT_NE(widget, nullptr);
+    EXPECT_EQ(widget->geometry(), QRect(20, 10, 100, 60)) << "the frame lies inside the rectangle";
+    const QImage picture = widget->grab().toImage();
+    auto colour = [](int index) {
+        const COLORREF c = GetSysColor(index);
+        return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+    };
+    for (std::size_t i = 0; i < row.rings.size(); ++i) {
+        const int at = static_cast<int>(i);
+        SCOPED_TRACE(at);
+        EXPECT_EQ(QColor(picture.pixel(50, at)), colour(row.rings[i].first));
+        EXPECT_EQ(QColor(picture.pixel(at, 30)), colour(row.rings[i].first));
+        EXPECT_EQ(QColor(picture.pixel(50, 59 - at)), colour(row.rings[i].second));
+        EXPECT_EQ(QColor(picture.pixel(99 - at, 30)), colour(row.rings[i].second));
+    }
+    // The handler's square from (10, 10) of the client.
+    EXPECT_EQ(QColor(picture.pixel(10 + row.inset, 10 + row.inset)), QColor(200, 0, 0));
+    EXPECT_NE(QColor(picture.pixel(9 + row.inset, 9 + row.inset)), QColor(200, 0, 0));
+
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, QPoint(30, 40));
+    // (QTest takes the point (0, 0) for the widget's centre.)
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, QPoint(1, 0));
+    std::vector<std::string> expected{"down 1 " + std::to_string(30 - row.inset) + "," + std::to_string(40 - row.inset)};
+    if (row.inset == 0)
+        expected.push_back("down 1 1,0");
+    EXPECT_EQ(window.m_calls, expected) << "a press on the frame is not the client's";
+
+    CWnd inner;
+    ASSERT_TRUE(inner.CreateEx(0, WS_CHILD | WS_VISIBLE, "", CRect(5, 6, 25, 26), &window, 2));
+    ASSERT_NE(uiqt::GetWidget(inner), nullptr);
+    EXPECT_EQ(uiqt::GetWidget(inner)->geometry(), QRect(5 + row.inset, 6 + row.inset, 20, 20));
+    inner.DestroyWindow();
+    window.DestroyWindow();
+    parent.DestroyWindow();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Styles, QtChildFrame,
+    ::testing::Values(FrameRow{"none", 0, 0, 0, {}},
+                      FrameRow{"border", 0, WS_BORDER, 1, {{COLOR_WINDOWFRAME, COLOR_WINDOWFRAME}}},
+                      FrameRow{"sunkenEdge", WS_EX_CLIENTEDGE, 0, 2,
+                               {{COLOR_3DSHADOW, COLOR_3DHIGHLIGHT}, {COLOR_3DDKSHADOW, COLOR_3DLIGHT}}},
+                      FrameRow{"borderAndEdge", WS_EX_CLIENTEDGE, WS_BORDER, 3,
+                               {{COLOR_WINDOWFRAME, COLOR_WINDOWFRAME},
+                                {COLOR_3DSHADOW, COLOR_3DHIGHLIGHT},
+                                {COLOR_3DDKSHADOW, COLOR_3DLIGHT}}}),
+    RowName<FrameRow>);
 
 // A parent that eats the presses that move the focus into it while told to.
 class CEatingParent : public CWnd {
