@@ -157,6 +157,19 @@ TEST_F(XListBoxQt, ComboListShowsTheDefaultMark)
     std::string text;
     combo.GetAsString(0, text);
     EXPECT_EQ(text, "Zürich (Default)");
+    // Its sunken edge, in the system's colours, round a client two pixels in.
+    auto at = [&image](int x, int y) {
+        const QRgb c = image.pixel(x, y);
+        return RGB(qRed(c), qGreen(c), qBlue(c));
+    };
+    EXPECT_EQ(at(60, 0), GetSysColor(COLOR_3DSHADOW));
+    EXPECT_EQ(at(60, 1), GetSysColor(COLOR_3DDKSHADOW));
+    EXPECT_EQ(at(0, 50), GetSysColor(COLOR_3DSHADOW));
+    EXPECT_EQ(at(60, image.height() - 1), GetSysColor(COLOR_3DHIGHLIGHT));
+    EXPECT_EQ(at(60, image.height() - 2), GetSysColor(COLOR_3DLIGHT));
+    CRect client;
+    combo.GetClientRect(&client);
+    EXPECT_EQ(client, CRect(0, 0, 126, 96));
 }
 
 // The editor on screen: what is typed into the face wraps into the row
