@@ -8,9 +8,11 @@ void MergeHostMenu(CMenu& destination, HMENU source, bool atEnd)
 {
     if (!source)
         return;
+    // The host keeps its menus for the process and a popup goes with its
+    // sub-menus once shown: the popup gets sub-menus of its own.
     CMenu items;
     items.Attach(source);
-    MergeMenus(&destination, &items, atEnd);
+    MergeMenuCopies(&destination, &items, atEnd);
     items.Detach();
 }
 

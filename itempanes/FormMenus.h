@@ -8,8 +8,9 @@
 class CNode;
 
 namespace itempanes {
-// The items of the menu resource's first sub-menu (or of the menu itself
-// when it has none) into the destination.
+// Copies of the items of the menu resource's first sub-menu (or of the
+// menu itself when it has none) into the destination, their sub-menus
+// copied too.
 void MergeHostMenu(CMenu& destination, HMENU source, bool atEnd);
 // Takes out of the host's item context menu what does not apply to the
 // item: the recycle bin's command outside a bin, cut and the folder command

@@ -12,6 +12,7 @@
 namespace {
 
 constexpr UINT kMenuTextChars = 300;
+constexpr int kMaxMenuDepth = 64;
 constexpr UINT kTrayCallbackMessage = WM_APP + 100;
 
 std::string g_todoLevelNames[TL_MAX + 1];
@@ -156,25 +157,50 @@ CRect ScreenRect(CWnd* window)
     return screen;
 }
 
-}  // namespace
-
-void MergeMenus(CMenu* destination, CMenu* source, bool atEnd)
+// The source's items into the destination from the position on; with
+// copies, each sub-menu is a new one holding copies of its items.
+void InsertMenuItems(HMENU destination, HMENU source, UINT insertAt, bool copies, int depth)
 {
-    if (!destination || !source)
-        return;
-    const int count = source->GetMenuItemCount();
-    UINT insertAt = atEnd ? static_cast<UINT>(std::max(destination->GetMenuItemCount(), 0)) : 0;
+    const int count = GetMenuItemCount(source);
     for (int i = 0; i < count; ++i) {
         char text[kMenuTextChars + 1] = {};
         MENUITEMINFOA info;
         info.fMask = MIIM_TYPE | MIIM_STATE | MIIM_ID | MIIM_SUBMENU | MIIM_CHECKMARKS;
         info.dwTypeData = text;
         info.cch = kMenuTextChars;
-        if (!GetMenuItemInfoA(source->m_hMenu, static_cast<UINT>(i), TRUE, &info))
+        if (!GetMenuItemInfoA(source, static_cast<UINT>(i), TRUE, &info))
             continue;
         info.dwTypeData = text;
-        InsertMenuItemA(destination->m_hMenu, insertAt++, TRUE, &info);
+        // A menu that holds itself is not followed for ever.
+        if (copies && info.hSubMenu && IsMenu(info.hSubMenu) && depth < kMaxMenuDepth) {
+            HMENU copy = CreatePopupMenu();
+            InsertMenuItems(copy, info.hSubMenu, 0, true, depth + 1);
+            info.hSubMenu = copy;
+        } else if (copies) {
+            info.hSubMenu = nullptr;
+        }
+        InsertMenuItemA(destination, insertAt++, TRUE, &info);
     }
+}
+
+void Merge(CMenu* destination, CMenu* source, bool atEnd, bool copies)
+{
+    if (!destination || !source)
+        return;
+    const UINT insertAt = atEnd ? static_cast<UINT>(std::max(destination->GetMenuItemCount(), 0)) : 0;
+    InsertMenuItems(destination->m_hMenu, source->m_hMenu, insertAt, copies, 0);
+}
+
+}  // namespace
+
+void MergeMenus(CMenu* destination, CMenu* source, bool atEnd)
+{
+    Merge(destination, source, atEnd, false);
+}
+
+void MergeMenuCopies(CMenu* destination, CMenu* source, bool atEnd)
+{
+    Merge(destination, source, atEnd, true);
 }
 
 BOOL DeleteSubmenu(CMenu* menu, UINT commandId)

@@ -31,6 +31,10 @@ constexpr unsigned IDS_TODO_LEVEL_FIRST = 659;
 // Copies the source's items (a sub-menu is shared by handle) to the end or
 // the beginning of the destination, in their order.
 void MergeMenus(CMenu* destination, CMenu* source, bool atEnd);
+// As MergeMenus, but each sub-menu is copied, at any depth: the
+// destination owns all it holds, so destroying it leaves the source whole
+// (a menu kept for the process merged into a popup shown once).
+void MergeMenuCopies(CMenu* destination, CMenu* source, bool atEnd);
 // Deletes the direct sub-menu that holds the command among its own items;
 // FALSE when none does.
 BOOL DeleteSubmenu(CMenu* menu, UINT commandId);

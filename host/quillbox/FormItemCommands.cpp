@@ -7,6 +7,7 @@
 #include "corestore/kinds/FormBase.h"
 #include "corestore/managers/UndoManager.h"
 #include "itempanes/FieldWnd.h"
+#include "itempanes/GridWnd.h"
 #include "platform/logbook/logbook.h"
 #include "platform/ui/framewnd.h"
 #include "platform/ui/menu.h"
@@ -151,6 +152,36 @@ void RegisterFormMenus(HMODULE module)
                           {"", 0, MF_SEPARATOR}});
     // A database field's (the combo field adds its values).
     RegisterMenuTemplate(module, MAKEINTRESOURCE(IDR_FIELD_MENU), {{"Pr&operties...", ID_ITEM_PROPERTIES}});
+    // The grid window's right-click menu, its first sub-menu shown; the
+    // colour rows become pickers as it opens.
+    using Grid = CGridWnd;
+    RegisterMenuTemplate(module, MAKEINTRESOURCE(Grid::kContextMenuId),
+                         {{"Grid",
+                           0,
+                           MF_POPUP,
+                           {{"Cu&t", Grid::ID_GRID_CUT},
+                            {"&Copy", Grid::ID_GRID_COPY},
+                            {"&Paste", Grid::ID_GRID_PASTE},
+                            {"&Delete...", Grid::ID_GRID_DELETE},
+                            {"", 0, MF_SEPARATOR},
+                            {"Add &Record", Grid::ID_ADD_RECORD},
+                            {"&Insert Field",
+                             0,
+                             MF_POPUP,
+                             {{"&Text", Grid::ID_INSERT_FIELD_FIRST + 5},
+                              {"&Number", Grid::ID_INSERT_FIELD_FIRST + 4},
+                              {"C&urrency", Grid::ID_INSERT_FIELD_FIRST + 3},
+                              {"&Image", Grid::ID_INSERT_FIELD_FIRST + 2},
+                              {"C&ombo", Grid::ID_INSERT_FIELD_LAST},
+                              {"C&heck", Grid::ID_INSERT_FIELD_FIRST + 1},
+                              {"&Date", Grid::ID_INSERT_FIELD_FIRST}}},
+                            {"", 0, MF_SEPARATOR},
+                            {"&Background Color", Grid::ID_BK_COLOR},
+                            {"Te&xt Color", Grid::ID_TEXT_COLOR},
+                            {"", 0, MF_SEPARATOR},
+                            {"Co&lumn Properties...", Grid::ID_COLUMN_PROPERTIES},
+                            {"In&formation", Grid::ID_ITEM_INFO},
+                            {"Pr&operties...", Grid::ID_ITEM_PROPERTIES}}}});
 }
 
 }  // namespace quillbox

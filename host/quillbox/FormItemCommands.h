@@ -48,8 +48,8 @@ private:
 };
 
 // The Selector's menus of forms (626), databases (634 and 635) and fields
-// (686), and the right-click menus of the item windows (606) and database
-// fields, into the module.
+// (686), and the right-click menus of the item windows (606), database
+// fields and the database grid (690), into the module.
 void RegisterFormMenus(HMODULE module);
 
 }  // namespace quillbox

@@ -19,6 +19,7 @@
 #include "selector/SelectorWidget.h"
 #include "selector/SelectorWnd.h"
 #include "widgetkit/ChoiceDialogs.h"
+#include "widgetkit/OurColors.h"
 #include "wintools/DIB.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/bcgp.h"
@@ -34,8 +35,11 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProcess>
 #include <QTableView>
+#include <QTimer>
+#include <QToolButton>
 #include <QtTest/QTest>
 
 #include <filesystem>
@@ -242,6 +246,101 @@ TEST_F(GridRoad, EditsSortsClearsAndCopiesReachTheRecordsAndQbxReadsThem)
     EXPECT_EQ(tree, "0:File {} \n  Database {} Parts\n    Database Record {} Bolt M8\n    Database Record {} Nut\n"
                     "    Database Record {} Nut\n");
     std::filesystem::remove_all(folder);
+}
+
+// The grid's right-click menu opened on the cell and walked along the
+// entries' texts: a text opens its sub-menu or picks the entry, "#n" clicks
+// the colour picker's n-th colour. The top menu's texts, empty when none
+// showed.
+QStringList RightClickAndPick(QTableView& table, const QModelIndex& cell, const QStringList& path)
+{
+    QStringList texts;
+    int depth = 0;
+    QTimer poll;
+    poll.setInterval(10);
+    const QPoint at = table.visualRect(cell).center();
+    const QPoint clicked = table.viewport()->mapToGlobal(at);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || menu->property("qbxWalked").toBool())
+            return;
+        menu->setProperty("qbxWalked", true);
+        const QString step = path.value(depth++);
+        if (depth == 1) {
+            EXPECT_EQ(menu->pos().x(), clicked.x()) << "at the pointer";
+            for (QAction* action : menu->actions())
+                texts << action->text();
+        }
+        if (step.startsWith('#')) {
+            const QList<QToolButton*> colours = menu->findChildren<QToolButton*>();
+            const int n = step.mid(1).toInt();
+            ASSERT_LT(n, colours.size());
+            poll.stop();
+            colours[n]->click();
+            return;
+        }
+        QAction* chosen = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->text() == step)
+                chosen = action;
+        if (!chosen) {
+            ADD_FAILURE() << "no entry " << step.toStdString();
+            poll.stop();
+            menu->close();
+            return;
+        }
+        EXPECT_TRUE(chosen->isEnabled()) << step.toStdString();
+        menu->setActiveAction(chosen);
+        if (chosen->menu()) {
+            QTest::keyClick(menu, Qt::Key_Right);
+            return;
+        }
+        poll.stop();
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    poll.start();
+    // QTest's click brings no menu request; the test sends it as the
+    // window system does.
+    QTest::mouseClick(table.viewport(), Qt::RightButton, {}, at);
+    QContextMenuEvent request(QContextMenuEvent::Mouse, at, clicked);
+    QApplication::sendEvent(table.viewport(), &request);
+    poll.stop();
+    QCoreApplication::processEvents();
+    return texts;
+}
+
+TEST_F(GridRoad, TheRightClickMenuShowsAgainAndAgainAndItsEntriesAct)
+{
+    ASSERT_NE(Database(), nullptr);
+    Database()->SetGridMode(true);
+    ASSERT_TRUE(Frame()->SelectNode(Database()->GetID()));
+    QCoreApplication::processEvents();
+    QTableView* table = Table();
+    ASSERT_NE(table, nullptr);
+    const int fields = Database()->GetCountField(), records = Database()->GetCountRecord();
+
+    // A colour of the picker colours the cell's value.
+    Click(1, kName);
+    const QStringList texts = RightClickAndPick(*table, At(1, kName), {"&Background Color", "#2"});
+    for (const char* text : {"Cu&t", "&Copy", "&Paste", "&Delete...", "Add &Record", "&Insert Field", "Te&xt Color",
+                             "Co&lumn Properties...", "Pr&operties..."})
+        EXPECT_TRUE(texts.contains(text)) << text << " in " << texts.join('|').toStdString();
+    EXPECT_TRUE(Database()->GetField(kName)->GetDBValue(1).GetIncludeBackColor());
+    EXPECT_EQ(Database()->GetField(kName)->GetDBValue(1).GetBackColor(), GetOurColor(2));
+
+    // Shown again and again, its entries still act, a sub-menu's too.
+    RightClickAndPick(*table, At(1, kName), {"&Insert Field", "&Number"});
+    ASSERT_EQ(Database()->GetCountField(), fields + 1);
+    EXPECT_EQ(static_cast<int>(Database()->GetField(fields)->GetNodeType()), 16);
+    EXPECT_EQ(table->model()->columnCount(), fields + 1);
+    RightClickAndPick(*table, At(0, kName), {"Add &Record"});
+    EXPECT_EQ(Database()->GetCountRecord(), records + 1);
+    Click(2, kCount);
+    RightClickAndPick(*table, At(2, kCount), {"Te&xt Color", "#4"});
+    EXPECT_TRUE(Database()->GetField(kCount)->GetDBValue(2).GetIncludeTextColor());
+    EXPECT_EQ(Database()->GetField(kCount)->GetDBValue(2).GetTextColor(), GetOurColor(4));
+    EXPECT_FALSE(Database()->GetField(kName)->GetDBValue(1).GetIncludeTextColor());
+    EXPECT_TRUE(hosttest::MessageBoxTexts(m_prompt).empty());
 }
 
 // What another program reads from the desktop's clipboard and offers on

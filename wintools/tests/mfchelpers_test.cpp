@@ -58,6 +58,44 @@ TEST(MenuHelpers, MergeKeepsOrderAndSharesSubMenus)
     RemoveMenu(destination, 3, MF_BYPOSITION);
 }
 
+TEST(MenuHelpers, MergedCopiesOwnTheirSubMenusAndLeaveTheSourceWhole)
+{
+    // A kept menu with a sub-menu inside a sub-menu, merged into popups
+    // that are destroyed after each showing.
+    CMenu kept;
+    kept.CreateMenu();
+    HMENU inner = CreatePopupMenu();
+    AppendMenuA(inner, MF_STRING | MF_GRAYED, 7, "Seven");
+    HMENU outer = CreatePopupMenu();
+    AppendMenuA(outer, MF_STRING, 5, "Five");
+    AppendMenuA(outer, MF_POPUP, reinterpret_cast<UINT_PTR>(inner), "Inner");
+    kept.AppendMenu(MF_STRING, 1, "One");
+    kept.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(outer), "Outer");
+    for (int showing = 0; showing < 3; ++showing) {
+        SCOPED_TRACE(showing);
+        CMenu popup;
+        popup.CreatePopupMenu();
+        popup.AppendMenu(MF_STRING, 9, "Nine");
+        MergeMenuCopies(&popup, &kept, true);
+        EXPECT_EQ(Texts(popup), (std::vector<std::string>{"Nine=9", "One=1", "Outer=-1"}));
+        HMENU copied = popup.GetSubMenu(2);
+        ASSERT_NE(copied, nullptr);
+        EXPECT_NE(copied, outer);
+        EXPECT_EQ(Texts(copied), (std::vector<std::string>{"Five=5", "Inner=-1"}));
+        ASSERT_NE(GetSubMenu(copied, 1), nullptr);
+        EXPECT_NE(GetSubMenu(copied, 1), inner);
+        EXPECT_EQ(Texts(GetSubMenu(copied, 1)), (std::vector<std::string>{"Seven=7"}));
+        EXPECT_EQ(GetMenuState(GetSubMenu(copied, 1), 7, MF_BYCOMMAND) & MF_GRAYED, MF_GRAYED);
+        // What the popup's owner takes out stays in the kept menu.
+        popup.DeleteMenu(5, MF_BYCOMMAND);
+        EXPECT_EQ(Texts(outer), (std::vector<std::string>{"Five=5", "Inner=-1"}));
+    }
+    EXPECT_TRUE(IsMenu(outer));
+    EXPECT_TRUE(IsMenu(inner));
+    EXPECT_EQ(kept.GetSubMenu(1), outer);
+    EXPECT_EQ(GetSubMenu(outer, 1), inner);
+}
+
 TEST(MenuHelpers, DeleteSubmenuFindsTheDirectHolder)
 {
     CMenu menu;
