@@ -24,6 +24,7 @@
 #include "selector/SelectorWidget.h"
 #include "selector/SelectorWnd.h"
 #include "tests/support/testfolders.h"
+#include "tests/support/qtwait.h"
 #include "tests/support/testprocess.h"
 #include "widgetkit/EditComboValuesDlg.h"
 
@@ -40,6 +41,7 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QThread>
@@ -513,6 +515,79 @@ TEST_F(FormRoad, TheEditMenuAndTheFormsMenuReachTheFocusedFieldOrTheSelector)
                                         folder + "/stock.csv"});
     EXPECT_EQ(csv, "0:Name\nBoltBolt\nNut\n\n");
     std::filesystem::remove_all(folder);
+}
+
+// The Edit menu opened with the mouse on the menu bar, over a field with a
+// selection: the field stays the one its rows act on, Copy takes the
+// selected part, and once the menu has closed the keys go on into it.
+TEST_F(FormRoad, TheEditMenuOpenedByTheMouseCopiesTheFieldsSelection)
+{
+    ASSERT_NE(Database(), nullptr);
+    ASSERT_TRUE(Frame()->SelectNode(Database()->GetID()));
+    QCoreApplication::processEvents();
+    CDatabaseWnd* form = FormWindow();
+    ASSERT_NE(form, nullptr);
+    auto* field = dynamic_cast<CDBTerEditFieldWnd*>(FieldWindow(kName));
+    ASSERT_NE(field, nullptr);
+    ASSERT_NE(field->GetEditor(), nullptr);
+    TypeInto(kName, "");
+    QWidget* editor = ControlWidget(kName);
+    QTest::keyClick(editor, Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClick(editor, Qt::Key_Left, Qt::ShiftModifier);
+    ASSERT_EQ(field->GetEditor()->GetSelectedText(), "lt");
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    QMenuBar* bar = m_pWindow->menuBar();
+    QAction* edit = nullptr;
+    for (QAction* action : bar->actions())
+        if (action->text() == "&Edit")
+            edit = action;
+    ASSERT_NE(edit, nullptr);
+
+    // The menu's rows as the user sees them while it is open, after the
+    // states the idle time brings.
+    auto open = [&]() -> QMenu* {
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(edit).center());
+        EXPECT_TRUE(testsupport::RunQtUntil([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }));
+        Frame()->UpdateCommandStates();
+        QCoreApplication::processEvents();
+        return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    };
+    auto row = [](QMenu& menu, UINT id) -> QAction* {
+        for (QAction* action : menu.actions())
+            if (action->data().toUInt() == id)
+                return action;
+        return nullptr;
+    };
+    for (int time = 0; time < 2; ++time) {
+        SCOPED_TRACE(time);
+        clipboard->clear();
+        QMenu* menu = open();
+        ASSERT_NE(menu, nullptr) << "the Edit menu opened";
+        ASSERT_EQ(menu->menuAction(), edit);
+        QAction* copy = row(*menu, ID_EDIT_COPY);
+        QAction* cut = row(*menu, ID_EDIT_CUT);
+        ASSERT_NE(copy, nullptr);
+        ASSERT_NE(cut, nullptr);
+        EXPECT_TRUE(copy->isEnabled());
+        EXPECT_TRUE(cut->isEnabled()) << "the field is editable";
+        EXPECT_EQ(form->GetActiveFieldWnd(), field);
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(copy).center());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_EQ(clipboard->text().toStdString(), "lt");
+        EXPECT_EQ(field->GetEditor()->GetSelectedText(), "lt");
+    }
+    // The menu closed with Esc leaves the field with the keys.
+    ASSERT_NE(open(), nullptr);
+    QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    if (QApplication::activePopupWidget())
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(form->GetActiveFieldWnd(), field);
+    TypeKeys(*editor, "x");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Shown(kName), "Box");
 }
 
 }  // namespace

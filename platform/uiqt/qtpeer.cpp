@@ -18,6 +18,8 @@
 #include <QEventLoop>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTimer>
@@ -36,6 +38,21 @@ namespace {
 struct CaseLess {
     bool operator()(const std::string& a, const std::string& b) const { return ::strcasecmp(a.c_str(), b.c_str()) < 0; }
 };
+
+// The focus leaves for the menu bar (its keys) or for a menu of it opened
+// by the mouse; Qt gives it back when the menu closes.
+bool IsMenuBarFocusOut(const QFocusEvent& event)
+{
+    if (event.reason() == Qt::MenuBarFocusReason)
+        return true;
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (event.reason() != Qt::PopupFocusReason || !menu)
+        return false;
+    for (QObject* holder : menu->menuAction()->associatedObjects())
+        if (qobject_cast<QMenuBar*>(holder))
+            return true;
+    return false;
+}
 
 std::map<std::string, PeerFactory, CaseLess>& Kinds()
 {
@@ -429,6 +446,11 @@ bool CQtPeer::eventFilter(QObject* watched, QEvent* event)
         }
         return false;
     case QEvent::FocusOut: {
+        // The menu bar's menus leave the focus where it is, as the
+        // platform's menu mode does: the focused pane stays the one the
+        // Edit menu's commands go to.
+        if (IsMenuBarFocusOut(*static_cast<QFocusEvent*>(event)))
+            return false;
         // The window that takes the focus, as the platform tells it: Qt has
         // made its widget the focus before it sends this.
         HWND next = nullptr;
