@@ -26,6 +26,7 @@
 
 #include "bench/ratio_reporter.h"
 #include "bench/tree_fixtures.h"
+#include "bench/work_counters.h"
 
 #include <benchmark/benchmark.h>
 #include <google/protobuf/arena.h>
@@ -149,7 +150,7 @@ void BM_InflateAndParseTree(benchmark::State& state)
         auto* pElements = google::protobuf::Arena::CreateMessage<PBElements>(&arena);
         if (!pElements->ParseFromArray(inflated.GetBuffer(), static_cast<int>(inflated.GetBufferSize())))
             state.SkipWithError("the tree does not parse");
-        benchmark::DoNotOptimize(pElements->nodes_size());
+        state.counters[benchwork::kItemsRead] += pElements->nodes_size();
     }
 }
 
@@ -160,6 +161,9 @@ void BM_OpenLoadClose(benchmark::State& state)
         CDataFileDocument doc;
         if (!Load(doc) || doc.GetFileItem()->GetChildrenCount(0) != kTopics)
             state.SkipWithError("load failed");
+        state.PauseTiming();
+        state.counters[benchwork::kItemsRead] += benchfixtures::CountItems(doc.GetFileItem());
+        state.ResumeTiming();
         doc.Close();
     }
 }
@@ -205,6 +209,7 @@ void BM_ReadNotesFloor(benchmark::State& state)
                 auto* pElements = google::protobuf::Arena::CreateMessage<PBElements>(&arena);
                 bTree = UnZip(bytes.data() + 4, static_cast<unsigned long>(bytes.size() - 4), inflated) &&
                         pElements->ParseFromArray(inflated.GetBuffer(), static_cast<int>(inflated.GetBufferSize()));
+                state.counters[benchwork::kItemsRead] += pElements->nodes_size();
             }
         }
         if (pEnum)
@@ -223,6 +228,9 @@ void BM_OpenLoadCloseNotes(benchmark::State& state)
         if (!doc.Open(g_NotesPath, CDataFileDocument::Questions::DontAsk) ||
             doc.GetFileItem()->GetChildrenCount(0) != kNoteTopics)
             state.SkipWithError("load failed");
+        state.PauseTiming();
+        state.counters[benchwork::kItemsRead] += benchfixtures::CountItems(doc.GetFileItem());
+        state.ResumeTiming();
         doc.Close();
     }
 }
@@ -231,6 +239,7 @@ void BM_CompressAndWriteTree(benchmark::State& state)
 {
     const std::string path = g_Folder + "/tree.bin";
     for (auto _ : state) {
+        const benchwork::CWrites writes;
         CRowBytes zipped;
         if (!Zip(reinterpret_cast<const BYTE*>(g_TreeMessage.data()), static_cast<unsigned long>(g_TreeMessage.size()),
                  zipped))
@@ -242,30 +251,15 @@ void BM_CompressAndWriteTree(benchmark::State& state)
             state.SkipWithError("the tree cannot be written");
         if (fd >= 0)
             ::close(fd);
+        writes.Add(state);
     }
 }
 
-// The load is outside the measured time; the save in place of that many
-// changed captions (1,000: one in every hundred items; others at every
-// repetition) is measured.
+// The save in place of that many changed captions (1,000: one in every
+// hundred items; others at every repetition).
 void SaveChanged(benchmark::State& state, int nChanged)
 {
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto doc = std::make_unique<CDataFileDocument>();
-        if (!Load(*doc)) {
-            state.SkipWithError("load failed");
-            break;
-        }
-        if (!benchfixtures::ChangeOnePercent(*doc, g_Path, nChanged, kPerTopic))
-            state.SkipWithError("the last save did not write its changes, or these leave nothing to save");
-        state.ResumeTiming();
-        if (FAILED(doc->Save()))
-            state.SkipWithError("save failed");
-        state.PauseTiming();
-        doc.reset();
-        state.ResumeTiming();
-    }
+    benchfixtures::MeasureSaveOfChanges(state, g_Path, nChanged, kPerTopic, Load);
 }
 
 void BM_SaveOnePercentChanged(benchmark::State& state)

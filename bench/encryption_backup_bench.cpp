@@ -20,6 +20,7 @@
 
 #include "bench/ratio_reporter.h"
 #include "bench/tree_fixtures.h"
+#include "bench/work_counters.h"
 
 #include <benchmark/benchmark.h>
 
@@ -119,33 +120,22 @@ void BM_OpenLoadClose(benchmark::State& state)
         CDataFileDocument doc;
         if (!Load(doc, bEncrypted) || doc.GetFileItem()->GetChildrenCount(0) != kTopics)
             state.SkipWithError("load failed");
+        state.PauseTiming();
+        state.counters[benchwork::kItemsRead] += benchfixtures::CountItems(doc.GetFileItem());
+        state.ResumeTiming();
         doc.Close();
     }
 }
 
-// The load is outside the measured time; the save in place of 1,000 changed
-// captions (other items at every repetition) is measured.
+// The save in place of 1,000 changed captions (other items at every
+// repetition).
 void BM_SaveOnePercentChanged(benchmark::State& state)
 {
     const bool bEncrypted = state.range(0) != 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto doc = std::make_unique<CDataFileDocument>();
-        if (!Load(*doc, bEncrypted)) {
-            state.SkipWithError("load failed");
-            break;
-        }
-        if (!benchfixtures::ChangeOnePercent(*doc, PathOf(bEncrypted), kTopics, kPerTopic))
-            state.SkipWithError("the last save did not write its changes, or these leave nothing to save");
-        state.ResumeTiming();
-        if (FAILED(doc->Save()))
-            state.SkipWithError("save failed");
-        state.PauseTiming();
-        doc.reset();
-        if (bEncrypted != CQBXEncryptedStorage::IsFileEncrypted(PathOf(bEncrypted)))
-            state.SkipWithError("the save changed whether the file is enciphered");
-        state.ResumeTiming();
-    }
+    benchfixtures::MeasureSaveOfChanges(
+        state, PathOf(bEncrypted), kTopics, kPerTopic,
+        [bEncrypted](CDataFileDocument& doc) { return Load(doc, bEncrypted); },
+        [bEncrypted] { return bEncrypted == CQBXEncryptedStorage::IsFileEncrypted(PathOf(bEncrypted)); });
 }
 
 void BM_Backup(benchmark::State& state)
@@ -154,10 +144,14 @@ void BM_Backup(benchmark::State& state)
     settings.m_Folder = g_Folder + "/series";
     settings.m_nCount = 2;
     for (auto _ : state) {
+        const benchwork::CWrites writes;
         CBackupResult result = CBackupThread::Backup({g_Big}, settings);
+        state.PauseTiming();
+        writes.Add(state);
         if (!result.m_bOk || result.m_Written.size() != 1 ||
             std::filesystem::file_size(result.m_Written[0]) < kBigFileBytes)
             state.SkipWithError("the backup failed");
+        state.ResumeTiming();
     }
 }
 
@@ -183,8 +177,11 @@ void BM_CpAndFlush(benchmark::State& state)
         if (fd >= 0)
             ::close(fd);
         state.PauseTiming();
-        // The next cp writes a new file, as a backup does.
-        if (std::filesystem::file_size(copy) < kBigFileBytes || !std::filesystem::remove(copy))
+        // What cp wrote is what the new file holds: the next cp writes a new
+        // file, as a backup does.
+        const std::uintmax_t nCopied = std::filesystem::file_size(copy);
+        state.counters[benchwork::kBytesWritten] += static_cast<double>(nCopied);
+        if (nCopied < kBigFileBytes || !std::filesystem::remove(copy))
             state.SkipWithError("cp copied nothing");
         state.ResumeTiming();
     }

@@ -1,6 +1,6 @@
 // What the benchmarks of the item tree share: the data file of topics they
-// measure, and reading an item tree into a document as a load does. The
-// benchmark runner's thread.
+// measure, a save of its changes, and reading an item tree into a document as
+// a load does. The benchmark runner's thread.
 #pragma once
 
 #include "corestore/datafile/TreeSerializer.h"
@@ -8,7 +8,12 @@
 #include "corestore/events/QBEvObj.h"
 #include "corestore/kinds/FileNode.h"
 
+#include "bench/work_counters.h"
+
+#include <benchmark/benchmark.h>
+
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -39,9 +44,10 @@ inline void WriteTopicsFile(const std::string& path, int nTopics, int nPerTopic)
 // by WriteTopicsFile (below each: 1%), other ones at every round, so that
 // every repetition of a save has its changes to write. The file at the path
 // (the one the document was loaded from) must hold the captions of its last
-// round, or that round's save wrote nothing. False when it does not, or when
-// the changes left the document nothing to save.
-inline bool ChangeOnePercent(CDataFileDocument& doc, const std::string& path, int nTopics, int nPerTopic)
+// round, or that round's save wrote nothing. The number of captions changed;
+// 0 when the file does not hold the last round's, or when the changes left
+// the document nothing to save.
+inline int ChangeOnePercent(CDataFileDocument& doc, const std::string& path, int nTopics, int nPerTopic)
 {
     struct SRound {
         int round;
@@ -57,12 +63,59 @@ inline bool ChangeOnePercent(CDataFileDocument& doc, const std::string& path, in
     if (last != s_Last.end())
         for (int t = 0; t < last->second.nTopics; ++t)
             if (item(last->second.round, t)->GetCaption() != caption(last->second.round, t))
-                return false;
+                return 0;
     const int round = s_nRound++;
-    for (int t = 0; t < nTopics; ++t)
-        item(round, t)->SetCaption(caption(round, t));
+    int nChanged = 0;
+    for (int t = 0; t < nTopics; ++t) {
+        CElement* pItem = item(round, t);
+        if (pItem->GetCaption() != caption(round, t)) {
+            pItem->SetCaption(caption(round, t));
+            ++nChanged;
+        }
+    }
     s_Last[path] = {round, nTopics};
-    return doc.GetSaveLoad().HaveDataToSave(nullptr);
+    return doc.GetSaveLoad().HaveDataToSave(nullptr) ? nChanged : 0;
+}
+
+// At every iteration: the file at the path loaded by load and nChanged of
+// its captions changed (ChangeOnePercent), outside the measured time, then
+// saved in place, measured; the bytes the save wrote and the captions it
+// had to write are counted. Each save is checked by check, if given.
+inline void MeasureSaveOfChanges(benchmark::State& state, const std::string& path, int nChanged, int nPerTopic,
+                                 const std::function<bool(CDataFileDocument&)>& load,
+                                 const std::function<bool()>& check = {})
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto doc = std::make_unique<CDataFileDocument>();
+        if (!load(*doc)) {
+            state.SkipWithError("load failed");
+            break;
+        }
+        const int nDone = ChangeOnePercent(*doc, path, nChanged, nPerTopic);
+        if (nDone == 0)
+            state.SkipWithError("the last save did not write its changes, or these leave nothing to save");
+        state.counters[benchwork::kItemsChanged] += nDone;
+        const benchwork::CWrites writes;
+        state.ResumeTiming();
+        if (FAILED(doc->Save()))
+            state.SkipWithError("save failed");
+        state.PauseTiming();
+        writes.Add(state);
+        doc.reset();
+        if (check && !check())
+            state.SkipWithError("the save left the file not as it should be");
+        state.ResumeTiming();
+    }
+}
+
+// The items below the node, at every depth.
+inline int CountItems(const CNode* pNode)
+{
+    int n = 0;
+    for (int i = 0, count = pNode->GetChildrenCount(0); i < count; ++i)
+        n += 1 + CountItems(pNode->GetNode(i, 0));
+    return n;
 }
 
 // The encoded tree read below the document's data-file item, inside the
