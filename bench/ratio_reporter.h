@@ -52,7 +52,9 @@ public:
         for (const Run& run : runs) {
             std::string function = run.run_name.function_name;
             const int round = CutRound(function);
-            if (round < 0 && !run.aggregate_name.empty() && run.aggregate_name != "median")
+            // A round repeated (--benchmark_repetitions) is its median too,
+            // not its mean or spread.
+            if (!run.aggregate_name.empty() && run.aggregate_name != "median")
                 continue;
             // Named by function and arguments, without the iterations,
             // repetitions and round.
