@@ -7,6 +7,7 @@
 #include "platform/storage/storage.h"
 
 #include "bench/ratio_reporter.h"
+#include "bench/work_counters.h"
 
 #include <benchmark/benchmark.h>
 
@@ -94,15 +95,21 @@ void WriteStream(const std::string& path, DWORD mode, benchmark::State& state)
 
 void BM_WritePlainFile(benchmark::State& state)
 {
-    for (auto _ : state)
+    for (auto _ : state) {
+        const benchwork::CWrites writes;
         WritePlain(Folder() + "/plain.bin", Data().data(), kLarge);
+        writes.Add(state);
+    }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kLarge));
 }
 
 void BM_WriteStreamDirect(benchmark::State& state)
 {
-    for (auto _ : state)
+    for (auto _ : state) {
+        const benchwork::CWrites writes;
         WriteStream(Folder() + "/direct.cfb", kCreate, state);
+        writes.Add(state);
+    }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kLarge));
 }
 
@@ -152,6 +159,7 @@ void BM_ReadPlainFile(benchmark::State& state)
         for (ssize_t got; (got = ::read(fd, buffer.data(), buffer.size())) > 0;)
             total += static_cast<std::size_t>(got);
         ::close(fd);
+        state.counters[benchwork::kBytesRead] += static_cast<double>(total);
         if (total != kLarge)
             state.SkipWithError("short read");
     }
@@ -177,6 +185,7 @@ void BM_ReadStream(benchmark::State& state)
             total += got;
         stream->Release();
         root->Release();
+        state.counters[benchwork::kBytesRead] += static_cast<double>(total);
         if (total != kLarge)
             state.SkipWithError("short read");
     }

@@ -21,6 +21,7 @@
 
 #include "bench/ratio_reporter.h"
 #include "bench/tree_fixtures.h"
+#include "bench/work_counters.h"
 
 #include <benchmark/benchmark.h>
 
@@ -96,9 +97,11 @@ void OnLoadedSiblings(benchmark::State& state, const char* failure, Act act)
 void BM_CloseSiblings(benchmark::State& state)
 {
     OnLoadedSiblings(state, "the items stayed", [](benchmark::State& s, CDataFileDocument& doc, int) {
+        const int nItems = benchfixtures::CountItems(doc.GetFileItem());
         s.ResumeTiming();
         doc.Close();
         s.PauseTiming();
+        s.counters[benchwork::kItemsChanged] += nItems - benchfixtures::CountItems(doc.GetFileItem());
         return doc.GetFileItem()->GetChildrenCount(0) == 0;
     });
 }
@@ -112,6 +115,7 @@ void BM_DeleteOneSibling(benchmark::State& state)
         s.ResumeTiming();
         const bool bDeleted = doc.GetDocument().GetDeletionMgr()->DeleteNodes(&one, false, false, Undo::UA_DELETE);
         s.PauseTiming();
+        s.counters[benchwork::kItemsChanged] += nChildren - pFolder->GetChildrenCount(0);
         return bDeleted && pFolder->GetChildrenCount(0) == nChildren - 1;
     });
 }
@@ -160,6 +164,7 @@ void ReadTree(benchmark::State& state, const std::vector<BYTE>& bytes)
         state.ResumeTiming();
         benchfixtures::ReadTreeInto(*pFile, bytes);
         state.PauseTiming();
+        state.counters[benchwork::kItemsRead] += benchfixtures::CountItems(pFile->GetFileItem());
         if (pFile->GetFileItem()->CalcTreeSize(false) != kChainDepth + 1)
             state.SkipWithError("the tree did not come back whole");
         pFile.reset();

@@ -1,5 +1,5 @@
 // What a repetition of a benchmark did, as counters of its run: the bytes it
-// wrote, the items it changed or read. A ratio of two sides one of which did
+// wrote or read, the items it changed or read. A ratio of two sides one of which did
 // nothing says nothing, and a repetition that repeats work already done may
 // do none; the test bench_pairs_are_real runs the benchmarks briefly and
 // fails on a repetition whose counters fall short. The benchmark runner's
@@ -15,6 +15,7 @@
 namespace benchwork {
 
 constexpr char kBytesWritten[] = "bytes_written";
+constexpr char kBytesRead[] = "bytes_read";
 constexpr char kItemsChanged[] = "items_changed";
 constexpr char kItemsRead[] = "items_read";
 

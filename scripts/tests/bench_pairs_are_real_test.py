@@ -2,7 +2,7 @@
 """Every repetition of a benchmark does its work: the benchmark programs run
 briefly (the first round of each pair, repeated), their runs read from
 Google Benchmark's JSON, and each run must carry counters of its work (bytes
-written, items changed or read, messages filed) and none may fall short of
+written or read, items changed or read, messages filed) and none may fall short of
 the others of its benchmark. A ratio one of whose sides repeated work already
 done, and so did none, would pass for a measure. The checker itself is tried
 on planted runs. QBX_BENCH_DIR names the build's bench folder."""
@@ -17,7 +17,7 @@ import unittest
 BENCH_DIR = os.environ.get("QBX_BENCH_DIR")
 
 # The counters of work; a run carries one of them at least.
-WORK = ("bytes_written", "items_changed", "items_read", "messages_filed")
+WORK = ("bytes_written", "bytes_read", "items_changed", "items_read", "messages_filed")
 REPETITIONS = 2
 # A repetition that did its work does about what the others of its
 # benchmark did; one that redid the work already done writes next to nothing.
@@ -27,6 +27,8 @@ SHORT_OF = 0.5
 PROGRAMS = [
     ("datafile_bench", r"@0(/|$)"),
     ("encryption_backup_bench", r"@0(/|$)"),
+    ("storage_bench", r"@0(/|$)"),
+    ("treescale_bench", r"@0(/|$)"),
 ]
 
 
