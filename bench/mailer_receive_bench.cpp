@@ -22,6 +22,7 @@
 #include "bench/mail_fixtures.h"
 #include "bench/mailer_fixtures.h"
 #include "bench/ratio_reporter.h"
+#include "bench/work_counters.h"
 
 #include <benchmark/benchmark.h>
 
@@ -115,6 +116,7 @@ void BM_ReceiveWithCurlIntoFiles(benchmark::State& state)
         const std::uint64_t bytes =
             benchmail::FetchWithCurl(benchmail::GetDovecot().GetPort(), kMessages, user.c_str(), kPassword, folder);
         state.PauseTiming();
+        state.counters[benchwork::kBytesWritten] += static_cast<double>(bytes);
         if (bytes < kMessages * 20000u)
             state.SkipWithError("curl fetched less than every message");
         std::filesystem::remove_all(folder);
@@ -132,7 +134,9 @@ void BM_ReceiveFileAndSave(benchmark::State& state)
         state.ResumeTiming();
         const bool bDone = pReceipt->ReceiveAndSave();
         state.PauseTiming();
-        if (!bDone || pReceipt->CountMail() != kMessages)
+        const int nFiled = pReceipt->CountMail();
+        state.counters[benchwork::kMessagesFiled] += nFiled;
+        if (!bDone || nFiled != kMessages)
             state.SkipWithError("not every message was received, filed and saved");
         pReceipt.reset();
         state.ResumeTiming();

@@ -18,6 +18,7 @@ constexpr char kBytesWritten[] = "bytes_written";
 constexpr char kBytesRead[] = "bytes_read";
 constexpr char kItemsChanged[] = "items_changed";
 constexpr char kItemsRead[] = "items_read";
+constexpr char kMessagesFiled[] = "messages_filed";
 
 // What the process, all its threads, has handed to write calls so far
 // (wchar of /proc/self/io): a save's bytes count whether or not they are

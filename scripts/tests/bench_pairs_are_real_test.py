@@ -29,12 +29,14 @@ PROGRAMS = [
     ("encryption_backup_bench", r"@0(/|$)"),
     ("storage_bench", r"@0(/|$)"),
     ("treescale_bench", r"@0(/|$)"),
+    ("mailer_receive_bench", r"@0(/|$)"),
 ]
 
 
 def benchmark_of(run):
-    """The run's benchmark, its round and its iteration count cut off."""
-    name = re.sub(r"/iterations:\d+$", "", run["run_name"])
+    """The run's benchmark, its round, its iteration count and its clock cut
+    off."""
+    name = re.sub(r"/iterations:\d+|/real_time", "", run["run_name"])
     return re.sub(r"@\d+(?=/|$)", "", name)
 
 
@@ -91,7 +93,7 @@ class CheckerCatches(unittest.TestCase):
          [["repetition 1 did nothing", "bytes_written"]]),
         ("ALaterRoundWroteNextToNothing",
          [planted(repetition=0, bytes_written=1000000),
-          planted("BM_Save@1/iterations:1", repetition=0, bytes_written=300)], 1,
+          planted("BM_Save@1/iterations:1/real_time", repetition=0, bytes_written=300)], 1,
          [["BM_Save@1", "did 300 bytes_written", "the most of BM_Save 1e+06"]]),
         ("OneCounterOfTwoFellToNothing",
          [planted(repetition=0, bytes_written=1000, items_changed=10),
