@@ -14,6 +14,7 @@
 #include "platform/ui/timechange.h"
 
 #include <map>
+#include <vector>
 #include <string>
 
 namespace {
@@ -79,8 +80,58 @@ const SToolPicture kToolPictures[] = {
       QBX_CAL_BOTTOM}},
 };
 
+// Pictures for menus only (tool bar 2214): a new appointment, a new
+// recurring one.
+const SToolPicture kMenuPictures[] = {
+    {43069,  // a page with a clock
+     {QBX_CAL_TOP, ".#wwwwwwwwwwww#.", ".#wwwwbbbbwwww#.", ".#wwwbwwbwbwww#.", ".#wwbwwwbwwbww#.",
+      ".#wwbwwwbbbbww#.", ".#wwbwwwwwwbww#.", ".#wwwbwwwwbwww#.", ".#wwwwbbbbwwww#.", ".#wwwwwwwwwwww#.",
+      QBX_CAL_BOTTOM}},
+    {43070,  // a page with a round arrow
+     {QBX_CAL_TOP, ".#wwwwwwwwwwww#.", ".#wwwwggggwwww#.", ".#wwwgwwwwgwww#.", ".#wwgwwwwwwgww#.",
+      ".#wwgwwwwwwgww#.", ".#wwgwwwwwgggw#.", ".#wwwgwwwwwgww#.", ".#wwwwggggwwww#.", ".#wwwwwwwwwwww#.",
+      QBX_CAL_BOTTOM}},
+};
+
 #undef QBX_CAL_TOP
 #undef QBX_CAL_BOTTOM
+
+constexpr COLORREF kClear = RGB(255, 0, 255);
+
+// A palette letter's colour; the clear one is the bitmaps' magenta.
+COLORREF PaletteColour(char letter)
+{
+    for (const char* entry : kPalette) {
+        if (entry[0] != letter)
+            continue;
+        const std::string value = entry + 4;
+        if (value.size() != 7 || value[0] != '#')
+            return kClear;
+        const unsigned long rgb = std::stoul(value.substr(1), nullptr, 16);
+        return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+    }
+    return kClear;
+}
+
+// The pictures side by side, as a tool bar's bitmap holds them.
+std::vector<COLORREF> StripPixels(const std::vector<const SToolPicture*>& pictures)
+{
+    const std::size_t width = 16 * pictures.size();
+    std::vector<COLORREF> pixels(width * 16, kClear);
+    for (std::size_t n = 0; n < pictures.size(); ++n)
+        for (std::size_t y = 0; y < 16; ++y)
+            for (std::size_t x = 0; x < 16; ++x)
+                pixels[y * width + n * 16 + x] = PaletteColour(pictures[n]->rows[y][x]);
+    return pixels;
+}
+
+std::vector<const SToolPicture*> PicturesOf(const SToolPicture* first, std::size_t count)
+{
+    std::vector<const SToolPicture*> pictures;
+    for (std::size_t i = 0; i < count; ++i)
+        pictures.push_back(first + i);
+    return pictures;
+}
 
 // A picture as the text of an XPM file, which the picture loader reads.
 std::string PictureFile(const SToolPicture& picture)
@@ -105,6 +156,14 @@ void RegisterFrameResources()
             const std::string file = PictureFile(picture);
             RegisterIcon(Module(), MAKEINTRESOURCE(picture.id), file.data(), file.size());
         }
+        ToolBarTemplate menuOnly;
+        menuOnly.commands = {43069, 43070};
+        RegisterToolBarTemplate(Module(), MAKEINTRESOURCE(IDR_CALENDAR_MENU_IMAGES), menuOnly);
+        // One drawing serves the few and the many colours alike.
+        const std::vector<COLORREF> menuStrip = StripPixels(PicturesOf(kMenuPictures, std::size(kMenuPictures)));
+        for (UINT bitmap : {IDB_CALENDAR_MENU_IMAGES, IDB_CALENDAR_MENU_IMAGES_HC})
+            new CImageResource(CImageResource::Kind::Bitmap, bitmap, static_cast<int>(16 * std::size(kMenuPictures)),
+                               16, menuStrip);
         RegisterMenuTemplate(Module(), MAKEINTRESOURCE(IDR_CALENDAR_BAR_MENU),
                              {MenuTemplate("Calendar", 0, MF_POPUP,
                                            {MenuTemplate("Ca&lendar Bar", ID_VIEW_CALENDAR_BAR),
@@ -143,6 +202,15 @@ const std::map<UINT, const char*>& MessageStrings()
 }  // namespace
 
 // ---- The frame ------------------------------------------------------------------------------
+
+bool CCalendarFrame::IsHighColourScreen() const
+{
+    HDC dc = GetDC();
+    const int bits = dc ? ::GetDeviceCaps(dc, BITSPIXEL) : 0;
+    if (dc)
+        ReleaseDC(dc);
+    return bits > 8;
+}
 
 CCalendarFrame::CCalendarFrame() { RegisterFrameResources(); }
 
@@ -184,6 +252,8 @@ int CCalendarFrame::OnCreate(LPCREATESTRUCT create)
         return -1;
     if (!m_wndToolBar.LoadToolBar(IDR_CALENDAR_TOOLBAR))
         return -1;
+    CToolBar::AddToolBarForImageCollection(IDR_CALENDAR_MENU_IMAGES,
+                                           IsHighColourScreen() ? IDB_CALENDAR_MENU_IMAGES_HC : IDB_CALENDAR_MENU_IMAGES);
     const CCalendarViewData* pViewData = GetCalendarViewData();
     if (!pViewData)
         QBX_ASSERT(!"pViewData");

@@ -29,6 +29,10 @@ constexpr UINT ID_VIEW_CUSTOMIZE = 32770;
 constexpr UINT IDR_CALENDAR_TOOLBAR = 2234;
 constexpr UINT IDR_CALENDAR_BAR_MENU = 2229;
 constexpr UINT IDR_CALENDAR_FRAME_MENU = 2230;
+// Pictures of commands for menus only, in a few or in many colours.
+constexpr UINT IDR_CALENDAR_MENU_IMAGES = 2214;
+constexpr UINT IDB_CALENDAR_MENU_IMAGES = 2214;
+constexpr UINT IDB_CALENDAR_MENU_IMAGES_HC = 2218;
 
 // The docking bar with the month grid. Choosing a date, or a run of days,
 // hands the first and the last day to the frame's document.
@@ -129,6 +133,8 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    // More than 8 bits a pixel: the bars' many-coloured pictures.
+    bool IsHighColourScreen() const;
     void ToggleBar(CBCGPDockingControlBar& bar, DWORD alignment, int visibleSwitch, int autoHideSwitch);
     void RecalcLayout();
     // A docking bar made at the edge, shown, hidden or auto-hidden as the

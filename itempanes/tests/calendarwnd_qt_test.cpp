@@ -48,6 +48,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -330,6 +331,21 @@ INSTANTIATE_TEST_SUITE_P(CalendarWindows, CalendarCommandStates,
                                            StateRow{"Month", BCGP_PLANNER_TYPE_MONTH, false, true, true, true}),
                          [](const ::testing::TestParamInfo<StateRow>& info) { return std::string(info.param.name); });
 
+// A point of the planner with that hit code (any appointment's for the
+// appointment code); (-1, -1) when there is none.
+CPoint PointOfHit(CBCGPCalendarCtrl& planner, int code)
+{
+    CRect client;
+    planner.GetClientRect(&client);
+    for (int y = client.top + 1; y < client.bottom; y += 3)
+        for (int x = client.left + 1; x < client.right; x += 5) {
+            const int hit = planner.HitTest(CPoint(x, y));
+            if (hit == code || (code == BCGP_PLANNER_HITTEST_APPOINTMENT && hit >= code))
+                return CPoint(x, y);
+        }
+    return CPoint(-1, -1);
+}
+
 struct MenuRow {
     const char* name;
     int type;
@@ -346,15 +362,7 @@ TEST_P(CalendarContextMenus, ByHitCodeAndViewType)
     CBCGPCalendarCtrl& planner = view.GetCalendarCtrl();
     planner.SetType(row.type, FALSE);
     planner.SetDate(At(5, 8, 0), TRUE);
-    CRect client;
-    planner.GetClientRect(&client);
-    CPoint found(-1, -1);
-    for (int y = client.top + 1; y < client.bottom && found.x < 0; y += 3)
-        for (int x = client.left + 1; x < client.right && found.x < 0; x += 5) {
-            const int hit = planner.HitTest(CPoint(x, y));
-            if (hit == row.hit || (row.hit == BCGP_PLANNER_HITTEST_APPOINTMENT && hit >= row.hit))
-                found = CPoint(x, y);
-        }
+    const CPoint found = PointOfHit(planner, row.hit);
     ASSERT_GE(found.x, 0) << "no point of hit " << row.hit;
     view.SetContextDate(COleDateTime(0.0));
     EXPECT_EQ(view.ContextMenuAt(found), row.menu);
@@ -376,6 +384,69 @@ INSTANTIATE_TEST_SUITE_P(
                       MenuRow{"MonthDays", BCGP_PLANNER_TYPE_MONTH, BCGP_PLANNER_HITTEST_CLIENT, cmd::kMenuMonth},
                       MenuRow{"MonthHeader", BCGP_PLANNER_TYPE_MONTH, BCGP_PLANNER_HITTEST_HEADER, 0u}),
     [](const ::testing::TestParamInfo<MenuRow>& info) { return std::string(info.param.name); });
+
+// The pictures of the entries of the menu the view shows at the planner's
+// point (a null image for an entry without one); the menu is closed.
+std::map<std::string, QImage> ContextMenuPictures(CBCGCalendarView& view, CPoint point)
+{
+    std::map<std::string, QImage> pictures;
+    view.GetCalendarCtrl().ClientToScreen(&point);
+    testsupport::WithPopup(
+        [&] {
+            view.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(view.GetSafeHwnd()),
+                             MAKELPARAM(point.x, point.y));
+        },
+        [&](QMenu& menu) {
+            for (QAction* action : menu.actions())
+                if (!action->isSeparator())
+                    pictures[action->text().toStdString()] =
+                        action->icon().isNull() ? QImage() : action->icon().pixmap(16, 16).toImage();
+        });
+    return pictures;
+}
+
+QImage ToolBarPicture(CCalendarFrame& frame, const std::string& tip)
+{
+    auto* toolbar = qobject_cast<QToolBar*>(uiqt::GetWidget(frame.GetToolBar()));
+    for (QAction* action : toolbar ? toolbar->actions() : QList<QAction*>{})
+        if (action->toolTip().toStdString() == tip)
+            return action->icon().pixmap(16, 16).toImage();
+    return QImage();
+}
+
+// The context menus show the pictures the tool bars give their commands:
+// the "New" entries of the menu-only bar, Delete the Planner bar's; an
+// entry that no bar pictures shows none.
+TEST_F(CalendarWindows, ContextMenusShowTheToolBarsPicturesOfTheirCommands)
+{
+    m_Host.ShowWindow(SW_SHOW);
+    QApplication::processEvents();
+    CBCGCalendarView& view = *m_Windows[0]->GetCalendarView();
+    CBCGPCalendarCtrl& planner = view.GetCalendarCtrl();
+    planner.SetType(BCGP_PLANNER_TYPE_DAY, FALSE);
+    planner.SetDate(At(5, 6, 0), TRUE);
+
+    const CPoint timeBar = PointOfHit(planner, BCGP_PLANNER_HITTEST_TIMEBAR);
+    ASSERT_GE(timeBar.x, 0);
+    std::map<std::string, QImage> pictures = ContextMenuPictures(view, timeBar);
+    ASSERT_EQ(pictures.count("New &Appointment"), 1u);
+    const QImage single = pictures["New &Appointment"];
+    const QImage recurring = pictures["New Recurring A&ppointment"];
+    EXPECT_FALSE(single.isNull());
+    EXPECT_FALSE(recurring.isNull());
+    EXPECT_NE(single, recurring);
+    EXPECT_TRUE(pictures["New All Day &Event"].isNull()) << "no bar pictures it";
+    EXPECT_TRUE(pictures["&30 Minutes"].isNull());
+
+    const CPoint appointment = PointOfHit(planner, BCGP_PLANNER_HITTEST_APPOINTMENT);
+    ASSERT_GE(appointment.x, 0);
+    pictures = ContextMenuPictures(view, appointment);
+    ASSERT_EQ(pictures.count("&Delete"), 1u);
+    const QImage toolBarDelete = ToolBarPicture(*m_Windows[0]->GetCalendarFrame(), "Delete");
+    ASSERT_FALSE(toolBarDelete.isNull());
+    EXPECT_EQ(pictures["&Delete"], toolBarDelete) << "the Planner bar's picture";
+    EXPECT_TRUE(pictures["&Open"].isNull());
+}
 
 TEST_F(CalendarWindows, DeletingASelectionWithALockedTaskWarnsAndDeletesNothing)
 {

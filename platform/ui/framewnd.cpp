@@ -1,6 +1,7 @@
 #include "platform/ui/framewnd.h"
 
 #include "platform/ui/controls.h"
+#include "platform/ui/imagelist.h"
 #include "platform/ui/textmeasure.h"
 #include "platform/ui/window.h"
 #include "platform/wintypes/sysmetrics.h"
@@ -84,16 +85,84 @@ BOOL CToolBar::Create(CWnd* parent, DWORD style, UINT id)
     return CreateEx(0, style | WS_CHILD, std::string(), CRect(0, 0, 0, 0), parent, id);
 }
 
+namespace {
+
+// The pictures a bitmap cut gives are ours to free; a module's icons stay.
+struct SCommandImage {
+    HICON icon = nullptr;
+    bool owned = false;
+};
+
+std::map<UINT, SCommandImage>& CommandImages()
+{
+    static std::map<UINT, SCommandImage> images;
+    return images;
+}
+
+void SetCommandImage(UINT id, HICON icon, bool owned)
+{
+    if (!icon)
+        return;
+    SCommandImage& image = CommandImages()[id];
+    if (image.owned && image.icon != icon)
+        DestroyIcon(image.icon);
+    image = SCommandImage{icon, owned};
+}
+
+bool FindToolBar(UINT resourceId, HMODULE& module, ToolBarTemplate& buttons)
+{
+    module = AfxFindResourceHandle(MAKEINTRESOURCE(resourceId), RT_TOOLBAR);
+    return module && FindToolBarTemplate(module, MAKEINTRESOURCE(resourceId), buttons);
+}
+
+void CollectModuleImages(HMODULE module, const ToolBarTemplate& buttons)
+{
+    for (UINT id : buttons.commands)
+        if (id != 0)
+            SetCommandImage(id, LoadImage(module, MAKEINTRESOURCE(id), IMAGE_ICON, buttons.cx, buttons.cy,
+                                          LR_DEFAULTCOLOR),
+                            false);
+}
+
+}  // namespace
+
 BOOL CToolBar::LoadToolBar(UINT resourceId)
 {
-    HMODULE module = AfxFindResourceHandle(MAKEINTRESOURCE(resourceId), RT_TOOLBAR);
+    HMODULE module = nullptr;
     ToolBarTemplate buttons;
-    if (!module || !FindToolBarTemplate(module, MAKEINTRESOURCE(resourceId), buttons))
+    if (!FindToolBar(resourceId, module, buttons))
         return FALSE;
     m_buttons = buttons;
     m_hModule = module;
+    CollectModuleImages(module, buttons);
     NotifyPeer(ui::PeerChange::Content);
     return TRUE;
+}
+
+BOOL CToolBar::AddToolBarForImageCollection(UINT resourceId, UINT bitmapId)
+{
+    HMODULE module = nullptr;
+    ToolBarTemplate buttons;
+    if (!FindToolBar(resourceId, module, buttons))
+        return FALSE;
+    if (bitmapId == 0) {
+        CollectModuleImages(module, buttons);
+        return TRUE;
+    }
+    CImageList strip;
+    if (!strip.Create(bitmapId, buttons.cx, 0, RGB(255, 0, 255)))
+        return FALSE;
+    int picture = 0;
+    for (UINT id : buttons.commands)
+        if (id != 0)
+            SetCommandImage(id, strip.ExtractIcon(picture++), true);
+    return TRUE;
+}
+
+HICON CToolBar::GetCommandImage(UINT id)
+{
+    const auto found = CommandImages().find(id);
+    return found == CommandImages().end() ? nullptr : found->second.icon;
 }
 
 UINT CToolBar::GetItemID(int index) const

@@ -115,6 +115,15 @@ public:
     // The module whose icons picture the buttons.
     HMODULE GetResourceModule() const { return m_hModule; }
 
+    // The toolkit's image collection: the pictures of commands, which menus
+    // show beside their items. Loading a tool bar puts its buttons' there;
+    // a tool bar resource can also go there for its pictures only, from the
+    // bitmap (its pictures in button order, magenta clear) or, with 0, from
+    // its module's icons. FALSE when the resource or the bitmap is none.
+    static BOOL AddToolBarForImageCollection(UINT resourceId, UINT bitmapId = 0);
+    // Null when no tool bar pictured the command.
+    static HICON GetCommandImage(UINT id);
+
 private:
     ToolBarTemplate m_buttons;
     HMODULE m_hModule = nullptr;

@@ -19,8 +19,10 @@
 #include <QEventLoop>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QMainWindow>
+#include <QPixmap>
 #include <QScreen>
 #include <QThread>
 #include <QWindow>
@@ -32,6 +34,8 @@ namespace uiqt {
 namespace {
 // How long ShowNow waits for the window system to show a window.
 constexpr qint64 kShowNowMs = 500;
+// The toolkit draws menu pictures at the small icon size.
+constexpr int kMenuPictureSize = 16;
 }  // namespace
 
 std::unique_ptr<ui::IWindowPeer> CQtRealiser::Realise(CWnd& window)
@@ -102,6 +106,9 @@ UINT CQtRealiser::TrackPopupMenu(HMENU model, int x, int y, HWND owner)
     BuildMenu(&menu, model, [&menu, frame](UINT id, const std::string& text) {
         auto* action = new QAction(MenuText(text), &menu);
         action->setData(id);
+        // The picture a tool bar gives the command, as the toolkit's menus show.
+        if (const QPixmap picture = PixmapOfIcon(CToolBar::GetCommandImage(id), kMenuPictureSize); !picture.isNull())
+            action->setIcon(QIcon(picture));
         if (frame) {
             // A command the frame shows nowhere else is asked now, along
             // the frame's route; one nobody answers stays enabled.

@@ -17,9 +17,9 @@
 namespace testsupport {
 
 // Runs open(), which makes a popup menu show now or soon; once it shows,
-// choose() is given it and the entry it answers is picked as the user picks
-// it (the menu is closed when it answers none). False when no menu showed.
-inline bool PickFromPopup(const std::function<void()>& open, const std::function<QAction*(QMenu&)>& choose)
+// use() gets it, and the menu is closed unless use() ended it. False when
+// no menu showed.
+inline bool WithPopup(const std::function<void()>& open, const std::function<void(QMenu&)>& use)
 {
     bool shown = false;
     QTimer poll;
@@ -30,18 +30,27 @@ inline bool PickFromPopup(const std::function<void()>& open, const std::function
             return;
         poll.stop();
         shown = true;
-        if (QAction* chosen = choose(*menu)) {
-            menu->setActiveAction(chosen);
-            QTest::keyClick(menu, Qt::Key_Return);
-        } else {
+        use(*menu);
+        if (menu->isVisible())
             menu->close();
-        }
     });
     poll.start();
     open();
     RunQtUntil([&] { return shown; });
     poll.stop();
     return shown;
+}
+
+// As WithPopup: choose() is given the menu and the entry it answers is
+// picked as the user picks it (the menu is closed when it answers none).
+inline bool PickFromPopup(const std::function<void()>& open, const std::function<QAction*(QMenu&)>& choose)
+{
+    return WithPopup(open, [&](QMenu& menu) {
+        if (QAction* chosen = choose(menu)) {
+            menu.setActiveAction(chosen);
+            QTest::keyClick(&menu, Qt::Key_Return);
+        }
+    });
 }
 
 // The entry of the menu with that text, else null; each entry's text goes
