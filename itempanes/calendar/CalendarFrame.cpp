@@ -12,6 +12,7 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/timechange.h"
+#include "platform/ui/toolbarcustomize.h"
 
 #include <map>
 #include <vector>
@@ -167,7 +168,10 @@ void RegisterFrameResources()
         RegisterMenuTemplate(Module(), MAKEINTRESOURCE(IDR_CALENDAR_BAR_MENU),
                              {MenuTemplate("Calendar", 0, MF_POPUP,
                                            {MenuTemplate("Ca&lendar Bar", ID_VIEW_CALENDAR_BAR),
-                                            MenuTemplate("&Properties Bar", ID_VIEW_PROPERTIES_BAR)})});
+                                            MenuTemplate("&Properties Bar", ID_VIEW_PROPERTIES_BAR),
+                                            // The user's one road to the sheet.
+                                            MenuTemplate("", 0, MF_SEPARATOR),
+                                            MenuTemplate("&Customize...", ID_VIEW_CUSTOMIZE)})});
         RegisterMenuTemplate(Module(), MAKEINTRESOURCE(IDR_CALENDAR_FRAME_MENU),
                              {MenuTemplate("Calendar", 0, MF_POPUP,
                                            {MenuTemplate("Ca&lendar Bar", ID_VIEW_CALENDAR_BAR),
@@ -252,6 +256,8 @@ int CCalendarFrame::OnCreate(LPCREATESTRUCT create)
         return -1;
     if (!m_wndToolBar.LoadToolBar(IDR_CALENDAR_TOOLBAR))
         return -1;
+    // The user's own choice of buttons, as the customisation sheet left it.
+    m_wndToolBar.LoadState();
     CToolBar::AddToolBarForImageCollection(IDR_CALENDAR_MENU_IMAGES,
                                            IsHighColourScreen() ? IDB_CALENDAR_MENU_IMAGES_HC : IDB_CALENDAR_MENU_IMAGES);
     const CCalendarViewData* pViewData = GetCalendarViewData();
@@ -494,6 +500,18 @@ BOOL CCalendarFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO
         } else if (code == CN_COMMAND && !info && m_wndCaptionBar.GetSafeHwnd()) {
             m_wndCaptionBar.ShowWindow(m_wndCaptionBar.IsWindowVisible() ? SW_HIDE : SW_SHOW);
             RecalcLayout();
+        }
+        return TRUE;
+    case ID_VIEW_CUSTOMIZE:
+        if (code == CN_COMMAND && !info) {
+            auto* sheet = new CBCGPToolbarCustomize(
+                this, TRUE,
+                BCGCUSTOMIZE_MENU_SHADOWS | BCGCUSTOMIZE_TEXT_LABELS | BCGCUSTOMIZE_LOOK_2000 |
+                    BCGCUSTOMIZE_MENU_ANIMATIONS);
+            if (!sheet->Create())
+                delete sheet;
+        } else if (code == CN_UPDATE_COMMAND_UI && ui) {
+            ui->Enable(TRUE);
         }
         return TRUE;
     default: break;

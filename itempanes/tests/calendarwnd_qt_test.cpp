@@ -24,6 +24,7 @@
 #include "corestore/managers/CalendarOptions.h"
 #include "corestore/tests/support/FakeOptions.h"
 #include "platform/gdi/gdi.h"
+#include "platform/ui/bcgp.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/prompt.h"
 #include "platform/ui/timechange.h"
@@ -41,6 +42,8 @@
 #include <QContextMenuEvent>
 #include <QColor>
 #include <QImage>
+#include <QAbstractButton>
+#include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTimer>
@@ -96,16 +99,22 @@ protected:
         m_Options.SetDefaults();
         SetCalendarOptions(&m_Options);
         ASSERT_TRUE(m_Host.CreateEx(0, WS_POPUP, "Calendars", CRect(0, 0, 900, 700), nullptr, 0));
-        for (CCalendarNode* calendar : {m_pHome, m_pHome, m_pWork}) {
-            auto wnd = std::make_unique<CCalendarWnd>();
-            wnd->SetNode(calendar);
-            wnd->SetContainer(&m_Host);
-            ASSERT_TRUE(wnd->Create(WS_CHILD | WS_VISIBLE, 0, CRect(0, 0, 880, 600), &m_Host,
-                                    static_cast<UINT>(100 + m_Windows.size())));
-            ASSERT_NE(wnd->GetCalendarView(), nullptr);
-            m_Windows.push_back(std::move(wnd));
-        }
+        for (CCalendarNode* calendar : {m_pHome, m_pHome, m_pWork})
+            ASSERT_NE(OpenWindow(calendar), nullptr);
         m_File.Document().AddReceiver(&m_Removals);
+    }
+    // One more window on the calendar; null when it has no planner.
+    CCalendarWnd* OpenWindow(CCalendarNode* calendar)
+    {
+        auto wnd = std::make_unique<CCalendarWnd>();
+        wnd->SetNode(calendar);
+        wnd->SetContainer(&m_Host);
+        if (!wnd->Create(WS_CHILD | WS_VISIBLE, 0, CRect(0, 0, 880, 600), &m_Host,
+                         static_cast<UINT>(100 + m_Windows.size())) ||
+            !wnd->GetCalendarView())
+            return nullptr;
+        m_Windows.push_back(std::move(wnd));
+        return m_Windows.back().get();
     }
     void TearDown() override
     {
@@ -824,8 +833,125 @@ TEST_F(CalendarWindows, TheToolBarsMenuBringsAHiddenBarBack)
     QWidget* toolbar = uiqt::GetWidget(frame.GetToolBar());
     ASSERT_NE(toolbar, nullptr);
     EXPECT_EQ(RightClickAndPick(*toolbar, QPoint(5, 5), "Ca&lendar Bar"),
-              (std::vector<std::string>{"Ca&lendar Bar [ ]", "&Properties Bar [x]"}));
+              (std::vector<std::string>{"Ca&lendar Bar [ ]", "&Properties Bar [x]", " [ ]", "&Customize... [ ]"}));
     EXPECT_TRUE(frame.GetCalendarBar().IsWindowVisible()) << "the bar is back";
+}
+
+std::vector<std::string> ToolBarTips(CCalendarFrame& frame)
+{
+    std::vector<std::string> tips;
+    auto* toolbar = qobject_cast<QToolBar*>(uiqt::GetWidget(frame.GetToolBar()));
+    for (QAction* action : toolbar ? toolbar->actions() : QList<QAction*>{})
+        if (!action->isSeparator())
+            tips.push_back(action->toolTip().toStdString());
+    return tips;
+}
+
+Qt::ToolButtonStyle ToolBarStyle(CCalendarFrame& frame)
+{
+    auto* toolbar = qobject_cast<QToolBar*>(uiqt::GetWidget(frame.GetToolBar()));
+    return toolbar ? toolbar->toolButtonStyle() : Qt::ToolButtonFollowStyle;
+}
+
+// The open customisation sheet's window, null when none shows.
+QWidget* CustomizeSheet()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->isVisible() && widget->windowTitle() == "Customize")
+            return widget;
+    return nullptr;
+}
+
+// The sheet's list whose first entry has the text.
+QListWidget* SheetList(QWidget& sheet, const QString& first)
+{
+    for (QListWidget* list : sheet.findChildren<QListWidget*>())
+        if (list->count() > 0 && list->item(0)->text() == first)
+            return list;
+    return nullptr;
+}
+
+void ClickSheetButton(QWidget& sheet, const QString& text)
+{
+    for (QAbstractButton* button : sheet.findChildren<QAbstractButton*>())
+        if (button->text() == text) {
+            // Near the left edge: a check box answers only on its box and text.
+            QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(6, button->height() / 2));
+            wintypes::PumpMessages();
+            QCoreApplication::processEvents();
+            return;
+        }
+    ADD_FAILURE() << "no button " << text.toStdString();
+}
+
+// The sheet that the tool bar's menu opens hides, shows and orders the
+// Planner bar's buttons and switches their text labels on; a new window
+// on the calendar opens with the bar as the user left it, and Reset
+// brings the resource's buttons back.
+TEST_F(CalendarWindows, TheCustomizeSheetShapesTheToolBarAndANewWindowKeepsIt)
+{
+    CBCGPWorkspace workspace;
+    workspace.SetRegistryKey("Software\\QuillboxTests\\CalendarToolBar");
+    SetWorkspace(&workspace);
+    struct SWorkspaceGone {
+        ~SWorkspaceGone() { SetWorkspace(nullptr); }
+    } gone;
+    m_Host.ShowWindow(SW_SHOW);
+    QApplication::processEvents();
+    CCalendarFrame& frame = *m_Windows[0]->GetCalendarFrame();
+    const std::vector<std::string> defaults{"New", "Delete", "Today", "Day", "Work Week", "Week", "Month"};
+    ASSERT_EQ(ToolBarTips(frame), defaults);
+    QWidget* toolbar = uiqt::GetWidget(frame.GetToolBar());
+    ASSERT_NE(toolbar, nullptr);
+    RightClickAndPick(*toolbar, QPoint(5, 5), "&Customize...");
+    QWidget* sheet = CustomizeSheet();
+    ASSERT_NE(sheet, nullptr) << "the sheet shows";
+    QListWidget* current = SheetList(*sheet, "New");
+    QListWidget* available = SheetList(*sheet, "Separator");
+    ASSERT_TRUE(current && available);
+    ASSERT_EQ(available->count(), 1) << "every button is on the bar";
+
+    const auto choose = [](QListWidget* list, const QString& text) {
+        const QList<QListWidgetItem*> found = list->findItems(text, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << text.toStdString();
+        list->setCurrentItem(found.front());
+        wintypes::PumpMessages();
+    };
+    choose(current, "Delete");
+    ClickSheetButton(*sheet, "<- &Remove");
+    choose(current, "Today");
+    ClickSheetButton(*sheet, "<- &Remove");
+    EXPECT_EQ(ToolBarTips(frame), (std::vector<std::string>{"New", "Day", "Work Week", "Week", "Month"}));
+    choose(current, "Month");
+    ClickSheetButton(*sheet, "Move &Up");
+    choose(available, "Today");
+    choose(current, "New");
+    ClickSheetButton(*sheet, "&Add ->");
+    const std::vector<std::string> shaped{"Today", "New", "Day", "Work Week", "Month", "Week"};
+    EXPECT_EQ(ToolBarTips(frame), shaped);
+    ASSERT_EQ(ToolBarStyle(frame), Qt::ToolButtonIconOnly);
+    ClickSheetButton(*sheet, "Show text &labels");
+    EXPECT_EQ(ToolBarStyle(frame), Qt::ToolButtonTextUnderIcon);
+    ClickSheetButton(*sheet, "Close");
+    EXPECT_EQ(CustomizeSheet(), nullptr);
+
+    CCalendarWnd* again = OpenWindow(m_pHome);
+    ASSERT_NE(again, nullptr);
+    QApplication::processEvents();
+    CCalendarFrame& newFrame = *again->GetCalendarFrame();
+    EXPECT_EQ(ToolBarTips(newFrame), shaped) << "the new window keeps the user's bar";
+    EXPECT_EQ(ToolBarStyle(newFrame), Qt::ToolButtonTextUnderIcon);
+
+    newFrame.SendMessage(WM_COMMAND, ID_VIEW_CUSTOMIZE, 0);
+    wintypes::PumpMessages();
+    sheet = CustomizeSheet();
+    ASSERT_NE(sheet, nullptr);
+    ClickSheetButton(*sheet, "&Reset");
+    EXPECT_EQ(ToolBarTips(newFrame), defaults);
+    ClickSheetButton(*sheet, "Close");
+    CCalendarWnd* third = OpenWindow(m_pHome);
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(ToolBarTips(*third->GetCalendarFrame()), defaults) << "the reset is kept too";
 }
 
 // The property bar's own menu (on its title) hides it or folds it to the

@@ -1,5 +1,7 @@
 #include "platform/ui/framewnd.h"
 
+#include "platform/registry/registry.h"
+#include "platform/ui/bcgp.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/imagelist.h"
 #include "platform/ui/textmeasure.h"
@@ -133,9 +135,95 @@ BOOL CToolBar::LoadToolBar(UINT resourceId)
     if (!FindToolBar(resourceId, module, buttons))
         return FALSE;
     m_buttons = buttons;
+    m_defaults = buttons.commands;
+    m_nResourceId = resourceId;
     m_hModule = module;
     CollectModuleImages(module, buttons);
     NotifyPeer(ui::PeerChange::Content);
+    return TRUE;
+}
+
+void CToolBar::SetButtons(const std::vector<UINT>& commands)
+{
+    m_buttons.commands.clear();
+    for (UINT id : commands)
+        if (id == 0 || std::find(m_defaults.begin(), m_defaults.end(), id) != m_defaults.end())
+            m_buttons.commands.push_back(id);
+    NotifyPeer(ui::PeerChange::Content);
+}
+
+void CToolBar::EnableTextLabels(BOOL enable)
+{
+    m_bTextLabels = enable != FALSE;
+    NotifyPeer(ui::PeerChange::Content);
+}
+
+std::string CToolBar::StatePath(const char* profile) const
+{
+    CBCGPWorkspace* workspace = GetWorkspace();
+    if (!workspace || m_nResourceId == 0)
+        return std::string();
+    const std::string section = "ToolBar-" + std::to_string(m_nResourceId);
+    return workspace->GetRegSectionPath(
+        (profile && *profile ? std::string(profile) + "\\" + section : section).c_str());
+}
+
+BOOL CToolBar::SaveState(const char* profile) const
+{
+    const std::string path = StatePath(profile);
+    HKEY key = nullptr;
+    if (path.empty() || RegCreateKeyEx(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                       KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+        return FALSE;
+    std::string buttons;
+    for (UINT id : m_buttons.commands)
+        buttons += (buttons.empty() ? "" : ",") + std::to_string(id);
+    const DWORD labels = m_bTextLabels ? 1 : 0;
+    const bool saved =
+        RegSetValueEx(key, "Buttons", 0, REG_SZ, reinterpret_cast<const BYTE*>(buttons.c_str()),
+                      static_cast<DWORD>(buttons.size() + 1)) == ERROR_SUCCESS &&
+        RegSetValueEx(key, "TextLabels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&labels), sizeof labels) ==
+            ERROR_SUCCESS;
+    RegCloseKey(key);
+    return saved ? TRUE : FALSE;
+}
+
+BOOL CToolBar::LoadState(const char* profile)
+{
+    const std::string path = StatePath(profile);
+    HKEY key = nullptr;
+    if (path.empty() || RegOpenKeyEx(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return FALSE;
+    char text[1024] = {};
+    DWORD type = 0;
+    DWORD size = sizeof text - 1;
+    const bool readButtons =
+        RegQueryValueEx(key, "Buttons", nullptr, &type, reinterpret_cast<BYTE*>(text), &size) == ERROR_SUCCESS &&
+        type == REG_SZ;
+    DWORD labels = 0;
+    DWORD labelsSize = sizeof labels;
+    const bool readLabels = RegQueryValueEx(key, "TextLabels", nullptr, &type, reinterpret_cast<BYTE*>(&labels),
+                                            &labelsSize) == ERROR_SUCCESS &&
+                            type == REG_DWORD && labelsSize == sizeof labels;
+    RegCloseKey(key);
+    if (!readButtons || !readLabels)
+        return FALSE;
+    // Only numbers of the resource's buttons, or what is there is not ours.
+    std::vector<UINT> commands;
+    const std::string list(text);
+    for (std::size_t at = 0; at < list.size();) {
+        const std::size_t end = std::min(list.find(',', at), list.size());
+        const std::string number = list.substr(at, end - at);
+        if (number.empty() || number.size() > 10 || number.find_first_not_of("0123456789") != std::string::npos)
+            return FALSE;
+        const unsigned long id = std::stoul(number);
+        if (id != 0 && std::find(m_defaults.begin(), m_defaults.end(), id) == m_defaults.end())
+            return FALSE;
+        commands.push_back(static_cast<UINT>(id));
+        at = end + 1;
+    }
+    m_bTextLabels = labels != 0;
+    SetButtons(commands);
     return TRUE;
 }
 

@@ -111,7 +111,23 @@ public:
     BOOL LoadToolBar(UINT resourceId);
     int GetCount() const { return static_cast<int>(m_buttons.commands.size()); }
     UINT GetItemID(int index) const;
+    // The buttons shown, in order (0: a separator).
     const ToolBarTemplate& GetButtons() const { return m_buttons; }
+    // The resource's buttons, however the user changed the bar.
+    const std::vector<UINT>& GetDefaultButtons() const { return m_defaults; }
+    // The user's choice of buttons and their order (0: a separator); a
+    // command that is not one of the resource's is left out.
+    void SetButtons(const std::vector<UINT>& commands);
+    void RestoreOriginalState() { SetButtons(m_defaults); }
+    // Each button's text beside its picture.
+    void EnableTextLabels(BOOL enable = TRUE);
+    BOOL AreTextLabels() const { return m_bTextLabels; }
+    // The buttons and the text labels kept across windows and runs in the
+    // workspace's part of the registry, section "[<profile>\]ToolBar-<the
+    // resource's id>". FALSE without a workspace or a loaded resource;
+    // loading, too when nothing readable was stored (the bar stays).
+    BOOL SaveState(const char* profile = nullptr) const;
+    BOOL LoadState(const char* profile = nullptr);
     // The module whose icons picture the buttons.
     HMODULE GetResourceModule() const { return m_hModule; }
 
@@ -125,7 +141,12 @@ public:
     static HICON GetCommandImage(UINT id);
 
 private:
+    std::string StatePath(const char* profile) const;
+
     ToolBarTemplate m_buttons;
+    std::vector<UINT> m_defaults;
+    UINT m_nResourceId = 0;
+    bool m_bTextLabels = false;
     HMODULE m_hModule = nullptr;
 };
 

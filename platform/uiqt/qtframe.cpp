@@ -417,6 +417,7 @@ protected:
             }
             m_pBar->addAction(action);
         }
+        m_pBar->setToolButtonStyle(bar->AreTextLabels() ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
     }
 
 private:
@@ -486,7 +487,9 @@ protected:
                              [handle, id] { ::SendMessage(handle, WM_COMMAND, MAKEWPARAM(id, 0), 0); });
             m_actions[id] = action;
         }
-        m_pBar->setToolButtonStyle(anyIcon ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextOnly);
+        m_pBar->setToolButtonStyle(!anyIcon              ? Qt::ToolButtonTextOnly
+                                   : bar->AreTextLabels() ? Qt::ToolButtonTextUnderIcon
+                                                          : Qt::ToolButtonIconOnly);
         UpdateStates();
     }
 
