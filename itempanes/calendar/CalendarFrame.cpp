@@ -114,15 +114,17 @@ COLORREF PaletteColour(char letter)
     return kClear;
 }
 
-// The pictures side by side, as a tool bar's bitmap holds them.
-std::vector<COLORREF> StripPixels(const std::vector<const SToolPicture*>& pictures)
+// The pictures side by side, as a tool bar's bitmap holds them; hot ones
+// stand on a light ground, as a button under the pointer lights up.
+std::vector<COLORREF> StripPixels(const std::vector<const SToolPicture*>& pictures, bool hot = false)
 {
     const std::size_t width = 16 * pictures.size();
     std::vector<COLORREF> pixels(width * 16, kClear);
     for (std::size_t n = 0; n < pictures.size(); ++n)
         for (std::size_t y = 0; y < 16; ++y)
             for (std::size_t x = 0; x < 16; ++x)
-                pixels[y * width + n * 16 + x] = PaletteColour(pictures[n]->rows[y][x]);
+                pixels[y * width + n * 16 + x] =
+                    PaletteColour(hot && pictures[n]->rows[y][x] == '.' ? 'l' : pictures[n]->rows[y][x]);
     return pixels;
 }
 
@@ -165,6 +167,9 @@ void RegisterFrameResources()
         for (UINT bitmap : {IDB_CALENDAR_MENU_IMAGES, IDB_CALENDAR_MENU_IMAGES_HC})
             new CImageResource(CImageResource::Kind::Bitmap, bitmap, static_cast<int>(16 * std::size(kMenuPictures)),
                                16, menuStrip);
+        new CImageResource(CImageResource::Kind::Bitmap, IDB_CALENDAR_HOT_IMAGES,
+                           static_cast<int>(16 * std::size(kToolPictures)), 16,
+                           StripPixels(PicturesOf(kToolPictures, std::size(kToolPictures)), true));
         RegisterMenuTemplate(Module(), MAKEINTRESOURCE(IDR_CALENDAR_BAR_MENU),
                              {MenuTemplate("Calendar", 0, MF_POPUP,
                                            {MenuTemplate("Ca&lendar Bar", ID_VIEW_CALENDAR_BAR),
@@ -254,12 +259,13 @@ int CCalendarFrame::OnCreate(LPCREATESTRUCT create)
         return -1;
     if (!m_wndToolBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_TOP, AFX_IDW_TOOLBAR))
         return -1;
-    if (!m_wndToolBar.LoadToolBar(IDR_CALENDAR_TOOLBAR))
+    const bool highColour = IsHighColourScreen();
+    if (!m_wndToolBar.LoadToolBar(IDR_CALENDAR_TOOLBAR, highColour ? IDB_CALENDAR_HOT_IMAGES : 0))
         return -1;
     // The user's own choice of buttons, as the customisation sheet left it.
     m_wndToolBar.LoadState();
     CToolBar::AddToolBarForImageCollection(IDR_CALENDAR_MENU_IMAGES,
-                                           IsHighColourScreen() ? IDB_CALENDAR_MENU_IMAGES_HC : IDB_CALENDAR_MENU_IMAGES);
+                                           highColour ? IDB_CALENDAR_MENU_IMAGES_HC : IDB_CALENDAR_MENU_IMAGES);
     const CCalendarViewData* pViewData = GetCalendarViewData();
     if (!pViewData)
         QBX_ASSERT(!"pViewData");

@@ -33,6 +33,8 @@ constexpr UINT IDR_CALENDAR_FRAME_MENU = 2230;
 constexpr UINT IDR_CALENDAR_MENU_IMAGES = 2214;
 constexpr UINT IDB_CALENDAR_MENU_IMAGES = 2214;
 constexpr UINT IDB_CALENDAR_MENU_IMAGES_HC = 2218;
+// The Planner bar's pictures under the pointer.
+constexpr UINT IDB_CALENDAR_HOT_IMAGES = 2215;
 
 // The docking bar with the month grid. Choosing a date, or a run of days,
 // hands the first and the last day to the frame's document.

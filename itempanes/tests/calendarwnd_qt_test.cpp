@@ -796,6 +796,57 @@ TEST_F(CalendarWindows, TheToolBarShowsAPictureOfItsOwnForEachButton)
             EXPECT_NE(pictures[i], pictures[j]) << tips[i] << " and " << tips[j];
 }
 
+// How many pixels of the widget, as drawn now, have the colour.
+int PixelsOf(QWidget& widget, QRgb colour)
+{
+    const QImage image = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF) ? 1 : 0;
+    return count;
+}
+
+// The button under the pointer shows its hot picture (the picture on its
+// light ground), and its own again once the pointer leaves.
+TEST_F(CalendarWindows, TheToolBarButtonUnderThePointerShowsItsHotPicture)
+{
+    // The other windows lie on top of the first.
+    for (std::size_t i = 1; i < m_Windows.size(); ++i)
+        m_Windows[i]->ShowWindow(SW_HIDE);
+    m_Host.ShowWindow(SW_SHOW);
+    QApplication::processEvents();
+    auto* toolbar = qobject_cast<QToolBar*>(uiqt::GetWidget(m_Windows[0]->GetCalendarFrame()->GetToolBar()));
+    ASSERT_NE(toolbar, nullptr);
+    // Two buttons that are always enabled (a disabled one shows its
+    // disabled picture whatever the pointer does).
+    QWidget* today = nullptr;
+    QWidget* day = nullptr;
+    for (QAction* action : toolbar->actions()) {
+        if (action->toolTip() == "Today")
+            today = toolbar->widgetForAction(action);
+        if (action->toolTip() == "Day")
+            day = toolbar->widgetForAction(action);
+    }
+    ASSERT_TRUE(today && day);
+    ASSERT_TRUE(today->isEnabled() && day->isEnabled());
+    const QRgb ground = qRgb(0xB4, 0xCD, 0xF0);
+    ASSERT_EQ(PixelsOf(*today, ground), 0) << "its own picture";
+    // Through the window, as the window system moves the pointer: Qt
+    // tells the widgets it enters and leaves.
+    const auto pointAt = [](QWidget* button) {
+        QTest::mouseMove(button->window()->windowHandle(), button->mapTo(button->window(), button->rect().center()));
+        QApplication::processEvents();
+    };
+    pointAt(today);
+    ASSERT_TRUE(today->underMouse());
+    EXPECT_GE(PixelsOf(*today, ground), 40) << "the hot picture";
+    EXPECT_EQ(PixelsOf(*day, ground), 0) << "only the button under the pointer";
+    pointAt(day);
+    EXPECT_EQ(PixelsOf(*today, ground), 0) << "its own again";
+    EXPECT_GE(PixelsOf(*day, ground), 40);
+}
+
 // A right click on the widget's point; once the menu shows, its entries
 // are read (with their check marks) and the one of the text picked.
 std::vector<std::string> RightClickAndPick(QWidget& widget, QPoint at, const std::string& entry)

@@ -9,6 +9,7 @@
 #include "platform/wintypes/sysmetrics.h"
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 namespace {
@@ -126,7 +127,50 @@ void CollectModuleImages(HMODULE module, const ToolBarTemplate& buttons)
                             false);
 }
 
+// Each button's picture cut from the bitmap, in the resource's order;
+// false when the bitmap is none.
+bool CutPictures(UINT bitmapId, const ToolBarTemplate& buttons, const std::function<void(UINT, HICON)>& take)
+{
+    CImageList strip;
+    if (!strip.Create(bitmapId, buttons.cx, 0, RGB(255, 0, 255)))
+        return false;
+    int picture = 0;
+    for (UINT id : buttons.commands)
+        if (id != 0)
+            take(id, strip.ExtractIcon(picture++));
+    return true;
+}
+
 }  // namespace
+
+CToolBar::~CToolBar() { ForgetHotImages(); }
+
+void CToolBar::ForgetHotImages()
+{
+    for (auto& [id, icon] : m_hotImages)
+        DestroyIcon(icon);
+    m_hotImages.clear();
+}
+
+BOOL CToolBar::LoadToolBar(UINT resourceId, UINT hotBitmapId)
+{
+    if (!LoadToolBar(resourceId))
+        return FALSE;
+    if (hotBitmapId != 0) {
+        CutPictures(hotBitmapId, m_buttons, [this](UINT id, HICON icon) {
+            if (icon)
+                m_hotImages[id] = icon;
+        });
+        NotifyPeer(ui::PeerChange::Content);
+    }
+    return TRUE;
+}
+
+HICON CToolBar::GetHotImage(UINT id) const
+{
+    const auto found = m_hotImages.find(id);
+    return found == m_hotImages.end() ? nullptr : found->second;
+}
 
 BOOL CToolBar::LoadToolBar(UINT resourceId)
 {
@@ -134,6 +178,7 @@ BOOL CToolBar::LoadToolBar(UINT resourceId)
     ToolBarTemplate buttons;
     if (!FindToolBar(resourceId, module, buttons))
         return FALSE;
+    ForgetHotImages();
     m_buttons = buttons;
     m_defaults = buttons.commands;
     m_nResourceId = resourceId;
@@ -237,14 +282,7 @@ BOOL CToolBar::AddToolBarForImageCollection(UINT resourceId, UINT bitmapId)
         CollectModuleImages(module, buttons);
         return TRUE;
     }
-    CImageList strip;
-    if (!strip.Create(bitmapId, buttons.cx, 0, RGB(255, 0, 255)))
-        return FALSE;
-    int picture = 0;
-    for (UINT id : buttons.commands)
-        if (id != 0)
-            SetCommandImage(id, strip.ExtractIcon(picture++), true);
-    return TRUE;
+    return CutPictures(bitmapId, buttons, [](UINT id, HICON icon) { SetCommandImage(id, icon, true); }) ? TRUE : FALSE;
 }
 
 HICON CToolBar::GetCommandImage(UINT id)

@@ -107,8 +107,15 @@ class CToolBar : public CControlBar {
 public:
     const char* GetWindowClassName() const override { return "ToolbarWindow32"; }
     BOOL Create(CWnd* parent, DWORD style = WS_CHILD | WS_VISIBLE | CBRS_TOP, UINT id = AFX_IDW_TOOLBAR);
+    CToolBar() = default;
+    ~CToolBar() override;
     // The buttons of the resource (found as AfxFindResourceHandle finds it).
     BOOL LoadToolBar(UINT resourceId);
+    // As above; under the pointer the buttons show the bitmap's pictures
+    // (in the resource's button order, magenta clear), with 0 their own.
+    BOOL LoadToolBar(UINT resourceId, UINT hotBitmapId);
+    // The picture a button shows under the pointer; null when it has none.
+    HICON GetHotImage(UINT id) const;
     int GetCount() const { return static_cast<int>(m_buttons.commands.size()); }
     UINT GetItemID(int index) const;
     // The buttons shown, in order (0: a separator).
@@ -142,11 +149,13 @@ public:
 
 private:
     std::string StatePath(const char* profile) const;
+    void ForgetHotImages();
 
     ToolBarTemplate m_buttons;
     std::vector<UINT> m_defaults;
     UINT m_nResourceId = 0;
     bool m_bTextLabels = false;
+    std::map<UINT, HICON> m_hotImages;
     HMODULE m_hModule = nullptr;
 };
 

@@ -380,6 +380,16 @@ CFramePeer* FramePeerOf(CWnd* window)
     return nullptr;
 }
 
+// A button's picture; Qt's tool buttons draw the active one under the
+// pointer, which is where the toolkit shows a bar's hot image.
+QIcon ButtonIcon(const QPixmap& picture, HICON hot, int size)
+{
+    QIcon icon(picture);
+    if (const QPixmap hotPicture = PixmapOfIcon(hot, size); !hotPicture.isNull())
+        icon.addPixmap(hotPicture, QIcon::Active);
+    return icon;
+}
+
 class CToolBarPeer : public CQtPeer {
 public:
     CToolBarPeer(CToolBar& bar, QToolBar* widget, CFramePeer* frame)
@@ -413,7 +423,7 @@ protected:
                                        buttons.cy, LR_DEFAULTCOLOR);
                 QPixmap pixmap = PixmapOfIcon(icon, buttons.cx);
                 if (!pixmap.isNull())
-                    action->setIcon(QIcon(pixmap));
+                    action->setIcon(ButtonIcon(pixmap, bar->GetHotImage(id), buttons.cx));
             }
             m_pBar->addAction(action);
         }
@@ -479,7 +489,7 @@ protected:
                                        buttons.cy, LR_DEFAULTCOLOR);
                 QPixmap pixmap = PixmapOfIcon(icon, buttons.cx);
                 if (!pixmap.isNull()) {
-                    action->setIcon(QIcon(pixmap));
+                    action->setIcon(ButtonIcon(pixmap, bar->GetHotImage(id), buttons.cx));
                     anyIcon = true;
                 }
             }
