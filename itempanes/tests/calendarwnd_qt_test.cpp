@@ -45,6 +45,7 @@
 #include <QAbstractButton>
 #include <QListWidget>
 #include <QMenu>
+#include <QPointer>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QToolBar>
@@ -1003,6 +1004,28 @@ TEST_F(CalendarWindows, TheCustomizeSheetShapesTheToolBarAndANewWindowKeepsIt)
     CCalendarWnd* third = OpenWindow(m_pHome);
     ASSERT_NE(third, nullptr);
     EXPECT_EQ(ToolBarTips(*third->GetCalendarFrame()), defaults) << "the reset is kept too";
+}
+
+// A sheet whose calendar window closed under it works on no bar and
+// closes as usual.
+TEST_F(CalendarWindows, ASheetOutlivingItsWindowTouchesNoBar)
+{
+    m_Host.ShowWindow(SW_SHOW);
+    QApplication::processEvents();
+    m_Windows[0]->GetCalendarFrame()->SendMessage(WM_COMMAND, ID_VIEW_CUSTOMIZE, 0);
+    wintypes::PumpMessages();
+    QPointer<QWidget> sheet = CustomizeSheet();
+    ASSERT_NE(sheet, nullptr);
+    m_Windows[0]->DestroyWindow();
+    QApplication::processEvents();
+    if (sheet && sheet->isVisible()) {
+        ClickSheetButton(*sheet, "&Reset");
+        ClickSheetButton(*sheet, "Show text &labels");
+        ClickSheetButton(*sheet, "Close");
+    }
+    EXPECT_EQ(CustomizeSheet(), nullptr);
+    EXPECT_EQ(ToolBarTips(*m_Windows[1]->GetCalendarFrame()),
+              (std::vector<std::string>{"New", "Delete", "Today", "Day", "Work Week", "Week", "Month"}));
 }
 
 // The property bar's own menu (on its title) hides it or folds it to the

@@ -45,17 +45,23 @@ void RegisterSheetTemplate()
 }  // namespace
 
 CBCGPToolbarCustomize::CBCGPToolbarCustomize(CFrameWnd* frame, BOOL, UINT flags)
-    : CDialog(kTemplateId, frame), m_pFrame(frame), m_nFlags(flags)
+    : CDialog(kTemplateId, frame), m_hFrame(frame ? frame->GetSafeHwnd() : nullptr), m_nFlags(flags)
 {
     RegisterSheetTemplate();
 }
 
-BOOL CBCGPToolbarCustomize::Create() { return CDialog::Create(kTemplateId, m_pFrame); }
+BOOL CBCGPToolbarCustomize::Create() { return Frame() ? CDialog::Create(kTemplateId, Frame()) : FALSE; }
+
+CFrameWnd* CBCGPToolbarCustomize::Frame() const
+{
+    return m_hFrame ? dynamic_cast<CFrameWnd*>(CWnd::FromHandlePermanent(m_hFrame)) : nullptr;
+}
 
 std::vector<CToolBar*> CBCGPToolbarCustomize::ToolBars() const
 {
     std::vector<CToolBar*> bars;
-    for (CControlBar* bar : m_pFrame ? m_pFrame->GetControlBars() : std::vector<CControlBar*>{})
+    CFrameWnd* frame = Frame();
+    for (CControlBar* bar : frame ? frame->GetControlBars() : std::vector<CControlBar*>{})
         if (auto* toolBar = dynamic_cast<CToolBar*>(bar); toolBar && toolBar->GetSafeHwnd())
             bars.push_back(toolBar);
     return bars;
@@ -76,7 +82,8 @@ std::string CBCGPToolbarCustomize::ButtonText(UINT id) const
     if (id == 0)
         return kSeparatorText;
     std::string prompt;
-    m_pFrame->GetMessageString(id, prompt);
+    if (CFrameWnd* frame = Frame())
+        frame->GetMessageString(id, prompt);
     const std::size_t cut = prompt.find('\n');
     const std::string tip = cut == std::string::npos ? std::string() : prompt.substr(cut + 1);
     if (!tip.empty())

@@ -58,7 +58,10 @@ private:
     // The bar gets the buttons and keeps them.
     void Apply(const std::vector<UINT>& buttons, int currentSelection);
 
-    CFrameWnd* m_pFrame;
+    // The frame may go while the sheet shows: it is looked up each time.
+    CFrameWnd* Frame() const;
+
+    HWND m_hFrame;
     UINT m_nFlags;
     // What the two lists show, in their order (0: a separator).
     std::vector<UINT> m_available;
