@@ -708,12 +708,17 @@ void CElementWnd::OnContextMenu(CWnd*, CPoint screenPoint)
         at = CPoint(0, 0);
         ClientToScreen(&at);
     }
-    const UINT command = static_cast<UINT>(menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, at.x,
-                                                               at.y, this));
+    TrackAndRunPopupMenu(menu, at, TPM_LEFTALIGN | TPM_RIGHTBUTTON);
+}
+
+void CElementWnd::TrackAndRunPopupMenu(CMenu& menu, CPoint screenPoint, UINT flags)
+{
+    const UINT command =
+        static_cast<UINT>(menu.TrackPopupMenu(flags | TPM_RETURNCMD, screenPoint.x, screenPoint.y, this));
     if (command == 0)
         return;
     // The window's own commands first; the host's (the item's properties,
-    // a new record...) go the main window's road, as from its menus.
+    // a new record, a reply...) go the main window's road.
     if (OnCommand(MAKEWPARAM(command, 0), 0))
         return;
     CWnd* main = AfxGetMainWnd();

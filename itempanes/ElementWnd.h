@@ -245,6 +245,9 @@ protected:
     void OnLButtonUp(UINT flags, CPoint point) override;
     void OnRButtonUp(UINT flags, CPoint point) override;
     void OnContextMenu(CWnd* window, CPoint screenPoint) override;
+    // Shows the menu and runs what was picked: this window's own command,
+    // else the host's on the main window's road, as from its menus.
+    void TrackAndRunPopupMenu(CMenu& menu, CPoint screenPoint, UINT flags);
     void OnSize(UINT type, int cx, int cy) override;
     // Esc: leaves edit mode and tells the main window.
     void OnEscape();

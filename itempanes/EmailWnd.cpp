@@ -135,6 +135,8 @@ CEmailWnd::CEmailWnd()
     MapCommand(CChangeRecipientsAction::ID_CHANGE_RECIPIENTS, [this] { SelectRecipients(); });
     MapUpdate(CChangeRecipientsAction::ID_CHANGE_RECIPIENTS,
               [this](CCmdUI* ui) { ui->Enable(GetNode() && CanSelectRecipients() ? TRUE : FALSE); });
+    MapCommand(ID_SEND, [this] { RequestSend(); });
+    MapUpdate(ID_SEND, [this](CCmdUI* ui) { ui->Enable(GetNode() ? TRUE : FALSE); });
     // The editor answers for the other kinds first.
     MapCommand(ID_EDIT_LINK, [this] { EditHTMLHyperlink(); });
     MapUpdate(ID_EDIT_LINK, [this](CCmdUI* ui) { ui->Enable(GetNode() && IsHTML() && !IsReadOnly()); });
@@ -1003,12 +1005,17 @@ LRESULT CEmailWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 BOOL CEmailWnd::PreTranslateMessage(MSG* message)
 {
     if (message && message->message == WM_KEYDOWN && message->wParam == VK_RETURN && GetKeyState(VK_CONTROL) < 0) {
-        SaveContentAndNode(false);
-        if (CWnd* main = AfxGetMainWnd())
-            main->PostMessage(WM_QBX_EMAIL_SEND_CTRL_ENTER, reinterpret_cast<WPARAM>(GetNode()), 0);
+        RequestSend();
         return TRUE;
     }
     return CMessageWnd::PreTranslateMessage(message);
+}
+
+void CEmailWnd::RequestSend()
+{
+    SaveContentAndNode(false);
+    if (CWnd* main = AfxGetMainWnd())
+        main->PostMessage(WM_QBX_EMAIL_SEND_CTRL_ENTER, reinterpret_cast<WPARAM>(GetNode()), 0);
 }
 
 // ---- body modes ----

@@ -336,6 +336,12 @@ public:
     static constexpr UINT IDR_EDITOR_MENU = 636;
     static constexpr UINT ID_RFC_HEADERS = 41731;
     static constexpr UINT ID_SHOW_EML_FILE = 43207;
+    // The host's mail commands: Send goes its sending road with this
+    // message (as Ctrl+Enter does), the others the main window's road.
+    static constexpr UINT ID_SEND = 40132;
+    static constexpr UINT ID_REPLY = 40128, ID_REPLY_ALL = 40129, ID_FORWARD = 40123;
+    // Stores what was typed and asks the host to send the message.
+    void RequestSend();
     // What the menu depends on: the body's kind, what stands at the caret
     // and the item's state.
     struct SMenuState {

@@ -91,10 +91,10 @@ void CEmailWnd::FillPopupMenu(CMenu& menu, const SMenuState& s)
 
     menu.AppendMenu(MF_SEPARATOR, 0, nullptr);
     menu.AppendMenu(MF_STRING, 40004, "Select recipients...");
-    menu.AppendMenu(MF_STRING, 40128, "Reply");
-    menu.AppendMenu(MF_STRING, 40129, "Reply All");
-    menu.AppendMenu(MF_STRING, 40123, "Forward");
-    menu.AppendMenu(MF_STRING, 40132, "Send");
+    menu.AppendMenu(MF_STRING, ID_REPLY, "Reply");
+    menu.AppendMenu(MF_STRING, ID_REPLY_ALL, "Reply All");
+    menu.AppendMenu(MF_STRING, ID_FORWARD, "Forward");
+    menu.AppendMenu(MF_STRING, ID_SEND, "Send");
     menu.AppendMenu(MF_STRING, 40133, "Send and Stay");
     menu.AppendMenu(MF_SEPARATOR, 0, nullptr);
     if (!s.plain)
@@ -199,7 +199,7 @@ void CEmailWnd::OnContextMenu(CWnd*, CPoint screenPoint)
         return;
     }
     OnShowPopupMenu(menu.m_hMenu);
-    menu.TrackPopupMenu(TPM_LEFTALIGN, screenPoint.x, screenPoint.y, this);
+    TrackAndRunPopupMenu(menu, screenPoint, TPM_LEFTALIGN);
     menu.DestroyMenu();
 }
 
@@ -232,7 +232,7 @@ LRESULT CEmailWnd::OnTerProcesses(WPARAM code, LPARAM point)
     editorformat::PutEditorPopupFirst(menu, *m_pEditor, point);
     const POINT at = editorformat::EditorPointToScreen(*m_pEditor, point);
     OnShowPopupMenu(menu.m_hMenu);
-    menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x, at.y, this);
+    TrackAndRunPopupMenu(menu, at, TPM_LEFTALIGN | TPM_RIGHTBUTTON);
     menu.DestroyMenu();
     return 0;
 }

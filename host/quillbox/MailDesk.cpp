@@ -6,7 +6,9 @@
 #include "corestore/mail/EncryptionInfo.h"
 #include "corestore/mail/QBXMailAccount.h"
 #include "corestore/managers/CalendarManager.h"
+#include "plaintools/EMailUtils.h"
 #include "plaintools/ProgramFolders.h"
+#include "plaintools/StringUtils.h"
 #include "widgetkit/dMessage.h"
 #include "host/quillbox/MailAccountsDlg.h"
 #include "platform/xdg/xdgdirs.h"
@@ -20,6 +22,8 @@
 #include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTimer>
+
+#include <set>
 
 namespace quillbox {
 namespace {
@@ -299,6 +303,101 @@ bool CMailDesk::SendItem(CNode* pNode)
     }
     auto* pMail = dynamic_cast<CEmailNode*>(pNode);
     return pMail && m_pMailer->SendMailMessage(*pMail, nullptr, true);
+}
+
+CEmailNode* NewMessageItem(CQBX& document, CElement& parent, int position, const SNewMessage& message)
+{
+    auto* pMail = dynamic_cast<CEmailNode*>(document.CreateNode(NT_EMAIL, true));
+    if (!pMail)
+        return nullptr;
+    pMail->SetCaption(message.subject);
+    pMail->SetSubject(message.subject);
+    pMail->SetTo(message.to);
+    pMail->SetCC(message.cc);
+    pMail->SetBCC(message.bcc);
+    pMail->GetData().SetTextData(message.body.c_str(), false, true);
+    if (position < 0)
+        parent.AddNode(pMail);
+    else
+        parent.InsertNode(position, pMail, 0);
+    return pMail;
+}
+
+namespace {
+
+// The addresses of the list, in its order, each with its name, leaving out
+// those already taken; what is kept is taken.
+std::string OtherRecipients(const std::string& list, std::set<std::string>& taken)
+{
+    std::string out;
+    const char* cursor = list.c_str();
+    while (cursor && *cursor) {
+        std::string name;
+        const char* next = nullptr;
+        const std::string address = GetAddress(cursor, name, &next, true);
+        std::string reference;
+        if (!address.empty() && taken.insert(MakeUpperText(address)).second &&
+            CreateEMailReference(address.c_str(), name.c_str(), reference))
+            out += (out.empty() ? "" : ", ") + reference;
+        cursor = next;
+    }
+    return out;
+}
+
+// Each line of the text (ended by CR LF, CR or LF) marked as quoted.
+std::string Quoted(const std::string& text)
+{
+    std::string out;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string::npos)
+            end = text.size();
+        out += "> " + text.substr(start, end - start) + "\r\n";
+        start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    }
+    return out;
+}
+
+}  // namespace
+
+CEmailNode* CMailDesk::Reply(CNode* pNode, bool bAll)
+{
+    auto* pSource = dynamic_cast<CEmailNode*>(pNode);
+    CElement* pParent = pSource ? dynamic_cast<CElement*>(pSource->GetParent()) : nullptr;
+    if (!m_pDocument || !pParent || !InTree(m_pDocument->GetRootElement(), pSource))
+        return nullptr;
+    SNewMessage reply;
+    reply.subject = pSource->GetReplySubject();
+    reply.body = Quoted(pSource->GetPlainText());
+    std::set<std::string> taken;
+    // The user's own addresses get no copy of the reply.
+    if (bAll && m_pAccounts)
+        for (int i = 0; i < m_pAccounts->GetCount(); ++i)
+            taken.insert(MakeUpperText(GetMailAddress(m_pAccounts->GetAccount(i).GetAddress())));
+    const std::string replyTo = pSource->GetReplyTo();
+    reply.to = OtherRecipients(replyTo.empty() ? pSource->GetFrom() : replyTo, taken);
+    if (bAll) {
+        const std::string others = OtherRecipients(pSource->GetTo(), taken);
+        const std::string copies = OtherRecipients(pSource->GetCC(), taken);
+        reply.cc = others.empty() || copies.empty() ? others + copies : others + ", " + copies;
+    }
+    return NewMessageItem(*m_pDocument, *pParent, pParent->GetIndexOf(*pSource) + 1, reply);
+}
+
+CEmailNode* CMailDesk::Forward(CNode* pNode)
+{
+    auto* pSource = dynamic_cast<CEmailNode*>(pNode);
+    CElement* pParent = pSource ? dynamic_cast<CElement*>(pSource->GetParent()) : nullptr;
+    if (!m_pDocument || !pParent || !InTree(m_pDocument->GetRootElement(), pSource))
+        return nullptr;
+    SNewMessage forward;
+    forward.subject = "Fwd: " + pSource->GetSubject();
+    forward.body = pSource->GetPlainText();
+    CEmailNode* pMail = NewMessageItem(*m_pDocument, *pParent, pParent->GetIndexOf(*pSource) + 1, forward);
+    if (pMail)
+        pSource->SetForwarded(true);
+    return pMail;
 }
 
 bool CMailDesk::SendSimpleMail(const CSimpleMailRequest& request)

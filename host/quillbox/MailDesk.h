@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+class CElement;
+class CEmailNode;
 class CMailer;
 class CNode;
 class CQBX;
@@ -27,6 +29,16 @@ class QTimer;
 struct CSimpleMailRequest;
 
 namespace quillbox {
+
+// What a new message is made of.
+struct SNewMessage {
+    std::string subject, to, cc, bcc, body;
+};
+
+// A new plain-text e-mail item of the document under the parent at the
+// position (-1: at the end), its caption the subject; null when none was
+// made.
+CEmailNode* NewMessageItem(CQBX& document, CElement& parent, int position, const SNewMessage& message);
 
 // One of the mailer's tray icons. On a desktop with a system tray it is a
 // QSystemTrayIcon; elsewhere only this model holds it. A click reaches the
@@ -88,6 +100,15 @@ public:
     // no e-mail and lie in no delivery are left out; none at all is told.
     int SendItems(const std::vector<CNode*>& items);
     bool IsTransferring() const;
+    // Reply, Reply All and Forward: a new message just behind the e-mail
+    // item, with its text. A reply goes to the item's Reply-To, else its
+    // sender, "Re: " before the subject and its lines marked with "> "; to
+    // all, also to its other recipients but the addresses of the user's
+    // accounts. A forward has no recipient yet, "Fwd: " before the subject,
+    // and marks the item forwarded. Null when the item is no e-mail of the
+    // open file.
+    CEmailNode* Reply(CNode* pNode, bool bAll);
+    CEmailNode* Forward(CNode* pNode);
     // Runs on the loop once a transfer this desk started is over (also when
     // it failed or was aborted from the progress box), after the accounts'
     // message counters were written when anything was filed: the frame

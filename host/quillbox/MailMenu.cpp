@@ -3,13 +3,14 @@
 #include "corestore/mail/EMailNode.h"
 #include "corestore/tree/Node.h"
 #include "host/quillbox/MailDesk.h"
+#include "itempanes/EmailWnd.h"
 #include "platform/ui/menu.h"
 
 namespace quillbox {
 
 CMailMenuCommands::CMailMenuCommands(std::function<CMailDesk*()> desk, std::function<std::vector<CNode*>()> chosen,
-                                     std::function<CWnd*()> parent)
-    : m_desk(std::move(desk)), m_chosen(std::move(chosen)), m_parent(std::move(parent))
+                                     std::function<CWnd*()> parent, std::function<void(CNode*)> show)
+    : m_desk(std::move(desk)), m_chosen(std::move(chosen)), m_parent(std::move(parent)), m_show(std::move(show))
 {
     const auto whenIdle = [this](CCmdUI* ui) {
         CMailDesk* desk = m_desk();
@@ -38,6 +39,26 @@ CMailMenuCommands::CMailMenuCommands(std::function<CMailDesk*()> desk, std::func
             desk->SendItems(chosen);
     });
     MapUpdate(ID_MAIL_RECEIVE_AND_SEND, whenIdle);
+    // The first chosen item answers; a new message opens in its window.
+    const auto firstEmail = [this]() -> CNode* {
+        for (CNode* node : m_chosen())
+            if (dynamic_cast<CEmailNode*>(node))
+                return node;
+        return nullptr;
+    };
+    const auto answer = [this, firstEmail](bool forward, bool all) {
+        CMailDesk* desk = m_desk();
+        CNode* source = firstEmail();
+        if (!desk || !source)
+            return;
+        if (CNode* made = forward ? desk->Forward(source) : desk->Reply(source, all))
+            m_show(made);
+    };
+    MapCommand(CEmailWnd::ID_REPLY, [answer] { answer(false, false); });
+    MapCommand(CEmailWnd::ID_REPLY_ALL, [answer] { answer(false, true); });
+    MapCommand(CEmailWnd::ID_FORWARD, [answer] { answer(true, false); });
+    for (UINT id : {CEmailWnd::ID_REPLY, CEmailWnd::ID_REPLY_ALL, CEmailWnd::ID_FORWARD})
+        MapUpdate(id, [this, firstEmail](CCmdUI* ui) { ui->Enable(m_desk() && firstEmail() ? TRUE : FALSE); });
     MapCommand(ID_MAIL_ACCOUNTS, [this] {
         if (CMailDesk* desk = m_desk())
             desk->EditAccounts(m_parent());

@@ -1,6 +1,7 @@
 // The desktop's Mail menu: Receive (every account of "receive all"), Send
 // (the e-mail items chosen in the Selector), Receive and Send, Accounts...
-// and Encryption Options...; the mailer's progress box shows the transfer
+// and Encryption Options...; Reply, Reply All and Forward of the chosen
+// e-mail, which the e-mail window's menu sends here too; the mailer's progress box shows the transfer
 // and can abort it, the desk's tray icon and indicator signal new mail.
 // What runs is the desk's and the mailer's, as qbx mail runs it.
 // User-interface thread only.
@@ -28,9 +29,10 @@ constexpr UINT ID_MAIL_ENCRYPTION_OPTIONS = 44105;
 class CMailMenuCommands : public CCmdTarget {
 public:
     // desk: the frame's mail desk (null before it is made); chosen: the
-    // items chosen in the Selector; parent: the dialogs' owner.
+    // items chosen in the Selector; parent: the dialogs' owner; show: makes
+    // a new message current, open in its window.
     CMailMenuCommands(std::function<CMailDesk*()> desk, std::function<std::vector<CNode*>()> chosen,
-                      std::function<CWnd*()> parent);
+                      std::function<CWnd*()> parent, std::function<void(CNode*)> show);
 
     // Whether any of the items can be sent: an e-mail item, or one of a
     // delivery.
@@ -40,6 +42,7 @@ private:
     std::function<CMailDesk*()> m_desk;
     std::function<std::vector<CNode*>()> m_chosen;
     std::function<CWnd*()> m_parent;
+    std::function<void(CNode*)> m_show;
 };
 
 MenuTemplate GetMailMenu();

@@ -185,7 +185,8 @@ CMainFrame::CMainFrame(CQuillboxApp& app)
       m_pPrint(std::make_unique<CPrintCommand>(GetAssertFileDirectory() + GetIniFileName())),
       m_pMailMenu(std::make_unique<CMailMenuCommands>([this] { return m_pMailDesk.get(); },
                                                       [this] { return GetChosenItems(); },
-                                                      [this]() -> CWnd* { return this; })),
+                                                      [this]() -> CWnd* { return this; },
+                                                      [this](CNode* made) { SelectNode(made->GetID()); })),
       m_pDataFileMenu(std::make_unique<CDataFileMenuCommands>(app, *this)),
       m_pDesktopTools(std::make_unique<CDesktopTools>(*this, app.GetOptions()))
 {

@@ -8,6 +8,7 @@
 #include "platform/xdg/xdgdirs.h"
 #include "corestore/mail/EMailNode.h"
 #include "corestore/kinds/FileNode.h"
+#include "host/quillbox/MailDesk.h"
 #include "host/quillbox/MainFrame.h"
 #include "host/quillbox/QuillboxApp.h"
 #include "platform/uiqt/qtpeer.h"
@@ -138,16 +139,10 @@ void CQuillboxApp::ComposeRequested(const std::string& address)
         return;
     }
     CQBX& document = m_pFile->GetDocument();
-    auto* mail = dynamic_cast<CEmailNode*>(document.CreateNode(NT_EMAIL, true));
+    CEmailNode* mail = NewMessageItem(document, *m_pFile->GetFileItem(), -1,
+                                      {request->subject, request->to, request->cc, request->bcc, request->body});
     if (!mail)
         return;
-    mail->SetCaption(request->subject);
-    mail->SetSubject(request->subject);
-    mail->SetTo(request->to);
-    mail->SetCC(request->cc);
-    mail->SetBCC(request->bcc);
-    mail->GetData().SetTextData(request->body.c_str(), false, true);
-    m_pFile->GetFileItem()->AddNode(mail);
     if (!request->attachments.empty())
         AttachRequestedFiles(document, *mail, request->attachments);
     if (m_pFrame)

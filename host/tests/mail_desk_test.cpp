@@ -2,7 +2,8 @@
 // tip and the status indicator, a click on it makes the waiting message
 // current and takes the icon down; a task's mail reaches a real SMTP server
 // through the mailer; automatic encryption is answered by the stored own
-// password; closing the file takes the icons down.
+// password; closing the file takes the icons down; the e-mail window's
+// menu sends, replies and forwards.
 #include "corestore/document/QBX.h"
 #include "corestore/kinds/FileNode.h"
 #include "corestore/mail/EMailNode.h"
@@ -11,6 +12,7 @@
 #include "itempanes/AddressEdit.h"
 #include "itempanes/ElementFrame.h"
 #include "itempanes/EmailWnd.h"
+#include "itempanes/QBTerView.h"
 #include "itempanes/RichFieldView.h"
 #include "itempanes/SelectRecipientsDlg.h"
 #include "corestore/mail/DeliveryNode.h"
@@ -35,12 +37,14 @@
 #include "postoffice/MailProgressDlg.h"
 #include "postoffice/Mailer.h"
 #include "profilestore/IniFile.h"
+#include "tests/support/qtpopup.h"
 #include "tests/support/qtwait.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QImage>
 #include <QTest>
@@ -106,10 +110,49 @@ protected:
         pMail->SetTo(to);
         pMail->GetData().SetTextData("", false, true);
         Root()->AddNode(pMail);
-        if (Frame()->GetItemTree()->GetSelector().MakeCurrent(pMail->GetID(), true) < 0)
+        return Open(*pMail);
+    }
+    // The message current in the Selector and open in its window.
+    CEmailWnd* Open(CEmailNode& mail)
+    {
+        if (Frame()->GetItemTree()->GetSelector().MakeCurrent(mail.GetID(), true) < 0)
             return nullptr;
         Pump();
-        return dynamic_cast<CEmailWnd*>(Frame()->GetItemPane()->GetFrame().GetElementWnd(*pMail));
+        return dynamic_cast<CEmailWnd*>(Frame()->GetItemPane()->GetFrame().GetElementWnd(mail));
+    }
+    CNode* Current() const
+    {
+        CQBXID id;
+        return Frame()->GetItemTree()->GetSelector().GetCurrentNodeID(id) ? Document().GetNodeByID(id, true, true)
+                                                                          : nullptr;
+    }
+    // A right click in the window's body and the entry picked from its
+    // menu; the menu's entries.
+    QStringList PickFromMenu(CEmailWnd& wnd, const QString& entry)
+    {
+        auto* view = wnd.GetEditorWnd() ? dynamic_cast<CQBTerView*>(uiqt::GetWidget(*wnd.GetEditorWnd())) : nullptr;
+        if (!view)
+            return {};
+        QWidget* surface = view->viewport();
+        const QPoint at(8, 8);
+        const QStringList texts = testsupport::PickFromPopup(
+            [surface, at] {
+                // What the window system sends with a right click.
+                QContextMenuEvent event(QContextMenuEvent::Mouse, at, surface->mapToGlobal(at));
+                QApplication::sendEvent(surface, &event);
+            },
+            entry);
+        Pump();
+        return texts;
+    }
+    // What the server took once the mailer's transfer is over; nothing
+    // when nothing came.
+    std::vector<mailtest::CSmtpServer::Received> WaitForMail(const mailtest::CSmtpServer& server)
+    {
+        if (!testsupport::RunQtUntil([&] { return !server.GetReceived().empty(); }) ||
+            !testsupport::RunQtUntil([&] { return !Desk()->GetMailer()->IsTransferringMessages(); }))
+            return {};
+        return server.GetReceived();
     }
     void Pump()
     {
@@ -172,9 +215,7 @@ TEST_F(MailDesk, ATasksMailGoesThroughTheMailerToTheServer)
     CSimpleMailRequest request {"boss@example.org", "Quillbox task: Standup", "Standup at 9:00\r"};
     SendMessage(Frame()->GetSafeHwnd(), CCalendarManager::SendSimpleMailMessage(), reinterpret_cast<WPARAM>(&request),
                 0);
-    ASSERT_TRUE(testsupport::RunQtUntil([&] { return !server.GetReceived().empty(); }));
-    ASSERT_TRUE(testsupport::RunQtUntil([&] { return !Desk()->GetMailer()->IsTransferringMessages(); }));
-    const std::vector<mailtest::CSmtpServer::Received> received = server.GetReceived();
+    const std::vector<mailtest::CSmtpServer::Received> received = WaitForMail(server);
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0].recipients, std::vector<std::string> {"boss@example.org"});
     EXPECT_NE(received[0].content.find("Subject: Quillbox task: Standup"), std::string::npos) << received[0].content;
@@ -216,9 +257,7 @@ TEST_F(MailDesk, AMessageWrittenInItsWindowIsSentByControlEnter)
     Pump();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
     Pump();
-    ASSERT_TRUE(testsupport::RunQtUntil([&] { return !server.GetReceived().empty(); }));
-    ASSERT_TRUE(testsupport::RunQtUntil([&] { return !Desk()->GetMailer()->IsTransferringMessages(); }));
-    const std::vector<mailtest::CSmtpServer::Received> received = server.GetReceived();
+    const std::vector<mailtest::CSmtpServer::Received> received = WaitForMail(server);
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0].recipients, (std::vector<std::string>{"juergen@example.de", "bob@example.org"}));
     EXPECT_NE(received[0].content.find("See you at nine."), std::string::npos) << received[0].content;
@@ -234,6 +273,78 @@ TEST_F(MailDesk, AMessageWrittenInItsWindowIsSentByControlEnter)
               0)
         << output;
     EXPECT_EQ(output, "Plans for Monday\nJ\xC3\xBCrgen M\xC3\xBCller|juergen@example.de\n|bob@example.org\n");
+}
+
+// Send in the window's context menu stores what was typed and sends it as
+// Ctrl+Enter does: the server gets the typed body.
+TEST_F(MailDesk, SendInTheWindowsMenuSendsWhatWasTyped)
+{
+    mailtest::CSmtpServer server({});
+    AddSendingAccount(server.GetPort());
+    CEmailWnd* wnd = OpenNewMail("bob@example.org");
+    ASSERT_NE(wnd, nullptr);
+    auto* view = dynamic_cast<CQBTerView*>(uiqt::GetWidget(*wnd->GetEditorWnd()));
+    ASSERT_NE(view, nullptr);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(8, 8));
+    Pump();
+    QTest::keyClicks(QApplication::focusWidget(), "Sent from the menu.");
+    Pump();
+    const QStringList texts = PickFromMenu(*wnd, "Send");
+    for (const char* entry : {"Reply", "Reply All", "Forward", "Send"})
+        EXPECT_TRUE(texts.contains(entry)) << entry;
+    const std::vector<mailtest::CSmtpServer::Received> received = WaitForMail(server);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].recipients, std::vector<std::string> {"bob@example.org"});
+    EXPECT_NE(received[0].content.find("Sent from the menu."), std::string::npos) << received[0].content;
+}
+
+// Reply, Reply All and Forward in a received message's menu make a new
+// message behind it, current and open in its window; a reply to all
+// leaves out the user's own address.
+TEST_F(MailDesk, ReplyAndForwardInTheWindowsMenuMakeTheAnswer)
+{
+    struct Row {
+        const char* entry;
+        const char* replyTo;
+        const char* to;
+        const char* cc;
+        const char* subject;
+        const char* body;
+    };
+    const Row rows[] = {
+        {"Reply", "", "\"Ann Lee\" <ann@example.com>", "", "Re: Budget", "> Line one\r\n> Line two\r\n"},
+        {"Reply", "lists@example.com", "lists@example.com", "", "Re: Budget", "> Line one\r\n> Line two\r\n"},
+        {"Reply All", "", "\"Ann Lee\" <ann@example.com>", "carl@example.net, \"Dora\" <dora@example.net>",
+         "Re: Budget", "> Line one\r\n> Line two\r\n"},
+        {"Forward", "", "", "", "Fwd: Budget", "Line one\r\nLine two"},
+    };
+    AddSendingAccount(25);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.entry) + " " + row.replyTo);
+        CEmailNode* received = Mail("Budget");
+        received->SetSubject("Budget");
+        received->SetFrom("\"Ann Lee\" <ann@example.com>");
+        received->SetReplyTo(row.replyTo);
+        received->SetTo("Mary@Example.org, carl@example.net");
+        received->SetCC("\"Dora\" <dora@example.net>, ann@example.com");
+        received->SetIncoming(true);
+        received->GetData().SetTextData("Line one\r\nLine two", false, true);
+        CEmailWnd* wnd = Open(*received);
+        ASSERT_NE(wnd, nullptr);
+        PickFromMenu(*wnd, row.entry);
+        auto* answer = dynamic_cast<CEmailNode*>(Current());
+        ASSERT_NE(answer, nullptr);
+        ASSERT_NE(answer, received);
+        EXPECT_EQ(answer->GetParent(), received->GetParent());
+        EXPECT_EQ(Root()->GetIndexOf(*answer), Root()->GetIndexOf(*received) + 1);
+        EXPECT_EQ(answer->GetTo(), row.to);
+        EXPECT_EQ(answer->GetCC(), row.cc);
+        EXPECT_EQ(answer->GetSubject(), row.subject);
+        EXPECT_EQ(answer->GetPlainText(), row.body);
+        EXPECT_FALSE(answer->IsIncoming());
+        EXPECT_EQ(received->IsForwarded(), std::string(row.entry) == "Forward");
+        EXPECT_NE(Frame()->GetItemPane()->GetFrame().GetElementWnd(*answer), nullptr) << "open in its window";
+    }
 }
 
 // On screen the header lines show their text (a recipient as a blue link),
