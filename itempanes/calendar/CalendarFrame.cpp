@@ -8,12 +8,15 @@
 #include "corestore/kinds/CalendarViewData.h"
 #include "corestore/managers/CalendarOptions.h"
 #include "corestore/managers/ViewDataManager.h"
+#include "platform/gdi/desktopfont.h"
+#include "platform/gdi/gdi.h"
 #include "platform/logbook/logbook.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/resources.h"
 #include "platform/ui/timechange.h"
 #include "platform/ui/toolbarcustomize.h"
 
+#include <cstdlib>
 #include <map>
 #include <vector>
 #include <string>
@@ -25,6 +28,9 @@ constexpr DWORD kClipChildren = 0x02000000;
 // Our date grid needs more room than the toolkit's month calendar (130).
 constexpr int kCalendarBarHeight = 250;
 constexpr int kToolBarHeight = 28;
+// Below the pictures, a label takes a line of the desktop's font and the
+// buttons' spacing around it.
+constexpr int kLabelSpacing = 4;
 constexpr int kCalendarBarWidth = 160;
 constexpr int kPropertyBarWidth = 150;
 constexpr int kPropertyBarHeight = 200;
@@ -343,15 +349,41 @@ void CCalendarFrame::OnDestroy()
     CFrameWnd::OnDestroy();
 }
 
+namespace {
+
+// The tool bar's height: its pictures' row, and with text labels a line of
+// the desktop's font below them, as the buttons draw them.
+int ToolBarHeight(const CToolBar& bar)
+{
+    if (!bar.AreTextLabels())
+        return kToolBarHeight;
+    const LOGFONTA record = gdi::DesktopFontRecord();
+    HDC dc = CreateCompatibleDC(nullptr);
+    HFONT font = CreateFontIndirectA(&record);
+    HGDIOBJ old = dc && font ? SelectObject(dc, font) : nullptr;
+    TEXTMETRICA metrics{};
+    const int line =
+        old && GetTextMetricsA(dc, &metrics) ? static_cast<int>(metrics.tmHeight) : std::abs(record.lfHeight);
+    if (old)
+        SelectObject(dc, old);
+    if (font)
+        DeleteObject(font);
+    if (dc)
+        DeleteDC(dc);
+    return kToolBarHeight + line + kLabelSpacing;
+}
+
+}  // namespace
+
 void CCalendarFrame::RecalcLayout()
 {
     CRect client;
     GetClientRect(&client);
     CRect rest = client;
     if (m_wndToolBar.GetSafeHwnd() && m_wndToolBar.IsWindowVisible()) {
-        m_wndToolBar.SetWindowPos(nullptr, rest.left, rest.top, rest.Width(), kToolBarHeight,
-                                  SWP_NOZORDER | SWP_NOACTIVATE);
-        rest.top += kToolBarHeight;
+        const int height = ToolBarHeight(m_wndToolBar);
+        m_wndToolBar.SetWindowPos(nullptr, rest.left, rest.top, rest.Width(), height, SWP_NOZORDER | SWP_NOACTIVATE);
+        rest.top += height;
     }
     if (m_wndCaptionBar.GetSafeHwnd() && m_wndCaptionBar.IsWindowVisible()) {
         m_wndCaptionBar.SetWindowPos(nullptr, rest.left, rest.top, rest.Width(), m_wndCaptionBar.GetHeight(),

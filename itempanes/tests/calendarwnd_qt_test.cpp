@@ -41,6 +41,7 @@
 #include <QCoreApplication>
 #include <QContextMenuEvent>
 #include <QColor>
+#include <QFontMetrics>
 #include <QImage>
 #include <QAbstractButton>
 #include <QListWidget>
@@ -982,8 +983,12 @@ TEST_F(CalendarWindows, TheCustomizeSheetShapesTheToolBarAndANewWindowKeepsIt)
     const std::vector<std::string> shaped{"Today", "New", "Day", "Work Week", "Month", "Week"};
     EXPECT_EQ(ToolBarTips(frame), shaped);
     ASSERT_EQ(ToolBarStyle(frame), Qt::ToolButtonIconOnly);
+    const int iconsOnly = toolbar->height();
+    const int line = QFontMetrics(toolbar->font()).height();
     ClickSheetButton(*sheet, "Show text &labels");
     EXPECT_EQ(ToolBarStyle(frame), Qt::ToolButtonTextUnderIcon);
+    // The labels show whole: the bar grows by their line at once.
+    EXPECT_GE(toolbar->height() - iconsOnly, line);
     ClickSheetButton(*sheet, "Close");
     EXPECT_EQ(CustomizeSheet(), nullptr);
 
@@ -993,6 +998,8 @@ TEST_F(CalendarWindows, TheCustomizeSheetShapesTheToolBarAndANewWindowKeepsIt)
     CCalendarFrame& newFrame = *again->GetCalendarFrame();
     EXPECT_EQ(ToolBarTips(newFrame), shaped) << "the new window keeps the user's bar";
     EXPECT_EQ(ToolBarStyle(newFrame), Qt::ToolButtonTextUnderIcon);
+    ASSERT_NE(uiqt::GetWidget(newFrame.GetToolBar()), nullptr);
+    EXPECT_GE(uiqt::GetWidget(newFrame.GetToolBar())->height() - iconsOnly, line);
 
     newFrame.SendMessage(WM_COMMAND, ID_VIEW_CUSTOMIZE, 0);
     wintypes::PumpMessages();

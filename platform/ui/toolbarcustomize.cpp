@@ -199,6 +199,13 @@ BOOL CBCGPToolbarCustomize::OnCommand(WPARAM wParam, LPARAM lParam)
             bar->EnableTextLabels(labels);
             bar->SaveState();
         }
+        // A bar with labels is taller: the frame lays its bars out again,
+        // as after a resize.
+        if (CFrameWnd* frame = Frame(); frame && frame->GetSafeHwnd()) {
+            CRect client;
+            frame->GetClientRect(&client);
+            frame->SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.Width(), client.Height()));
+        }
         return TRUE;
     }
     default: break;
