@@ -7,6 +7,7 @@
 
 #include "corestore/events/EventScope_p.h"
 #include "corestore/kinds/FileNode.h"
+#include "corestore/kinds/NoteCaption.h"
 #include "corestore/kinds/NoteNode.h"
 #include "corestore/document/QBX.h"
 #include "corestore/datafile/QBXStreamHelper.h"
@@ -661,12 +662,8 @@ int CSaveLoad::RecoverItems(CElement& under, std::vector<std::string>& faults, c
         LoadRecoveredContent(*pItem, sh, m_StreamNames.GetNodeId(number), what, faults);
         std::string caption = "Recovered " + pItem->NodeTypeName();
         if (auto* pNote = dynamic_cast<CNoteNode*>(pItem)) {
-            for (const std::string& line : pNote->GetTextLines()) {
-                if (line.find_first_not_of(" \t") != std::string::npos) {
-                    caption = line;
-                    break;
-                }
-            }
+            if (std::string line = NoteCaptionOfText(pNote->GetPlainText()); !line.empty())
+                caption = std::move(line);
         }
         pItem->SetCaption(caption);
         under.AddNode(pItem);

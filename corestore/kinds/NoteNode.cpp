@@ -1,4 +1,5 @@
 #include "corestore/kinds/NoteNode.h"
+#include "corestore/kinds/NoteCaption.h"
 
 #include "corestore/document/QBX.h"
 #include "corestore/document/QBXOptions.h"
@@ -14,8 +15,11 @@
 #include "plaintools/NumberUtils.h"
 #include "plaintools/WinDateTime.h"
 
+#include <algorithm>
 #include <cstring>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -372,6 +376,53 @@ std::string CNoteNode::GetTextForDisplayCaption(bool bQuote) const
         caption += static_cast<char>(c);
     }
     return caption;
+}
+
+std::string NoteCaptionOfText(const std::string& text)
+{
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = std::min(text.find_first_of("\r\n", start), text.size());
+        // Characters of the line, tabs as blanks, other controls left out.
+        std::vector<std::pair<char32_t, std::string>> chars;
+        for (std::size_t pos = start; pos < end;) {
+            const std::size_t at = pos;
+            const char32_t c = DecodeUtf8(std::string_view(text.data(), end), pos);
+            if (c == '\t')
+                chars.emplace_back(U' ', " ");
+            else if (c >= 32 && c != 127)
+                chars.emplace_back(c, text.substr(at, pos - at));
+        }
+        auto blank = [&](std::size_t i) { return IsSpace(chars[i].first); };
+        std::size_t first = 0, last = chars.size();
+        while (first < last && blank(first))
+            ++first;
+        while (last > first && blank(last - 1))
+            --last;
+        if (first < last) {
+            std::string caption;
+            const std::size_t keep = static_cast<std::size_t>(kNoteCaptionLength);
+            if (last - first > keep) {
+                // A word is not cut when a blank stands in the second half.
+                std::size_t cut = first + keep;
+                while (cut > first + keep / 2 && !blank(cut))
+                    --cut;
+                if (!blank(cut))
+                    cut = first + keep;
+                while (cut > first && blank(cut - 1))
+                    --cut;
+                for (std::size_t i = first; i < cut; ++i)
+                    caption += chars[i].second;
+                return caption + "...";
+            }
+            for (std::size_t i = first; i < last; ++i)
+                caption += chars[i].second;
+            return caption;
+        }
+        if (end >= text.size())
+            return std::string();
+        start = end + 1;
+    }
 }
 
 CNoteNode::TextStatistics CNoteNode::CountText(const std::string& text)

@@ -14,6 +14,7 @@
 #include "corestore/kinds/FileLinkNode.h"
 #include "corestore/kinds/FileNode.h"
 #include "corestore/kinds/ImageNode.h"
+#include "corestore/kinds/NoteCaption.h"
 #include "corestore/kinds/NoteNode.h"
 #include "corestore/kinds/OleNode.h"
 #include "corestore/kinds/WebPageNode.h"
@@ -78,6 +79,16 @@ bool WriteNewFile(const std::string& path, const std::string& bytes)
     if (!bOk)
         fs.Remove(path);
     return bOk;
+}
+
+// What a pasted bitmap, which brings no name, is called.
+constexpr char kBitmapCaption[] = "Bitmap";
+
+// A picture made of a file is called by the file, as one taken from the disk is.
+void NameAfterFile(CImageNode* pImage, const std::string& fileName)
+{
+    if (pImage)
+        pImage->SetCaption(fileName);
 }
 
 // The text as HTML character data and attribute value.
@@ -460,6 +471,9 @@ CNode* CClipboardManager::PasteAsSingleNode(COleDataObject* pData, CNode* pParen
                     DeleteTemporary(pImage);
                     pImage = nullptr;
                 }
+                // A bitmap brings no name: it is called by its format.
+                if (pImage)
+                    pImage->SetCaption(kBitmapCaption);
                 GlobalFree(hBitmap);
                 return pImage;
             }
@@ -599,6 +613,7 @@ CNode* CClipboardManager::PasteNodeFromData(const std::string& data, CLIPFORMAT 
     auto* pNoteNode = dynamic_cast<CNoteNode*>(NewNode(NT_NOTE, true, "!\"Note was not created\""));
     if (!pNoteNode)
         corestore::Raise("!\"Note was not created\"", nullptr, kSource, __LINE__);
+    pNoteNode->SetCaption(NoteCaptionOfText(text));
     CMsgData& msg = pNoteNode->GetData();
     if (bPlain || cf == CF_TEXT) {
         msg.SetTextData(text.c_str(), true, true);
@@ -809,6 +824,7 @@ CNode* CClipboardManager::GetImageFromHTML(const std::string& html)
             DeleteTemporary(pImage);
             pImage = nullptr;
         }
+        NameAfterFile(pImage, fileName);
     }
     pStream->Release();
     return pImage;
@@ -824,6 +840,7 @@ CNode* CClipboardManager::NodeOfEmbeddedFile(const std::string& name, IStream* p
             DeleteTemporary(pImage);
             pImage = nullptr;
         }
+        NameAfterFile(pImage, fileName);
         pNode = pImage;
     } else {
         auto* pAttachment = dynamic_cast<CAttachmentNode*>(NewNode(NT_ATTACHMENT, true, "pNode"));

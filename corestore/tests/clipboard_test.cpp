@@ -420,6 +420,7 @@ TEST_F(Clipboard, APastedBitmapBecomesAnImageItemWithOrWithoutAFileHeader)
         auto* image = dynamic_cast<CImageNode*>(nodes.front());
         ASSERT_NE(image, nullptr);
         EXPECT_EQ(image->GetImageData().GetDimensions(), CSize(3, 2));
+        EXPECT_EQ(image->GetCaption(), "Bitmap");
         m_pRoot->AddNode(image);
     }
 }
@@ -503,7 +504,7 @@ struct PasteRow {
     std::string bytes;
     std::vector<const char*> flags;  // "Group/Key" set
     NODETYPE kind;
-    std::string caption;   // of a topic or web page
+    std::string caption;   // of whatever item comes
     std::string inText;    // a note's plain text holds this
 };
 
@@ -534,9 +535,8 @@ TEST_P(PasteTable, MakesTheKindAndCaption)
     if (row.kind == NT_NOTE) {
         const std::string text = dynamic_cast<CNoteNode*>(pItem)->GetPlainText();
         EXPECT_NE(text.find(row.inText), std::string::npos) << text;
-    } else {
-        EXPECT_EQ(pItem->GetCaption(), row.caption);
     }
+    EXPECT_EQ(pItem->GetCaption(), row.caption);
     if (auto* pPage = dynamic_cast<CWebPageNode*>(pItem)) {
         EXPECT_EQ(pPage->GetTitle(), row.caption);
     }
@@ -552,7 +552,16 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, PasteTable,
     ::testing::Values(
         PasteRow {"OneLine", 0, "Buy roses", {}, NT_TOPIC, "Buy roses", ""},
-        PasteRow {"TwoLines", 0, "Buy roses\r\nand tulips", {}, NT_NOTE, "", "and tulips"},
+        PasteRow {"TwoLines", 0, "Buy roses\r\nand tulips", {}, NT_NOTE, "Buy roses", "and tulips"},
+        PasteRow {"BlankLinesFirst", 0, "\r\n \t \n  Buy\troses \t\r\nand tulips", {}, NT_NOTE, "Buy roses",
+                  "and tulips"},
+        PasteRow {"ControlCharacters", 0, "\x07" "Buy \x1b\x01roses\nand tulips", {}, NT_NOTE, "Buy roses", "tulips"},
+        PasteRow {"LongLineCutAtABlank", 0, std::string(70, 'a') + " " + std::string(20, 'b') + "\nc", {}, NT_NOTE,
+                  std::string(70, 'a') + "...", "bbb"},
+        PasteRow {"LongWordCutInside", 0, std::string(90, 'a') + "\nc", {}, NT_NOTE, std::string(80, 'a') + "...",
+                  "aaa"},
+        PasteRow {"LongLineCutByCharacters", 0, "\xc3\xa9" + std::string(79, 'a') + "\xc3\xa9\xc3\xa9\nc", {},
+                  NT_NOTE, "\xc3\xa9" + std::string(79, 'a') + "...", "aaa"},
         PasteRow {"AddressAsWebPage", 0, "http://example.com/roses", {"SelectorGroup/SelectorPasteURLAsWebPage"},
                   NT_WEB_PAGE, "http://example.com/roses", ""},
         PasteRow {"AddressWithoutTheOption", 0, "http://example.com/roses", {}, NT_TOPIC,
@@ -561,11 +570,12 @@ INSTANTIATE_TEST_SUITE_P(
                   {"SelectorGroup/SelectorPasteURLAsWebPage"}, NT_TOPIC, "http://example.com/roses are red", ""},
         PasteRow {"MailAddress", 0, "ann@example.com", {"SelectorGroup/SelectorPasteURLAsWebPage"}, NT_TOPIC,
                   "ann@example.com", ""},
-        PasteRow {"AlwaysAsNote", 0, "Buy roses", {"EditorGroup/AlwaysPasteAsNote"}, NT_NOTE, "", "Buy roses"},
-        PasteRow {"Rtf", 1, "{\\rtf1\\ansi Hello\\par world}", {}, NT_NOTE, "", "world"},
+        PasteRow {"AlwaysAsNote", 0, "Buy roses", {"EditorGroup/AlwaysPasteAsNote"}, NT_NOTE, "Buy roses",
+                  "Buy roses"},
+        PasteRow {"Rtf", 1, "{\\rtf1\\ansi Hello\\par world}", {}, NT_NOTE, "Hello", "world"},
         PasteRow {"HtmlWithSourceLink", 2, kHtml, {"ShooterGroup/ShooterPasteHtmlWithURL",
                                                    "EditorGroup/AlwaysPasteAsNote"},
-                  NT_NOTE, "", "Hello there"}),
+                  NT_NOTE, "Hello there", "Hello there"}),
     [](const ::testing::TestParamInfo<PasteRow>& info) { return std::string(info.param.name); });
 
 TEST(ClipboardHtml, TakesTheFragmentAndTheSourceAddressUpToItsLineEnd)
