@@ -8,6 +8,7 @@
 
 #include "host/PasswordSource.h"
 #include "host/common/KindChange.h"
+#include "host/common/ShownCaption.h"
 
 #include "corestore/datafile/SaveLoadManager.h"
 #include "corestore/document/DataFileDocument.h"
@@ -68,11 +69,8 @@ void PrintItemLine(std::FILE* out, const CElement& item, int level, const CFileN
 {
     std::string kind = &item == pRoot ? std::string("File") : item.NodeTypeName();
     CQBXID id = &item == pRoot ? pRoot->GetInternalFileID() : item.GetID();
-    // A record shows the caption its database gives its row.
-    const std::string caption =
-        item.GetNodeType() == NT_DB_RECORD ? item.GetTextForDisplayCaption(false) : item.GetCaption();
     std::fprintf(out, "%*s%s %s %s\n", level * 2, "", kind.c_str(), id.GetIDString().c_str(),
-                 Shown(caption, output).c_str());
+                 Shown(ShownCaption(item), output).c_str());
 }
 
 void PrintItem(std::FILE* out, const CElement& item, int level, const CFileNode* pRoot, Output output)
@@ -1118,10 +1116,7 @@ public:
         session.Load();
         CElement* pItem = session.Find(m_Item);
         const Output output = m_bRaw ? Output::Raw : Output::Escaped;
-        // A record's caption is the one its database gives its row.
-        const std::string caption =
-            pItem->GetNodeType() == NT_DB_RECORD ? pItem->GetTextForDisplayCaption(false) : pItem->GetCaption();
-        std::printf("%s\n", Shown(caption, output).c_str());
+        std::printf("%s\n", Shown(ShownCaption(*pItem), output).c_str());
         if (auto* pNote = dynamic_cast<CNoteNode*>(pItem)) {
             for (const std::string& line : pNote->GetTextLines())
                 std::printf("%s\n", Shown(line, output, LineBreaks::Keep).c_str());

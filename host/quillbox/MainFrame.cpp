@@ -17,6 +17,7 @@
 #include "corestore/search/SearchFind.h"
 #include "corestore/tree/Element.h"
 #include "host/common/RTFService.h"
+#include "host/common/ShownCaption.h"
 #include "host/quillbox/CalendarDesk.h"
 #include "corestore/datafile/ConvertWD.h"
 #include "host/common/ConvertOlderFile.h"
@@ -76,11 +77,11 @@ std::string NameOfPath(const std::string& path)
     return FileSystem::ExtractFile(path);
 }
 
-// The text of an item in the left pane: its caption; the data file's own
-// item, which has none, shows the file's name.
+// The text of an item in the left pane: the caption qbx prints of it; the
+// data file's own item, which has none, shows the file's name.
 QString RowText(const CElement& item, const std::string& path, bool isFile)
 {
-    std::string caption = item.GetCaption();
+    std::string caption = qbxhost::ShownCaption(item);
     if (caption.empty() && isFile)
         caption = NameOfPath(path);
     return QString::fromUtf8(caption.c_str());

@@ -59,7 +59,8 @@ protected:
             ADD_FAILURE() << "no e-mail " << m_ID;
             return {};
         }
-        std::vector<std::string> lines = {pMail->GetCaption()};
+        // First the caption its row shows: the subject, as it has no caption.
+        std::vector<std::string> lines = {pMail->GetTextForDisplayCaption(false)};
         for (std::string& line : testsupport::SplitLines(pMail->GetItemInfo())) {
             if (!line.empty() && line.back() == '\r')
                 line.pop_back();

@@ -4,6 +4,10 @@
 // data file that Debian's olefile reads, and after Quit qbx finds both
 // files closed cleanly. A screenshot of the window goes to the screenshots
 // folder of the build.
+#include "corestore/document/DataFileDocument.h"
+#include "corestore/kinds/FileNode.h"
+#include "corestore/mail/EMailNode.h"
+#include "corestore/tests/support/FakeOptions.h"
 #include "host/common/HostOptions.h"
 #include "host/tests/desktoptest.h"
 #include "host/tests/hostprocess.h"
@@ -15,6 +19,7 @@
 #include "platform/ui/framewnd.h"
 #include "platform/uiqt/qtface.h"
 #include "platform/uiqt/qtpeer.h"
+#include "tests/support/rows.h"
 #include "tests/support/testfolders.h"
 
 #include <gtest/gtest.h>
@@ -246,5 +251,63 @@ TEST(SelectorOffscreen, OpenedRowsAreOpenAgainInTheNextRunAfterASave)
     again.GetMainFrame()->DestroyWindow();
     again.ExitInstance();
 }
+
+// An e-mail's row shows what qbx tree prints for it, read by a fresh qbx
+// from the file the desktop opened: its caption, or its subject while it
+// has none (a composed e-mail has only a subject).
+struct MailRow {
+    const char* name;
+    NODETYPE kind;
+    const char* caption;
+    const char* subject;
+};
+
+class SelectorMailRows : public ::testing::TestWithParam<MailRow> {};
+
+TEST_P(SelectorMailRows, AnEmailsRowReadsAsQbxTreeListsIt)
+{
+    const MailRow& row = GetParam();
+    const std::string file = qbxhost::GetDefaultDataFile();
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    std::filesystem::remove(file);
+    {
+        testsupport::CFakeOptions options;
+        CDataFileDocument made(&options);
+        auto* mail = dynamic_cast<CEmailNode*>(made.GetDocument().CreateNode(row.kind, false));
+        ASSERT_NE(mail, nullptr);
+        mail->SetCaption(row.caption);
+        mail->SetSubject(row.subject);
+        mail->SetFrom("ann@example.com");
+        made.GetFileItem()->AddNode(mail);
+        ASSERT_EQ(made.Create(file), S_OK);
+    }
+    const std::string listed = RunProgram({QBX_PROGRAM, "tree", "--raw", file});
+    ASSERT_EQ(listed.rfind("0:", 0), 0u) << listed;
+    const std::size_t at = listed.find("\n  E-Mail {");
+    ASSERT_NE(at, std::string::npos) << listed;
+    // "  E-Mail {identifier} caption": the caption behind the identifier.
+    const std::size_t end = listed.find('\n', at + 1);
+    const std::string line = listed.substr(at + 1, end - at - 1);
+    const std::string printed = line.substr(line.find("} ") + 2);
+    EXPECT_FALSE(printed.empty()) << line;
+
+    uiqt::CQtFace face;
+    quillbox::CQuillboxApp app(quillbox::StartOptions{false});
+    ASSERT_TRUE(app.InitInstance());
+    CSelectorWidget* tree = app.GetMainFrame()->GetItemTree();
+    ASSERT_NE(tree, nullptr);
+    using Rows = std::vector<std::string>;
+    EXPECT_EQ(hosttest::SelectorRows(*tree), (Rows{"Quillbox.wd3", "  " + printed}));
+    EXPECT_EQ(printed, *row.caption ? row.caption : row.subject);
+    app.GetMainFrame()->DestroyWindow();
+    app.ExitInstance();
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SelectorMailRows,
+                         ::testing::Values(MailRow{"SubjectOnly", NT_EMAIL, "", "Gr\xC3\xBC\xC3\x9F" "e"},
+                                           MailRow{"CaptionBeforeSubject", NT_EMAIL, "Filed", "Order 7"},
+                                           MailRow{"ReceivedKindSubjectOnly", NT_EMAIL_10, "", "Invoice"},
+                                           MailRow{"SentKindSubjectOnly", NT_EMAIL_11, "", "Minutes"}),
+                         RowName<MailRow>);
 
 }  // namespace
