@@ -6,6 +6,9 @@
 #include "corestore/mail/EncryptionInfo.h"
 #include "corestore/mail/QBXMailAccount.h"
 #include "corestore/managers/CalendarManager.h"
+#include "corestore/document/QBXOptions.h"
+#include "corestore/kinds/NoteNode.h"
+#include "corestore/texts/MsgData.h"
 #include "plaintools/EMailUtils.h"
 #include "plaintools/ProgramFolders.h"
 #include "plaintools/StringUtils.h"
@@ -23,6 +26,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
+#include <algorithm>
 #include <set>
 
 namespace quillbox {
@@ -397,6 +401,60 @@ CEmailNode* CMailDesk::Forward(CNode* pNode)
     CEmailNode* pMail = NewMessageItem(*m_pDocument, *pParent, pParent->GetIndexOf(*pSource) + 1, forward);
     if (pMail)
         pSource->SetForwarded(true);
+    return pMail;
+}
+
+CEmailNode* CMailDesk::NewMessageWith(const std::vector<CNode*>& items)
+{
+    CElement* pRoot = m_pDocument ? m_pDocument->GetRootElement() : nullptr;
+    std::vector<CElement*> chosen;
+    for (CNode* node : items)
+        if (auto* pItem = dynamic_cast<CElement*>(node); pItem && InTree(pRoot, pItem))
+            chosen.push_back(pItem);
+    // A subtree travels whole: what lies under another chosen item is in it.
+    std::erase_if(chosen, [&chosen](const CElement* pItem) {
+        return std::any_of(chosen.begin(), chosen.end(), [pItem](const CElement* pOther) {
+            return pOther != pItem && pItem->GetParent() && pItem->GetParent()->IsSelfOrDescendantOf(pOther);
+        });
+    });
+    if (chosen.empty())
+        return nullptr;
+    std::string subject;
+    for (const CElement* pItem : chosen)
+        subject += (subject.empty() ? "" : ", ") + pItem->GetDisplayCaption(true);
+    auto* pNote = chosen.size() == 1 && chosen.front()->GetNodeType() == NT_NOTE
+                      ? dynamic_cast<CNoteNode*>(chosen.front())
+                      : nullptr;
+    const int textKind = pNote ? pNote->GetData().GetType() : CMsgData::MDT_NONE;
+    if (textKind != CMsgData::MDT_TEXT && textKind != CMsgData::MDT_RTF)
+        pNote = nullptr;
+    const CQBXOptions* pOptions = m_pDocument->GetOptions();
+    const bool bRich = pNote && textKind == CMsgData::MDT_RTF && pOptions &&
+                       pOptions->GetNumber("Email", "DefaultEMailFormat") != 0;
+    auto* pMail = dynamic_cast<CEmailNode*>(m_pDocument->CreateNode(bRich ? NT_EMAIL_11 : NT_EMAIL, true));
+    if (!pMail)
+        return nullptr;
+    pMail->SetCaption(subject);
+    pMail->SetSubject(subject);
+    if (pNote) {
+        pNote->MakeSureLoadedDeep(false, -1);
+        pMail->GetData().CopyData(pNote->GetData());
+        pMail->GetData().AppendAttachments(pMail, pNote->GetData());
+        if (!bRich && pMail->GetData().GetType() != CMsgData::MDT_TEXT)
+            pMail->GetData().SetType(CMsgData::MDT_TEXT, true);
+    } else {
+        pMail->GetData().SetTextData("", false, true);
+        for (CElement* pItem : chosen) {
+            pItem->MakeSureLoadedDeep(false, -1);
+            if (CNode* pCopy = m_pDocument->CreateTreeDuplicate(*pItem, nullptr, nullptr))
+                pMail->AddNode(pCopy);
+        }
+    }
+    auto* pParent = dynamic_cast<CElement*>(chosen.front()->GetParent());
+    if (pParent)
+        pParent->InsertNode(pParent->GetIndexOf(*chosen.front()) + 1, pMail, 0);
+    else
+        chosen.front()->AddNode(pMail);
     return pMail;
 }
 

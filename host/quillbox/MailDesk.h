@@ -109,6 +109,14 @@ public:
     // open file.
     CEmailNode* Reply(CNode* pNode, bool bAll);
     CEmailNode* Forward(CNode* pNode);
+    // The Selector's "send to": a new message holding the items, just
+    // behind the first of them (at the end of the file's item for that
+    // item itself). A lone note gives its text and embedded files, as a
+    // note dropped on a delivery does; else a copy of each item with its
+    // subtree goes under the message, to travel as an attached data file.
+    // An item under another chosen one goes with that one. Null when no
+    // item of the open file was chosen.
+    CEmailNode* NewMessageWith(const std::vector<CNode*>& items);
     // Runs on the loop once a transfer this desk started is over (also when
     // it failed or was aborted from the progress box), after the accounts'
     // message counters were written when anything was filed: the frame

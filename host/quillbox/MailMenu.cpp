@@ -59,6 +59,11 @@ CMailMenuCommands::CMailMenuCommands(std::function<CMailDesk*()> desk, std::func
     MapCommand(CEmailWnd::ID_FORWARD, [answer] { answer(true, false); });
     for (UINT id : {CEmailWnd::ID_REPLY, CEmailWnd::ID_REPLY_ALL, CEmailWnd::ID_FORWARD})
         MapUpdate(id, [this, firstEmail](CCmdUI* ui) { ui->Enable(m_desk() && firstEmail() ? TRUE : FALSE); });
+    MapCommand(ID_SEND_TO_EMAIL, [this] {
+        CMailDesk* desk = m_desk();
+        if (CNode* made = desk ? desk->NewMessageWith(m_chosen()) : nullptr)
+            m_show(made);
+    });
     MapCommand(ID_MAIL_ACCOUNTS, [this] {
         if (CMailDesk* desk = m_desk())
             desk->EditAccounts(m_parent());

@@ -2,7 +2,8 @@
 // (the e-mail items chosen in the Selector), Receive and Send, Accounts...
 // and Encryption Options...; Reply, Reply All and Forward of the chosen
 // e-mail, which the e-mail window's menu sends here too; the mailer's progress box shows the transfer
-// and can abort it, the desk's tray icon and indicator signal new mail.
+// and can abort it, the desk's tray icon and indicator signal new mail;
+// the Selector's "send to" makes a new message of the chosen items.
 // What runs is the desk's and the mailer's, as qbx mail runs it.
 // User-interface thread only.
 #pragma once
@@ -25,6 +26,8 @@ constexpr UINT ID_MAIL_SEND = 44102;
 constexpr UINT ID_MAIL_RECEIVE_AND_SEND = 44103;
 constexpr UINT ID_MAIL_ACCOUNTS = 44104;
 constexpr UINT ID_MAIL_ENCRYPTION_OPTIONS = 44105;
+// The Selector's "send to": a new message holding the chosen items.
+constexpr UINT ID_SEND_TO_EMAIL = 40489;
 
 class CMailMenuCommands : public CCmdTarget {
 public:

@@ -352,7 +352,14 @@ BOOL CMainFrame::Create()
         // The context menu is made of the frame's menus; what the Selector
         // does not answer goes through the frame's commands.
         m_pTree->GetSelector().SetFrame(this);
-        m_pTree->SetCommandSink([this](UINT id) { SendMessage(WM_COMMAND, id, 0); });
+        m_pTree->SetCommandSink([this](UINT id) {
+            // The same number in an item window opens a link: the
+            // Selector's goes to the mail commands alone.
+            if (id == ID_SEND_TO_EMAIL)
+                m_pMailMenu->OnCmdMsg(id, CN_COMMAND, nullptr, nullptr);
+            else
+                SendMessage(WM_COMMAND, id, 0);
+        });
         split->addWidget(m_pTree);
         m_pPane = std::make_unique<CItemPane>(*this);
         if (!m_pPane->Create(*this, *split))
@@ -915,6 +922,15 @@ CQBX* CMainFrame::GetDocument()
 {
     CDataFileDocument* file = m_app.GetDataFile();
     return file ? &file->GetDocument() : nullptr;
+}
+
+bool CMainFrame::GetCommandTarget(std::string& text, int& number)
+{
+    if (!m_pMailDesk || !m_pMailDesk->GetMailer())
+        return false;
+    text = "E-Mail";
+    number = 0;
+    return true;
 }
 
 bool CMainFrame::SelectNode(const CQBXID& id)

@@ -90,6 +90,9 @@ public:
     HMENU GetMenuForResource(UINT id) override;
     bool GetColorButtonColor(UINT id, COLORREF& color) override { return GetCommandColor(id, color); }
     void SetColorButtonColor(UINT id, COLORREF color) override { SetCommandColor(id, color); }
+    // The Selector's "send to" goes to a new e-mail while a file is open
+    // (the mail desk has its mailer then): "E-Mail", 0.
+    bool GetCommandTarget(std::string& text, int& number) override;
     void ShowNode(CNode* pNode) override;
     void SetTrayIcon(int a, int b, int c, UINT periodMs, TrayIconCallback callback, LONG* pCounter,
                      const std::string& tip) override;

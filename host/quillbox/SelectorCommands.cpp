@@ -5,6 +5,7 @@
 #include "host/quillbox/ChangeKindDlg.h"
 #include "host/quillbox/ItemCommands.h"
 #include "host/quillbox/ItemFileCommands.h"
+#include "host/quillbox/MailMenu.h"
 #include "itempanes/EmailWnd.h"
 #include "platform/ui/framewnd.h"
 #include "platform/ui/menu.h"
@@ -171,6 +172,7 @@ void RegisterSelectorMenus(HMODULE module)
                           {"&Lower Case", CSelectorWnd::kCmdLowerCase},
                           {"Caption Colo&r", CSelectorWnd::kCmdCaptionColorPicker},
                           {"&Expand or Collapse All", CSelectorWnd::kCmdExpandCollapseAll},
+                          {"Se&nd To E-Mail", ID_SEND_TO_EMAIL},
                           {"", 0, MF_SEPARATOR},
                           {"&Back", ID_BROWSE_BACK},
                           {"&Forward", ID_BROWSE_FORWARD},

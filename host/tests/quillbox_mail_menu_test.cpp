@@ -4,9 +4,11 @@
 // opens in its window and a fresh qbx lists it; the settings file holds no
 // password; a wrong password and a stopped server are told and file
 // nothing; Send hands the chosen e-mail item to the SMTP server; the
-// encryption options enable by method and are kept in the settings file.
+// encryption options enable by method and are kept in the settings file;
+// the Selector's "send to" makes a new message of the chosen rows.
 #include "corestore/document/QBX.h"
 #include "corestore/kinds/FileNode.h"
+#include "corestore/kinds/NoteNode.h"
 #include "corestore/mail/EMailNode.h"
 #include "corestore/mail/QBXMailAccount.h"
 #include "host/common/HostOptions.h"
@@ -17,6 +19,8 @@
 #include "host/quillbox/MailMenu.h"
 #include "host/quillbox/MainFrame.h"
 #include "host/quillbox/QuillboxApp.h"
+#include "selector/SelectorWidget.h"
+#include "selector/SelectorWnd.h"
 #include "host/tests/desktoptest.h"
 #include "host/tests/hostprocess.h"
 #include "itempanes/ElementFrame.h"
@@ -35,6 +39,7 @@
 #include "postoffice/MailProgressDlg.h"
 #include "postoffice/Mailer.h"
 #include "profilestore/IniFile.h"
+#include "tests/support/qtpopup.h"
 #include "tests/support/qtwait.h"
 #include "tests/support/testfolders.h"
 #include "tests/support/testprocess.h"
@@ -42,6 +47,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QApplication>
 #include <QMainWindow>
 #include <QMenu>
@@ -51,7 +57,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -377,6 +386,129 @@ TEST_F(MailMenu, SendHandsTheChosenMessageToTheServer)
     EXPECT_EQ(output, "Seed order\nTwo packets of marigolds, please.\n");
     EXPECT_TRUE(Boxes().empty()) << Boxes().front();
 }
+
+// The Selector's "send to" on the chosen rows: the new message, current,
+// holds them as a fresh qbx reads the saved file. Rows: the items chosen
+// (clicked, more with Ctrl), the message's subject, its body, and the
+// outline under it as qbx tree prints it (identifiers left out).
+struct SendToCase {
+    const char* name;
+    std::vector<std::string> chosen;
+    std::string subject;
+    std::string body;
+    std::vector<std::string> outline;
+};
+
+class SendToEmail : public MailMenu, public ::testing::WithParamInterface<SendToCase> {};
+
+// qbx tree's lines without their identifiers.
+std::vector<std::string> Outline(const std::string& tree)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(tree);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(std::regex_replace(line, std::regex(R"( \{[0-9A-F-]+\})"), ""));
+    return lines;
+}
+
+TEST_P(SendToEmail, MakesANewMessageOfTheChosenItems)
+{
+    const SendToCase& row = GetParam();
+    std::map<std::string, CQBXID> ids;
+    const auto add = [&](CElement& parent, NODETYPE kind, const std::string& caption, const std::string& text) {
+        auto* item = dynamic_cast<CElement*>(Document().CreateNode(kind, true));
+        item->SetCaption(caption);
+        if (auto* note = dynamic_cast<CNoteNode*>(item))
+            note->GetData().SetTextData(text.c_str(), false, true);
+        parent.AddNode(item);
+        ids[caption] = item->GetID();
+        return item;
+    };
+    CElement* garden = add(*Root(), NT_TOPIC, "Garden", "");
+    add(*garden, NT_NOTE, "Roses", "Prune them in March.");
+    add(*Root(), NT_NOTE, "Seeds", "Marigolds and asters.");
+    add(*Root(), NT_NOTE, "Tools", "A spade.");
+    std::string error;
+    ASSERT_TRUE(m_pApp->SaveDataFile(error)) << error;
+    const std::vector<std::string> items = Outline(RunProgram({QBX_PROGRAM, "tree", qbxhost::GetDefaultDataFile()}));
+
+    CSelectorWidget& tree = *Frame()->GetItemTree();
+    CSelectorWnd& selector = tree.GetSelector();
+    // Every row in view: the topic open.
+    ASSERT_GE(selector.MakeCurrent(ids["Roses"], true), 0);
+    QCoreApplication::processEvents();
+    std::vector<int> rows;
+    for (const std::string& caption : row.chosen) {
+        rows.push_back(selector.MakeCurrent(ids[caption], true));
+        ASSERT_GE(rows.back(), 0) << caption;
+    }
+    // The first current, the others added with Ctrl and a click; the menu
+    // asked on the first.
+    ASSERT_EQ(selector.MakeCurrent(ids[row.chosen.front()], true), rows.front());
+    QCoreApplication::processEvents();
+    const auto middle = [&](int chosen) {
+        const QRect rect = tree.GetRowRect(chosen);
+        return QPoint(tree.GetCaptionLeft(chosen) + 8, rect.center().y());
+    };
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, Qt::ControlModifier, middle(rows[i]));
+        QCoreApplication::processEvents();
+    }
+    const QPoint at = middle(rows.front());
+    const QStringList texts = testsupport::PickFromPopup(
+        [&] {
+            QContextMenuEvent request(QContextMenuEvent::Mouse, at, tree.viewport()->mapToGlobal(at));
+            QApplication::sendEvent(tree.viewport(), &request);
+        },
+        "Se&nd To E-Mail");
+    ASSERT_TRUE(texts.contains("Se&nd To E-Mail")) << texts.join('|').toStdString();
+
+    CEmailNode* mail = nullptr;
+    ASSERT_TRUE(testsupport::RunQtUntil([&] {
+        mail = dynamic_cast<CEmailNode*>(selector.GetCurrentNode());
+        return mail != nullptr;
+    })) << "the new message is current";
+    EXPECT_EQ(mail->GetSubject(), row.subject);
+    const CQBXID id = mail->GetID();
+    ASSERT_TRUE(m_pApp->SaveDataFile(error)) << error;
+    const std::string shown = RunProgram({QBX_PROGRAM, "show", qbxhost::GetDefaultDataFile(), id.GetIDString()});
+    ASSERT_EQ(shown.rfind("0:", 0), 0u) << shown;
+    EXPECT_NE(shown.find(row.subject), std::string::npos) << shown;
+    if (!row.body.empty()) {
+        EXPECT_NE(shown.find(row.body), std::string::npos) << shown;
+    }
+    std::vector<std::string> after = Outline(RunProgram({QBX_PROGRAM, "tree", qbxhost::GetDefaultDataFile()}));
+    // The chosen items stay where they were; the message and what it holds
+    // come just behind the first of them.
+    std::vector<std::string> expected = items;
+    const auto first = std::find_if(expected.begin(), expected.end(), [&](const std::string& line) {
+        return line.size() > row.chosen.front().size() &&
+               line.compare(line.size() - row.chosen.front().size(), std::string::npos, row.chosen.front()) == 0;
+    });
+    ASSERT_NE(first, expected.end());
+    const std::string indent = first->substr(0, first->find_first_not_of(' '));
+    auto behind = std::next(first);
+    while (behind != expected.end() && behind->find_first_not_of(' ') > indent.size())
+        ++behind;
+    std::vector<std::string> made{indent + "E-Mail " + row.subject};
+    for (const std::string& line : row.outline)
+        made.push_back(indent + "  " + line);
+    expected.insert(behind, made.begin(), made.end());
+    EXPECT_EQ(after, expected);
+    EXPECT_TRUE(Boxes().empty()) << Boxes().front();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SendToEmail,
+    ::testing::Values(
+        // A lone note is the message's text, as one dropped on a delivery.
+        SendToCase{"ALoneNoteIsTheText", {"Seeds"}, "Seeds", "Marigolds and asters.", {}},
+        // Others travel under it, each with its subtree, as copies.
+        SendToCase{"ItemsGoUnderIt", {"Garden", "Tools"}, "Garden, Tools", "",
+                   {"Topic Garden", "  Note Roses", "Note Tools"}},
+        // A chosen item under another chosen one goes with that one.
+        SendToCase{"AChildGoesWithItsParent", {"Garden", "Roses"}, "Garden", "", {"Topic Garden", "  Note Roses"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The method decides which fields take input; OK keeps the choice in the
 // settings file, where a fresh start reads it.
