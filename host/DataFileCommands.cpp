@@ -530,18 +530,10 @@ private:
     int RunSettings()
     {
         CHostOptions hostOptions;
-        CDataFileDocument document(&hostOptions);
-        CLegacyImport converter;
         const std::string path = std::filesystem::absolute(m_Settings).lexically_normal().string();
         const std::string target = GetAssertFileDirectory() + GetIniFileName();
-        if (FAILED(converter.LoadINI(document.GetDocument(), path)))
-            Fail("Cannot read the settings file " + path);
-        // The old saved searches live only in the settings: the document
-        // that took them in is let go unsaved.
-        hostOptions.WriteFolders(document.GetDocument().GetFolderMgr());
-        // A first run has no settings folder yet.
-        if (!xdg::MakeFolders(xdg::GetSettingsFolder()) || !hostOptions.Save())
-            Fail("Cannot write the settings file " + target);
+        if (const std::string error = ImportOlderSettings(hostOptions, path); !error.empty())
+            Fail(error);
         std::printf("%s: settings migrated into %s\n", EscapeControls(path).c_str(), EscapeControls(target).c_str());
         return kExitDone;
     }

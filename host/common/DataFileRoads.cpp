@@ -9,6 +9,8 @@
 #include "foundation/QBXException.h"
 #include "host/common/HostOptions.h"
 #include "platform/fsutil/filesystem.h"
+#include "platform/xdg/xdgdirs.h"
+#include "plaintools/ProgramFolders.h"
 #include "platform/wintypes/codepage.h"
 
 #include <chrono>
@@ -43,6 +45,21 @@ bool IsCurrentDataFile(const std::string& path)
 }
 
 }  // namespace
+
+std::string ImportOlderSettings(CHostOptions& options, const std::string& oldIni)
+{
+    CDataFileDocument document(&options);
+    CLegacyImport converter;
+    if (FAILED(converter.LoadINI(document.GetDocument(), oldIni)))
+        return "Cannot read the settings file " + oldIni;
+    // The old saved searches live only in the settings: the document that
+    // took them in is let go unsaved.
+    options.WriteFolders(document.GetDocument().GetFolderMgr());
+    // A first run has no settings folder yet.
+    if (!xdg::MakeFolders(xdg::GetSettingsFolder()) || !options.Save())
+        return "Cannot write the settings file " + GetAssertFileDirectory() + GetIniFileName();
+    return {};
+}
 
 SImportResult ImportOlderDataFile(const std::string& oldFile, const std::string& newFile,
                                   Brelmont::IProgress* progress)

@@ -19,6 +19,8 @@ class IProgress;
 
 namespace qbxhost {
 
+class CHostOptions;
+
 // An item the converter could not take over.
 struct SNotConverted {
     std::string kind;
@@ -39,6 +41,11 @@ struct SImportResult {
 // whether to stop.
 SImportResult ImportOlderDataFile(const std::string& oldFile, const std::string& newFile,
                                   Brelmont::IProgress* progress);
+
+// The previous generation's settings file carried over: its options into
+// the options given, its saved searches as the folders, both written to
+// the settings file. Empty when done, else why not.
+std::string ImportOlderSettings(CHostOptions& options, const std::string& oldIni);
 
 struct SBackupRun {
     bool bOk = false;

@@ -107,6 +107,7 @@ CDataFileMenuCommands::CDataFileMenuCommands(CQuillboxApp& app, CMainFrame& fram
         CDataFileDocument* file = m_app.GetDataFile();
         ui->Enable(file && !file->GetDocument().IsReadOnlyMode() ? TRUE : FALSE);
     });
+    MapCommand(ID_FILE_IMPORT_SETTINGS, [this] { OnImportSettings(); });
     MapCommand(ID_FILE_EXPORT, [this] { OnExport(); });
     MapUpdate(ID_FILE_EXPORT, [this](CCmdUI* ui) {
         CSelectorWidget* tree = m_frame.GetItemTree();
@@ -131,6 +132,7 @@ std::vector<MenuTemplate> CDataFileMenuCommands::GetMenuRows()
 {
     return {{"&Import...", ID_FILE_IMPORT},
             {"Import &into This File...", ID_FILE_IMPORT_INTO},
+            {"Import &Settings...", ID_FILE_IMPORT_SETTINGS},
             {"&Export...", ID_FILE_EXPORT},
             {"", 0, MF_SEPARATOR},
             {"&Backup...", ID_FILE_BACKUP},
@@ -197,6 +199,20 @@ void CDataFileMenuCommands::OnImport()
     Reopen(newFile);
     AfxMessageBox((done + (lines.empty() ? std::string() : "\nNot converted:" + Lines(lines))).c_str(),
                   MB_OK | MB_ICONINFORMATION);
+}
+
+void CDataFileMenuCommands::OnImportSettings()
+{
+    CFileQuery open("Import the Settings of the Previous Generation", 0, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY);
+    open.SetFilter("Settings files (*.ini)|*.ini|All files (*)|*|");
+    if (open.Run() == 0)
+        return;
+    const std::string oldIni = open.FileName();
+    if (const std::string error = m_app.ImportOlderSettings(oldIni); !error.empty()) {
+        MessageStop(error + "\nNo settings were imported.");
+        return;
+    }
+    AfxMessageBox(("Imported the settings of " + oldIni + ".").c_str(), MB_OK | MB_ICONINFORMATION);
 }
 
 void CDataFileMenuCommands::OnImportInto()

@@ -31,6 +31,7 @@ constexpr UINT ID_FILE_REVERT = 44123;
 constexpr UINT ID_FILE_ENCRYPT = 44124;
 constexpr UINT ID_FILE_DECRYPT = 44125;
 constexpr UINT ID_FILE_IMPORT_INTO = 44126;
+constexpr UINT ID_FILE_IMPORT_SETTINGS = 44127;
 
 class CDataFileMenuCommands : public CCmdTarget {
 public:
@@ -47,6 +48,7 @@ public:
 private:
     void OnImport();
     void OnImportInto();
+    void OnImportSettings();
     void OnExport();
     void OnBackup();
     void OnRevert();

@@ -1,4 +1,6 @@
 #include "host/quillbox/QuillboxApp.h"
+
+#include "host/common/DataFileRoads.h"
 #include "platform/browser/browser.h"
 
 #include "itempanes/calendar/CalendarWnd.h"
@@ -407,6 +409,19 @@ bool CQuillboxApp::SaveSettings()
     if (m_pFile)
         m_pOptions->WriteFolders(m_pFile->GetDocument().GetFolderMgr());
     return !m_pOptions->HasUnsaved() || m_pOptions->Save();
+}
+
+std::string CQuillboxApp::ImportOlderSettings(const std::string& oldIni)
+{
+    if (!m_pOptions)
+        return "Quillbox has no settings to import into.";
+    // The folders of this run first: the import adds to what the file holds.
+    if (!SaveSettings())
+        return "Cannot write the settings file.";
+    std::string error = qbxhost::ImportOlderSettings(*m_pOptions, oldIni);
+    if (error.empty() && m_pFile)
+        m_pOptions->ReadFolders(m_pFile->GetDocument().GetFolderMgr());
+    return error;
 }
 
 void CQuillboxApp::CloseDataFile()

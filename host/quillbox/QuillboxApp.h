@@ -90,6 +90,11 @@ public:
     // loop runs again, and so do a file's close and the end); false when
     // the file could not be written (the user was told).
     bool SaveSettings();
+    // The previous generation's settings file carried over as qbx import
+    // --settings carries it: its options into this run's, its saved
+    // searches beside the open file's folders, all in the settings file.
+    // Empty when done, else why not (nothing changed then).
+    std::string ImportOlderSettings(const std::string& oldIni);
 
     // Requests of the command line or of a later quillbox (StartLine.h):
     // data files to open (one open already only comes to the front) and

@@ -44,6 +44,7 @@ const SStringResource kStrings[] = {
     {ID_EDIT_REDO, "Do again what was taken back\nRedo"},
     {ID_FILE_IMPORT, "Make a new data file from one of the previous generation and open it\nImport"},
     {ID_FILE_IMPORT_INTO, "Put the items of a data file of the previous generation into the open file as one topic\nImport into this file"},
+    {ID_FILE_IMPORT_SETTINGS, "Carry the settings and saved searches of the previous generation over\nImport settings"},
     {ID_FILE_EXPORT, "Write the current database into a dBASE table or delimited text\nExport"},
     {ID_FILE_BACKUP, "Copy the data file into the backup folder of the settings\nBackup"},
     {ID_FILE_REVERT, "Put a backup in the place of the data file\nRevert to backup"},

@@ -3,12 +3,15 @@
 // refused with nothing written; a database exported and read by Python's
 // dbfread; the file encrypted, reopened with its password, refused with a
 // wrong one (the bytes unchanged) and decrypted; a backup made, checked and
-// reverted to; a backup on a full disk told with the data file intact.
+// reverted to; a backup on a full disk told with the data file intact; the
+// previous generation's settings carried over.
 #include "corestore/datafile/QBXEncryptedStorage.h"
 #include "corestore/document/DataFileDocument.h"
 #include "corestore/document/QBX.h"
 #include "corestore/kinds/FileNode.h"
 #include "corestore/kinds/NoteNode.h"
+#include "corestore/managers/FolderMgr.h"
+#include "corestore/search/Folder.h"
 #include "corestore/tree/Element.h"
 #include "host/common/HostOptions.h"
 #include "host/common/MailHost.h"
@@ -407,4 +410,75 @@ TEST_F(FileMenu, APhoneCopyIsWrittenOnSaveAsQbxWritesIt)
         return std::regex_replace(bytes, std::regex("\\{[0-9A-F-]{36}\\}"), "{}", std::regex_constants::format_first_only);
     };
     EXPECT_EQ(withoutFileId(testsupport::ReadFile(copy)), withoutFileId(desktop));
+}
+
+// Import Settings... carries the previous generation's settings over as qbx
+// import --settings does: an option and a saved search of the old file
+// arrive, the search beside the one this program had; the open file shows
+// both at once and a restart still shows them, once each. An old file that
+// cannot be read is told and the settings file stays as it was.
+class FileMenuSettings : public FileMenu {
+protected:
+    void SetUp() override
+    {
+        FileMenu::SetUp();
+        m_sOld = m_sFolder + "/old.ini";
+        fs::create_directories(fs::path(qbxhost::GetMailSettingsPath()).parent_path());
+        testsupport::WriteFile(qbxhost::GetMailSettingsPath(),
+                               "\r\n[Folder0]\r\nName=<Kept>\r\n\r\n[Folders]\r\nNumberOfFolders=1\r\n");
+        testsupport::WriteFile(m_sOld, "\r\n[EMail]\r\nEMailSound=<ding>\r\n\r\n[Folders]\r\nNumberOfFolders=1\r\n\r\n"
+                                       "[Folder0]\r\nName=<Invoices>\r\nNumberOfConditions=1\r\n\r\n"
+                                       "[Folder0C0]\r\nFlags=9\r\nSearchString=<invoice>\r\nParams=458752\r\nOpMode=13\r\n");
+    }
+    std::vector<std::string> Folders() const
+    {
+        std::vector<std::string> names;
+        CFolderMgr& folders = m_pApp->GetDataFile()->GetDocument().GetFolderMgr();
+        for (int i = 0; i < folders.GetVisibleFolderCount(); ++i)
+            names.push_back(folders.GetVisibleFolder(i)->GetName());
+        return names;
+    }
+    std::string Sound() const
+    {
+        std::string sound;
+        m_pApp->GetOptions().GetText("Email", "EMailSound", sound);
+        return sound;
+    }
+    std::string m_sOld;
+};
+
+TEST_F(FileMenuSettings, ImportSettingsCarriesTheOldOnesOverAsQbxDoes)
+{
+    Start();
+    ASSERT_EQ(Folders(), std::vector<std::string>{"Kept"});
+    AnswerFile(m_sOld);
+    Trigger(quillbox::ID_FILE_IMPORT_SETTINGS);
+    ASSERT_FALSE(Boxes().empty());
+    EXPECT_EQ(Boxes().back(), "Imported the settings of " + m_sOld + ".");
+    const std::vector<std::string> both{"Kept", "Invoices"};
+    EXPECT_EQ(Folders(), both);
+    EXPECT_EQ(Sound(), "ding");
+
+    m_pApp->ExitInstance();
+    m_pApp.reset();
+    for (MSG quit; PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);) {
+    }
+    Start();
+    EXPECT_EQ(Folders(), both);
+    EXPECT_EQ(Sound(), "ding");
+}
+
+TEST_F(FileMenuSettings, ImportSettingsOfAnUnreadableFileChangesNothing)
+{
+    Start();
+    // What this run writes back anyway; the failed import adds nothing.
+    ASSERT_TRUE(m_pApp->SaveSettings());
+    const std::string before = testsupport::ReadFile(qbxhost::GetMailSettingsPath());
+    AnswerFile(m_sFolder + "/missing.ini");
+    Trigger(quillbox::ID_FILE_IMPORT_SETTINGS);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes().front(),
+              "Cannot read the settings file " + m_sFolder + "/missing.ini\nNo settings were imported.");
+    EXPECT_EQ(Folders(), std::vector<std::string>{"Kept"});
+    EXPECT_EQ(testsupport::ReadFile(qbxhost::GetMailSettingsPath()), before);
 }
