@@ -718,10 +718,11 @@ void CElementWnd::TrackAndRunPopupMenu(CMenu& menu, CPoint screenPoint, UINT fla
     if (command == 0)
         return;
     // The window's own commands first; the host's (the item's properties,
-    // a new record, a reply...) go the main window's road.
+    // a new record, a reply...) go the main window's road, naming this
+    // window, whose item they are about.
     if (OnCommand(MAKEWPARAM(command, 0), 0))
         return;
     CWnd* main = AfxGetMainWnd();
     if (main && main != this)
-        main->SendMessage(WM_COMMAND, command, 0);
+        main->SendMessage(WM_COMMAND, command, reinterpret_cast<LPARAM>(GetSafeHwnd()));
 }

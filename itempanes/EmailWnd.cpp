@@ -136,7 +136,9 @@ CEmailWnd::CEmailWnd()
     MapUpdate(CChangeRecipientsAction::ID_CHANGE_RECIPIENTS,
               [this](CCmdUI* ui) { ui->Enable(GetNode() && CanSelectRecipients() ? TRUE : FALSE); });
     MapCommand(ID_SEND, [this] { RequestSend(); });
-    MapUpdate(ID_SEND, [this](CCmdUI* ui) { ui->Enable(GetNode() ? TRUE : FALSE); });
+    MapCommand(ID_SEND_AND_STAY, [this] { RequestSend(true); });
+    for (UINT id : {ID_SEND, ID_SEND_AND_STAY})
+        MapUpdate(id, [this](CCmdUI* ui) { ui->Enable(GetNode() ? TRUE : FALSE); });
     // The editor answers for the other kinds first.
     MapCommand(ID_EDIT_LINK, [this] { EditHTMLHyperlink(); });
     MapUpdate(ID_EDIT_LINK, [this](CCmdUI* ui) { ui->Enable(GetNode() && IsHTML() && !IsReadOnly()); });
@@ -1011,11 +1013,11 @@ BOOL CEmailWnd::PreTranslateMessage(MSG* message)
     return CMessageWnd::PreTranslateMessage(message);
 }
 
-void CEmailWnd::RequestSend()
+void CEmailWnd::RequestSend(bool stay)
 {
     SaveContentAndNode(false);
     if (CWnd* main = AfxGetMainWnd())
-        main->PostMessage(WM_QBX_EMAIL_SEND_CTRL_ENTER, reinterpret_cast<WPARAM>(GetNode()), 0);
+        main->PostMessage(WM_QBX_EMAIL_SEND_CTRL_ENTER, reinterpret_cast<WPARAM>(GetNode()), stay ? 1 : 0);
 }
 
 // ---- body modes ----

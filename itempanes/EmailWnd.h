@@ -338,10 +338,11 @@ public:
     static constexpr UINT ID_SHOW_EML_FILE = 43207;
     // The host's mail commands: Send goes its sending road with this
     // message (as Ctrl+Enter does), the others the main window's road.
-    static constexpr UINT ID_SEND = 40132;
+    static constexpr UINT ID_SEND = 40132, ID_SEND_AND_STAY = 40133;
     static constexpr UINT ID_REPLY = 40128, ID_REPLY_ALL = 40129, ID_FORWARD = 40123;
-    // Stores what was typed and asks the host to send the message.
-    void RequestSend();
+    // Stores what was typed and asks the host to send the message; stay:
+    // the sent message stays where it is (not sorted into sent items).
+    void RequestSend(bool stay = false);
     // What the menu depends on: the body's kind, what stands at the caret
     // and the item's state.
     struct SMenuState {

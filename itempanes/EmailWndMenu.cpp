@@ -95,7 +95,7 @@ void CEmailWnd::FillPopupMenu(CMenu& menu, const SMenuState& s)
     menu.AppendMenu(MF_STRING, ID_REPLY_ALL, "Reply All");
     menu.AppendMenu(MF_STRING, ID_FORWARD, "Forward");
     menu.AppendMenu(MF_STRING, ID_SEND, "Send");
-    menu.AppendMenu(MF_STRING, 40133, "Send and Stay");
+    menu.AppendMenu(MF_STRING, ID_SEND_AND_STAY, "Send and Stay");
     menu.AppendMenu(MF_SEPARATOR, 0, nullptr);
     if (!s.plain)
         menu.AppendMenu(MF_STRING, ID_TEXT_MODE, "Switch to Plain Text");

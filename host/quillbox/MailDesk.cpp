@@ -170,11 +170,11 @@ bool CMailDesk::ReceiveAll()
     return true;
 }
 
-int CMailDesk::SendItems(const std::vector<CNode*>& items)
+int CMailDesk::SendItems(const std::vector<CNode*>& items, bool stay)
 {
     int queued = 0;
     for (CNode* pNode : items)
-        if (pNode && SendItem(pNode))
+        if (pNode && SendItem(pNode, stay))
             ++queued;
     if (queued > 0)
         WatchTransfer();
@@ -252,7 +252,7 @@ void CMailDesk::OnTrayClick(int id)
         SendMessage(pWnd->GetHandle(), WM_APP + CMailer::kTrayCallback, static_cast<WPARAM>(id), WM_LBUTTONUP);
 }
 
-bool CMailDesk::OnMessage(UINT message, WPARAM wParam, LPARAM, LRESULT& result)
+bool CMailDesk::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
 {
     result = 0;
     if (message == WM_QBX_ENCRYPT_REQUEST) {
@@ -264,7 +264,7 @@ bool CMailDesk::OnMessage(UINT message, WPARAM wParam, LPARAM, LRESULT& result)
         return true;
     }
     if (message == WM_QBX_EMAIL_SEND_CTRL_ENTER) {
-        result = SendItem(reinterpret_cast<CNode*>(wParam)) ? 1 : 0;
+        result = SendItem(reinterpret_cast<CNode*>(wParam), lParam != 0) ? 1 : 0;
         return true;
     }
     if (message == CCalendarManager::SendSimpleMailMessage()) {
@@ -294,7 +294,7 @@ bool InTree(const CNode* tree, const CNode* node)
 
 }  // namespace
 
-bool CMailDesk::SendItem(CNode* pNode)
+bool CMailDesk::SendItem(CNode* pNode, bool stay)
 {
     if (!m_pMailer || !m_pDocument || !pNode || !InTree(m_pDocument->GetRootElement(), pNode))
         return false;
@@ -306,7 +306,7 @@ bool CMailDesk::SendItem(CNode* pNode)
         return true;
     }
     auto* pMail = dynamic_cast<CEmailNode*>(pNode);
-    return pMail && m_pMailer->SendMailMessage(*pMail, nullptr, true);
+    return pMail && m_pMailer->SendMailMessage(*pMail, nullptr, !stay);
 }
 
 CEmailNode* NewMessageItem(CQBX& document, CElement& parent, int position, const SNewMessage& message)

@@ -89,8 +89,10 @@ public:
     // An e-mail item sent on its road (WM_QBX_EMAIL_SEND_CTRL_ENTER): in a
     // delivery to the delivery's address, else from the account of its
     // sender; false when it was not queued (the mailer told the user why)
-    // or the item is not in the open file.
-    bool SendItem(CNode* pNode);
+    // or the item is not in the open file. stay (Send and Stay, the
+    // message's second parameter not 0): a sent e-mail item is not sorted
+    // into its sent items, whatever the options say.
+    bool SendItem(CNode* pNode, bool stay = false);
     // Receives from every account of "receive all" (and the local-mail
     // stack when the settings name one), the progress box up as the
     // settings ask; false, with the user told why, when no file is open,
@@ -98,7 +100,7 @@ public:
     bool ReceiveAll();
     // Sends the items as SendItem does; the number queued. Items that are
     // no e-mail and lie in no delivery are left out; none at all is told.
-    int SendItems(const std::vector<CNode*>& items);
+    int SendItems(const std::vector<CNode*>& items, bool stay = false);
     bool IsTransferring() const;
     // Reply, Reply All and Forward: a new message just behind the e-mail
     // item, with its text. A reply goes to the item's Reply-To, else its

@@ -29,6 +29,19 @@ CMailMenuCommands::CMailMenuCommands(std::function<CMailDesk*()> desk, std::func
         CMailDesk* desk = m_desk();
         ui->Enable(desk && desk->GetMailer() && CanSend(m_chosen()) ? TRUE : FALSE);
     });
+    // The e-mail menus' Send and Send and Stay, for what no e-mail window
+    // took.
+    for (const bool stay : {false, true}) {
+        const UINT id = stay ? CEmailWnd::ID_SEND_AND_STAY : CEmailWnd::ID_SEND;
+        MapCommand(id, [this, stay] {
+            if (CMailDesk* desk = m_desk())
+                desk->SendItems(m_chosen(), stay);
+        });
+        MapUpdate(id, [this](CCmdUI* ui) {
+            CMailDesk* desk = m_desk();
+            ui->Enable(desk && desk->GetMailer() && CanSend(m_chosen()) ? TRUE : FALSE);
+        });
+    }
     MapCommand(ID_MAIL_RECEIVE_AND_SEND, [this] {
         CMailDesk* desk = m_desk();
         if (!desk)

@@ -185,7 +185,7 @@ CMainFrame::CMainFrame(CQuillboxApp& app)
       m_pPrintPreview(std::make_unique<CPrintPreviewCommand>()),
       m_pPrint(std::make_unique<CPrintCommand>(GetAssertFileDirectory() + GetIniFileName())),
       m_pMailMenu(std::make_unique<CMailMenuCommands>([this] { return m_pMailDesk.get(); },
-                                                      [this] { return GetChosenItems(); },
+                                                      [this] { return GetCommandItems(); },
                                                       [this]() -> CWnd* { return this; },
                                                       [this](CNode* made) { SelectNode(made->GetID()); })),
       m_pDataFileMenu(std::make_unique<CDataFileMenuCommands>(app, *this)),
@@ -992,6 +992,16 @@ void CMainFrame::SetTrayIcon(int, int, int, UINT periodMs, TrayIconCallback call
 LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     LRESULT result = 0;
+    // A command from an item window's menu names the window: its item
+    // answers, also in a pin-up bar whose item is not the Selector's.
+    if (message == WM_COMMAND && lParam)
+        if (auto* source = dynamic_cast<CElementWnd*>(CWnd::FromHandlePermanent(reinterpret_cast<HWND>(lParam)))) {
+            CNode* const outer = m_pCommandItem;
+            m_pCommandItem = source->GetNode();
+            result = WindowProc(message, wParam, 0);
+            m_pCommandItem = outer;
+            return result;
+        }
     if (m_pCalendarDesk && m_pCalendarDesk->OnMessage(message, wParam, lParam, result))
         return result;
     if (m_pMailDesk && m_pMailDesk->OnMessage(message, wParam, lParam, result))
@@ -1197,6 +1207,13 @@ std::vector<CNode*> CMainFrame::GetChosenItems() const
         if (CNode* current = m_pTree->GetSelector().GetCurrentNode(); current && IsLiveItem(current))
             items.push_back(current);
     return items;
+}
+
+std::vector<CNode*> CMainFrame::GetCommandItems() const
+{
+    if (m_pCommandItem && IsLiveItem(m_pCommandItem))
+        return {m_pCommandItem};
+    return GetChosenItems();
 }
 
 bool CMainFrame::IsLiveItem(const CNode* node) const

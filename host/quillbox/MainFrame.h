@@ -146,6 +146,9 @@ private:
     bool OnLibraryMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
     // The items chosen in the Selector that are in the open file now.
     std::vector<CNode*> GetChosenItems() const;
+    // What a command is about: the item of the item window whose menu sent
+    // it, else the Selector's choice.
+    std::vector<CNode*> GetCommandItems() const;
     // Whether the pointer is an item of the open data file now.
     bool IsLiveItem(const CNode* node) const;
     // The items an item window asks to delete, asked first; true when
@@ -188,6 +191,7 @@ private:
     QPointer<QProgressBar> m_pProgress;
     QPointer<QObject> m_pDockedLayout;   // the CDockedLayout of the client widget
     QPointer<QObject> m_pUndoKeys;       // leaves the undo keys to text controls
+    CNode* m_pCommandItem = nullptr;   // while an item window's command runs
     int m_nWaitCursors = 0;
     bool m_bEndRequested = false;
     bool m_bTreeSaveQueued = false;

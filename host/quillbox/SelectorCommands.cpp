@@ -182,10 +182,18 @@ void RegisterSelectorMenus(HMODULE module)
                          {{"&Attach Files...", ID_ITEM_ATTACH_FILES},
                           {"Insert &Picture...", ID_ITEM_INSERT_PICTURE},
                           {"", 0, MF_SEPARATOR}});
-    // An e-mail's first menu: the body's mode, as the e-mail window switches
-    // it (the Selector takes out what a message being sent cannot do).
+    // An e-mail's first menu: answering and sending it, the host's as from
+    // its window's menu, and the body's mode, as the window switches it (the
+    // Selector takes out what a message being sent cannot do, and Send and
+    // Stay as the sent-items option says).
     RegisterMenuTemplate(module, MAKEINTRESOURCE(624),
-                         {{"Plain &Text", CEmailWnd::ID_TEXT_MODE_2},
+                         {{"Reply", CEmailWnd::ID_REPLY},
+                          {"Reply All", CEmailWnd::ID_REPLY_ALL},
+                          {"Forward", CEmailWnd::ID_FORWARD},
+                          {"Send", CEmailWnd::ID_SEND},
+                          {"Send and Stay", CEmailWnd::ID_SEND_AND_STAY},
+                          {"", 0, MF_SEPARATOR},
+                          {"Plain &Text", CEmailWnd::ID_TEXT_MODE_2},
                           {"&RTF", CEmailWnd::ID_RTF_MODE},
                           {"", 0, MF_SEPARATOR}});
     // The editor's context menu: the note and e-mail windows start from its

@@ -27,6 +27,11 @@
 #include "host/quillbox/MailDesk.h"
 #include "host/quillbox/MainFrame.h"
 #include "host/quillbox/QuillboxApp.h"
+#include "host/quillbox/PinnedItems.h"
+#include "itempanes/ElementPinupWnd.h"
+#include "itempanes/ElementWindowContainer.h"
+#include "selector/SelectorWidget.h"
+#include "selector/SelectorWnd.h"
 #include "plaintools/ProgramFolders.h"
 #include "platform/gdi/gdi.h"
 #include "platform/mailwire/tests/servers.h"
@@ -126,24 +131,46 @@ protected:
         return Frame()->GetItemTree()->GetSelector().GetCurrentNodeID(id) ? Document().GetNodeByID(id, true, true)
                                                                           : nullptr;
     }
-    // A right click in the window's body and the entry picked from its
-    // menu; the menu's entries.
+    // A right click at the point of the surface and the entry picked from
+    // the menu it shows; the menu's entries.
+    QStringList RightClickAndPick(QWidget& surface, QPoint at, const QString& entry)
+    {
+        const QStringList texts = testsupport::PickFromPopup(
+            [&surface, at] {
+                // What the window system sends with a right click.
+                QContextMenuEvent event(QContextMenuEvent::Mouse, at, surface.mapToGlobal(at));
+                QApplication::sendEvent(&surface, &event);
+            },
+            entry);
+        Pump();
+        return texts;
+    }
+    // In the window's body.
     QStringList PickFromMenu(CEmailWnd& wnd, const QString& entry)
     {
         auto* view = wnd.GetEditorWnd() ? dynamic_cast<CQBTerView*>(uiqt::GetWidget(*wnd.GetEditorWnd())) : nullptr;
         if (!view)
             return {};
-        QWidget* surface = view->viewport();
-        const QPoint at(8, 8);
-        const QStringList texts = testsupport::PickFromPopup(
-            [surface, at] {
-                // What the window system sends with a right click.
-                QContextMenuEvent event(QContextMenuEvent::Mouse, at, surface->mapToGlobal(at));
-                QApplication::sendEvent(surface, &event);
-            },
-            entry);
-        Pump();
-        return texts;
+        return RightClickAndPick(*view->viewport(), QPoint(8, 8), entry);
+    }
+    // On the Selector's current row.
+    QStringList PickFromSelectorMenu(const QString& entry)
+    {
+        CSelectorWidget* tree = Frame()->GetItemTree();
+        const int row = tree->GetSelector().GetCurrentIndex();
+        return RightClickAndPick(*tree->viewport(),
+                                 QPoint(tree->GetCaptionLeft(row) + 5, tree->GetRowRect(row).center().y()), entry);
+    }
+    // A received message from Ann, with two lines of text.
+    CEmailNode* Received(const std::string& subject)
+    {
+        CEmailNode* received = Mail(subject);
+        received->SetSubject(subject);
+        received->SetFrom("\"Ann Lee\" <ann@example.com>");
+        received->SetTo("Mary@Example.org, carl@example.net");
+        received->SetIncoming(true);
+        received->GetData().SetTextData("Line one\r\nLine two", false, true);
+        return received;
     }
     // What the server took once the mailer's transfer is over; nothing
     // when nothing came.
@@ -344,6 +371,97 @@ TEST_F(MailDesk, ReplyAndForwardInTheWindowsMenuMakeTheAnswer)
         EXPECT_FALSE(answer->IsIncoming());
         EXPECT_EQ(received->IsForwarded(), std::string(row.entry) == "Forward");
         EXPECT_NE(Frame()->GetItemPane()->GetFrame().GetElementWnd(*answer), nullptr) << "open in its window";
+    }
+}
+
+// The Selector's menu of a received message offers the answers of its
+// window's menu, and they answer the row's message.
+TEST_F(MailDesk, TheSelectorsMenuOfAMessageRepliesAndForwardsIt)
+{
+    AddSendingAccount(25);
+    const struct {
+        const char* entry;
+        const char* to;
+        const char* subject;
+    } rows[] = {{"Reply", "\"Ann Lee\" <ann@example.com>", "Re: Minutes"},
+                {"Reply All", "\"Ann Lee\" <ann@example.com>", "Re: Minutes"},
+                {"Forward", "", "Fwd: Minutes"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.entry);
+        CEmailNode* received = Received("Minutes");
+        ASSERT_NE(Open(*received), nullptr);
+        const QStringList texts = PickFromSelectorMenu(row.entry);
+        for (const char* entry : {"Reply", "Reply All", "Forward", "Send", "Send and Stay"})
+            EXPECT_TRUE(texts.contains(entry)) << entry << " in " << texts.join('|').toStdString();
+        auto* answer = dynamic_cast<CEmailNode*>(Current());
+        ASSERT_NE(answer, nullptr);
+        ASSERT_NE(answer, received);
+        EXPECT_EQ(Root()->GetIndexOf(*answer), Root()->GetIndexOf(*received) + 1);
+        EXPECT_EQ(answer->GetTo(), row.to);
+        EXPECT_EQ(answer->GetCC(), std::string(row.entry) == "Reply All" ? "carl@example.net" : "");
+        EXPECT_EQ(answer->GetSubject(), row.subject);
+    }
+}
+
+// A message pinned in a bar of its own answers for itself: Reply and
+// Forward in its window's menu answer it, not the message the Selector
+// has chosen meanwhile.
+TEST_F(MailDesk, APinnedMessagesWindowAnswersItsOwnMessage)
+{
+    AddSendingAccount(25);
+    CEmailNode* pinned = Received("Pinned one");
+    CEmailNode* chosen = Received("Chosen one");
+    ASSERT_NE(Open(*pinned), nullptr);
+    SendMessage(Frame()->GetSafeHwnd(), WM_COMMAND, quillbox::ID_PIN_CURRENT_ITEM, 0);
+    Pump();
+    CElementWindowContainer& container = Frame()->GetItemPane()->GetFrame().GetContainer();
+    ASSERT_EQ(container.GetPinnedWindows().size(), 1u);
+    auto* wnd = dynamic_cast<CEmailWnd*>(container.GetPinnedWindows().front());
+    ASSERT_NE(wnd, nullptr);
+    ASSERT_EQ(wnd->GetNode(), pinned);
+    for (const char* entry : {"Reply", "Forward"}) {
+        SCOPED_TRACE(entry);
+        ASSERT_NE(Open(*chosen), nullptr);
+        PickFromMenu(*wnd, entry);
+        auto* answer = dynamic_cast<CEmailNode*>(Current());
+        ASSERT_NE(answer, nullptr);
+        EXPECT_EQ(answer->GetSubject(), std::string(entry) == "Reply" ? "Re: Pinned one" : "Fwd: Pinned one");
+        EXPECT_EQ(Root()->GetIndexOf(*answer), Root()->GetIndexOf(*pinned) + 1);
+    }
+    EXPECT_TRUE(pinned->IsForwarded());
+    EXPECT_FALSE(chosen->IsForwarded());
+}
+
+// Send and Stay sends as Send does, but the sent message stays where it
+// is while Send sorts it into Sent Items; from the window's menu and from
+// the Selector's.
+TEST_F(MailDesk, SendAndStayLeavesTheSentMessageWhereItIs)
+{
+    const struct {
+        const char* entry;
+        bool selector;   // picked from the Selector's menu, else the window's
+        bool sorted;
+    } rows[] = {{"Send", false, true}, {"Send and Stay", false, false}, {"Send and Stay", true, false}};
+    mailtest::CSmtpServer server({});
+    AddSendingAccount(server.GetPort());
+    size_t sent = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.entry) + (row.selector ? " (Selector)" : " (window)"));
+        CEmailWnd* wnd = OpenNewMail("bob@example.org");
+        ASSERT_NE(wnd, nullptr);
+        auto* mail = dynamic_cast<CEmailNode*>(wnd->GetNode());
+        ASSERT_NE(mail, nullptr);
+        // Sorted away when sent; the Selector offers Send and Stay only
+        // with the option off, as it was when its menu was shown.
+        Document().GetOptions()->SetBool("Email", "MoveToSentItems", !row.selector);
+        const QStringList texts = row.selector ? PickFromSelectorMenu(row.entry) : PickFromMenu(*wnd, row.entry);
+        ASSERT_TRUE(texts.contains(row.entry)) << texts.join('|').toStdString();
+        Document().GetOptions()->SetBool("Email", "MoveToSentItems", true);
+        ASSERT_TRUE(testsupport::RunQtUntil([&] { return server.GetReceived().size() == sent + 1; }));
+        ++sent;
+        ASSERT_TRUE(testsupport::RunQtUntil([&] { return mail->IsWasSent(); }));
+        ASSERT_NE(mail->GetParent(), nullptr);
+        EXPECT_EQ(mail->GetParent()->GetNodeType() == NT_SENT_ITEMS, row.sorted);
     }
 }
 
