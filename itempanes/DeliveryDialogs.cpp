@@ -582,11 +582,8 @@ void CDeliveryPasswordDialog::OnOK()
     const bool bSecretChanged = m_sPassword != info.GetQBPasswordRaw() || passphrase != info.GetPGPPassphrase() ||
                                 m_sSigningPassphrase != info.GetPGPSigningPassphrase();
     if (bSecretChanged && !(m_sPassword.empty() && passphrase.empty() && m_sSigningPassphrase.empty()) &&
-        !CDeliveryNode::CanKeepSecrets() &&
-        MessageBox(GetSafeHwnd(), kNotKept, GetWindowText().c_str(), MB_ICONWARNING | MB_YESNO) != IDYES) {
-        ui::ClearSecret(passphrase);
-        return;
-    }
+        !CDeliveryNode::CanKeepSecrets())
+        MessageBox(GetSafeHwnd(), kNotKept, GetWindowText().c_str(), MB_ICONWARNING | MB_OK);
     {
         CHoldReports hold(info);
         info.SetEncryptionType(mode);

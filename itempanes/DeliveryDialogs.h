@@ -99,8 +99,8 @@ public:
                           ID_EDIT_KEY = 379;
     static constexpr std::size_t kMaxPassword = 21;
     static constexpr const char* kNotKept =
-        "The desktop's secret store does not answer, so this password would be written into the data file as "
-        "it is, readable by anyone who can read the file.\n\nKeep it in the data file anyway?";
+        "The desktop's secret store does not answer, so this password is kept only until Quillbox ends. It is "
+        "not written into the data file: enter it again in the next session.";
 
     CDeliveryPasswordDialog(CDeliveryNode& delivery, CWnd* parent);
     ~CDeliveryPasswordDialog() override;

@@ -269,6 +269,8 @@ void CDeliveryNode::EnsureSecrets() const
     m_bSecretsPending = false;
     std::optional<std::string> found = secretstore::GetSecretStore().Lookup(SecretKey(GetID()));
     if (!found)
+        found = secretstore::GetSessionStore().Lookup(SecretKey(GetID()));
+    if (!found)
         return;
     auto* pThis = const_cast<CDeliveryNode*>(this);
     std::string fields[4];
@@ -294,26 +296,41 @@ bool CDeliveryNode::SaveSecrets(const CSaveLoad* pSaveLoad)
 {
     if (!IsDataFileOfTheProgram(pSaveLoad) || pSaveLoad->GetConfidentialMode())
         return false;
-    secretstore::ISecretStore& store = secretstore::GetSecretStore();
-    if (!store.IsAvailable())
-        return false;
     EnsureSecrets();
+    const secretstore::Attributes key = SecretKey(GetID());
+    secretstore::ISecretStore& desktop = secretstore::GetSecretStore();
+    secretstore::CMemorySecretStore& session = secretstore::GetSessionStore();
+    const bool bDesktop = desktop.IsAvailable();
+    // Kept for the session while the store did not answer; now it does.
+    if (bDesktop) {
+        if (std::optional<std::string> kept = session.Lookup(key)) {
+            ui::ClearSecret(*kept);
+            m_bSecretsChanged = true;
+        }
+    }
     if (!m_bSecretsChanged)
         return true;
     const bool bEmpty = m_csAutoEncryptPassword.empty() && m_EncryptionInfo.GetQBPasswordRaw().empty() &&
                         m_EncryptionInfo.GetPGPPassphrase().empty() && m_EncryptionInfo.GetPGPSigningPassphrase().empty();
     if (bEmpty) {
-        if (!store.Clear(SecretKey(GetID())))
-            return false;
-        m_bSecretsChanged = false;
+        session.Clear(key);
+        if (!bDesktop || desktop.Clear(key))
+            m_bSecretsChanged = false;
         return true;
     }
     std::string bundle = SecretBundle();
-    bool bStored = store.Store(SecretKey(GetID()), "Quillbox: passwords of the delivery " + GetName(), bundle);
-    ui::ClearSecret(bundle);
+    const bool bStored =
+        bDesktop && desktop.Store(key, "Quillbox: passwords of the delivery " + GetName(), bundle);
+    // What the desktop's store did not take lives as long as the process,
+    // never in the file.
     if (bStored)
-        m_bSecretsChanged = false;
-    return bStored;
+        session.Clear(key);
+    else
+        session.Store(key, std::string(), bundle);
+    ui::ClearSecret(bundle);
+    // A store that refused them is asked again at the next save.
+    m_bSecretsChanged = bDesktop && !bStored;
+    return true;
 }
 
 std::string CDeliveryNode::SecretBundle() const

@@ -160,8 +160,9 @@ public:
     // The default address's index in the list, -1 for none.
     int GetDefaultAddressIndex() const;
 
-    // Whether a secret set now is kept outside the data file: the desktop's
-    // secret store answers.
+    // Whether a secret set now outlives this run: the desktop's secret store
+    // answers. Without it the secrets are kept only until the process ends;
+    // they never go into the data file.
     static bool CanKeepSecrets();
 
     static bool CanCopyNodeData(const CNode& source);
@@ -187,8 +188,10 @@ private:
     void Initialize();
     void Copy(const CDeliveryNode& other);
     void SetText(std::string& member, const std::string& text, bool bLoad);
-    // The secrets of the content: read from the store when they were kept
-    // there; saved into it when they changed.
+    // The secrets of the content: read from the store (or the session's,
+    // where the store did not answer) when they were kept there; saved into
+    // it when they changed. False when the save is no data file of the
+    // program (a copy that carries them along).
     void EnsureSecrets() const;
     bool SaveSecrets(const class CSaveLoad* pSaveLoad);
     // The four secrets in one text, each escaped, one a line.

@@ -197,7 +197,14 @@ struct VersionCase {
 
 class MailItemsDataFile : public ::testing::TestWithParam<VersionCase> {
 protected:
-    MailItemsDataFile() : m_Folder(testsupport::MakeTempFolder("mailfile")) { m_Store.SetAnswering(false); }
+    MailItemsDataFile() : m_Folder(testsupport::MakeTempFolder("mailfile"))
+    {
+        m_Store.SetAnswering(false);
+        // What an earlier test kept for the run.
+        secretstore::CMemorySecretStore& session = secretstore::GetSessionStore();
+        for (const auto& item : session.GetItems())
+            session.Clear(item.first);
+    }
 
     ui::CScopedHeadlessPrompt m_Prompt;
     secretstore::CScopedMemorySecretStore m_Store;
@@ -214,9 +221,14 @@ TEST_P(MailItemsDataFile, GivesBackEveryFieldInAFreshProcess)
         CDataFileDocument doc(&options);
         FillMailItems(doc.GetDocument(), doc.GetFileItem(), m_Folder);
         ASSERT_EQ(doc.Create(path, version), S_OK);
-        expected = testsupport::DumpMailItems(doc.GetFileItem(), {version, true});
+        // No secret store answers: the writer keeps the passwords for its
+        // run, the file holds none.
+        const std::string kept = testsupport::DumpMailItems(doc.GetFileItem(), {version, true});
+        EXPECT_NE(kept.find(kPassword), std::string::npos) << kept;
+        expected = testsupport::DumpMailItems(doc.GetFileItem(), {version, true, false});
     }
     ASSERT_NE(expected.find(kSubject), std::string::npos);
+    EXPECT_EQ(expected.find(kPassword), std::string::npos);
     EXPECT_EQ(DumpInFreshProcess(path, m_Folder + "/dump.txt"), expected);
 }
 
@@ -295,8 +307,8 @@ TEST_F(MailItemsDataFile, WithASecretStoreTheDeliverysSecretsAreWrittenEmpty)
 bool OleFileHolds(const std::string& path, const std::string& text);
 
 // A copy without confidential content holds no secret, with or without a
-// store; the first save where a store answers moves the secrets out of the
-// file into it.
+// store; the first save where a store answers moves the secrets kept for
+// the run into it.
 TEST_F(MailItemsDataFile, ACopyHoldsNoSecretAndAStoreTakesThemFromTheFile)
 {
     const std::string path = m_Folder + "/nostore.wd3";
@@ -311,7 +323,9 @@ TEST_F(MailItemsDataFile, ACopyHoldsNoSecretAndAStoreTakesThemFromTheFile)
         pDelivery->GetEncryptionInfo().SetQBPassword("qbpass");
         id = pDelivery->GetID();
         ASSERT_EQ(doc.Create(path, 1104), S_OK);
-        EXPECT_TRUE(OleFileHolds(path, kPassword)) << "without a store the file keeps them";
+        for (const char* secret : {kPassword, kPhrase, "QBPASS"})
+            EXPECT_FALSE(OleFileHolds(path, secret)) << "without a store the file holds none: " << secret;
+        EXPECT_EQ(secretstore::GetSessionStore().GetItems().size(), 1u) << "kept for the run";
         ASSERT_TRUE(doc.GetSaveLoad().SaveConfidential(copy, 1104));
         for (const char* secret : {kPassword, kPhrase, "QBPASS"})
             EXPECT_FALSE(OleFileHolds(copy, secret)) << "copy: " << secret;

@@ -430,20 +430,28 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // A password goes to the secret store; while none answers, the user is
-// asked before it is written into the data file as it is, and "No" keeps
-// the dialog open with nothing stored.
+// told that it is kept for this run only, and it stays in the program's
+// memory and out of the data file. Either way no fresh read finds it in the
+// file once the store (or the session) has forgotten it.
 struct SecretRow {
     const char* name;
     bool answering;
-    int answer;            // to the question, when it is asked
-    const char* stored;    // what the delivery and a fresh read then hold
 };
 
-class DeliverySecrets : public DeliveryWnd, public ::testing::WithParamInterface<SecretRow> {};
+class DeliverySecrets : public DeliveryWnd, public ::testing::WithParamInterface<SecretRow> {
+protected:
+    static void ForgetAll(secretstore::CMemorySecretStore& store)
+    {
+        for (const auto& item : store.GetItems())
+            store.Clear(item.first);
+    }
+};
 
-TEST_P(DeliverySecrets, APasswordGoesToTheStoreOrIntoTheFileOnlyWhenTheUserSaysSo)
+TEST_P(DeliverySecrets, APasswordGoesToTheStoreOrIsKeptForTheSessionButNeverIntoTheFile)
 {
     const SecretRow& row = GetParam();
+    secretstore::CMemorySecretStore& session = secretstore::GetSessionStore();
+    ForgetAll(session);
     m_Store.SetAnswering(row.answering);
     Open();
     m_Prompt.Clear();
@@ -454,7 +462,6 @@ TEST_P(DeliverySecrets, APasswordGoesToTheStoreOrIntoTheFileOnlyWhenTheUserSaysS
         dialog.SetDlgItemText(CDeliveryPasswordDialog::ID_CONFIRM, "open sesame");
         return IDOK;
     });
-    m_Prompt.QueueAnswer(row.answer);
     m_Wnd.OnEncryption();
     std::vector<std::string> shown;
     for (const auto& record : m_Prompt.GetRecords())
@@ -462,20 +469,22 @@ TEST_P(DeliverySecrets, APasswordGoesToTheStoreOrIntoTheFileOnlyWhenTheUserSaysS
             shown.push_back(record.text);
     EXPECT_EQ(shown, row.answering ? std::vector<std::string>{}
                                    : std::vector<std::string>{CDeliveryPasswordDialog::kNotKept});
-    EXPECT_EQ(m_pDelivery->GetEncryptionInfo().GetQBPasswordRaw(), row.stored);
-    ReadBack([&](const CDeliveryNode& read) { EXPECT_EQ(read.GetEncryptionInfo().GetQBPasswordRaw(), row.stored); });
+    EXPECT_EQ(m_pDelivery->GetEncryptionInfo().GetQBPasswordRaw(), "OPEN SESAME");
+    // In this run a fresh read gets it back from where it was kept.
+    ReadBack([&](const CDeliveryNode& read) { EXPECT_EQ(read.GetEncryptionInfo().GetQBPasswordRaw(), "OPEN SESAME"); });
     EXPECT_EQ(m_Store.GetItems().size(), row.answering ? 1u : 0u);
-    if (row.answering) {
-        EXPECT_EQ(testsupport::ReadFile(m_sPath).find("OPEN SESAME"), std::string::npos);
-    }
+    EXPECT_EQ(session.GetItems().size(), row.answering ? 0u : 1u);
+    // The next run has neither: the file alone holds no password.
+    m_Store.SetAnswering(true);
+    ForgetAll(m_Store);
+    ForgetAll(session);
+    ReadBack([&](const CDeliveryNode& read) { EXPECT_EQ(read.GetEncryptionInfo().GetQBPasswordRaw(), ""); });
+    EXPECT_EQ(testsupport::ReadFile(m_sPath).find("OPEN SESAME"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, DeliverySecrets,
-    ::testing::Values(SecretRow{"StoreAnswers", true, IDYES, "OPEN SESAME"},
-                      SecretRow{"NoStoreAndTheUserAgrees", false, IDYES, "OPEN SESAME"},
-                      SecretRow{"NoStoreAndTheUserDeclines", false, IDNO, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, DeliverySecrets,
+                         ::testing::Values(SecretRow{"StoreAnswers", true}, SecretRow{"NoStore", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- The e-mail grid dialog ---------------------------------------------------------------------
 

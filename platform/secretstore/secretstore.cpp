@@ -262,4 +262,10 @@ void SetSecretStore(ISecretStore* pStore)
     g_pStore.store(pStore);
 }
 
+CMemorySecretStore& GetSessionStore()
+{
+    static CMemorySecretStore s_session;
+    return s_session;
+}
+
 }  // namespace secretstore

@@ -75,6 +75,11 @@ ISecretStore& GetSecretStore();
 // Installs a store, which must outlive its use; null restores the default.
 void SetSecretStore(ISecretStore* pStore);
 
+// What the installed store could not take, kept in this process's memory
+// until it ends and written nowhere: the session-only fallback of callers
+// that must never put a secret into a file.
+CMemorySecretStore& GetSessionStore();
+
 // A memory store installed for its lifetime, for tests.
 class CScopedMemorySecretStore : public CMemorySecretStore {
 public:

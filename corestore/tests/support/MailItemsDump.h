@@ -24,6 +24,9 @@ struct MailDumpRules {
     int version = -1;
     // The sending flag is left out of the message flags.
     bool bAsLoaded = false;
+    // False: a delivery's passwords as another process reads them where no
+    // secret store answers (they were kept for the writer's run only): none.
+    bool bSecrets = true;
 };
 
 inline void DumpContainer(std::ostream& out, const CEmailContainer& c)
@@ -63,12 +66,13 @@ inline void DumpItems(std::ostream& out, const CNode* pNode, int depth, const Ma
             DumpContainer(out, *pDelivery);
             const CEncryptionInfo& info = pDelivery->GetEncryptionInfo();
             const std::string* pDefault = pDelivery->GetDefaultAddress();
+            const auto secret = [&rules](const std::string& text) { return rules.bSecrets ? text : std::string(); };
             out << " greeting=" << pDelivery->GetGreetingText() << " ending=" << pDelivery->GetEndingText()
                 << " notes=" << pDelivery->GetNotes() << " account=" << pDelivery->GetMailAccount()
-                << " title=" << pDelivery->GetTitle() << " autoPassword=" << pDelivery->GetAutoEncryptPassword()
-                << "\n encryption=" << info.GetEncryptionType() << " password=" << info.GetQBPasswordRaw()
-                << " phrase=" << info.GetPGPPassphrase() << " signingKey=" << info.GetPGPSigningKey()
-                << " signingPhrase=" << info.GetPGPSigningPassphrase() << " keys=" << info.GetPGPKeysAsString()
+                << " title=" << pDelivery->GetTitle() << " autoPassword=" << secret(pDelivery->GetAutoEncryptPassword())
+                << "\n encryption=" << info.GetEncryptionType() << " password=" << secret(info.GetQBPasswordRaw())
+                << " phrase=" << secret(info.GetPGPPassphrase()) << " signingKey=" << info.GetPGPSigningKey()
+                << " signingPhrase=" << secret(info.GetPGPSigningPassphrase()) << " keys=" << info.GetPGPKeysAsString()
                 << " sign=" << info.GetPGPSign() << "\n first=" << pDelivery->GetFirstName()
                 << " last=" << pDelivery->GetLastName() << " default=" << (pDelivery->GetDefaultAddress() ? *pDefault : "-")
                 << " flags=" << std::hex << pDelivery->GetDeliveryFlagsDWORD() << std::dec << "\n";
