@@ -987,6 +987,16 @@ LRESULT CEmailWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return OnTerProcesses(wParam, lParam);
     if (message == CQBTer::kBeforeDrop && lParam && m_pEditor && !IsHTML())
         return OnBeforeDrop(reinterpret_cast<const char*>(lParam));
+    // Pasted objects of the message's own folder go by their bare names
+    // again, as the note window keeps them.
+    if (message == TER_ACTION) {
+        if (wParam == TER_ACTION_RTF_PASTED && GetNode() && !IsHTML()) {
+            QBX_ASSERT(m_pEditor);
+            if (m_pEditor)
+                m_pEditor->ResetRTFAttachmentPathes(GetElement(), true);
+        }
+        return 0;
+    }
     if (message == WM_NOTIFY && lParam && m_pHTML) {
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);
         // The host's font box speaks to the HTML body.

@@ -66,6 +66,8 @@ public:
     // The editor's process notification (WM_TER_PROCESS): the context menu
     // shown for code 8; the page display follows for every code.
     LRESULT OnTerProcesses(WPARAM code, LPARAM lParam);
+    // The editor's action notification (TER_ACTION).
+    LRESULT OnEditorAction(WPARAM code);
     // The commands that stay in the note's context menu out of the given
     // ones, by the flags and the note's state.
     static std::vector<UINT> FilterMenuCommands(const std::vector<UINT>& commands, UINT flags, bool readOnly,

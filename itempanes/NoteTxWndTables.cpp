@@ -59,5 +59,16 @@ LRESULT CNoteTxWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return OnGotoPage(wParam, lParam);
     if (message == CQBTer::WM_TER_PROCESS)
         return OnTerProcesses(wParam, lParam);
+    if (message == TER_ACTION)
+        return OnEditorAction(wParam);
     return CElementWnd::WindowProc(message, wParam, lParam);
+}
+
+LRESULT CNoteTxWnd::OnEditorAction(WPARAM code)
+{
+    // Pasted objects of this note's own folder are named by their bare
+    // names again, as the note keeps them.
+    if (code == TER_ACTION_RTF_PASTED && m_pEditor)
+        m_pEditor->ResetRTFAttachmentPathes(GetElement(), true);
+    return 0;
 }

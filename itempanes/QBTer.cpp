@@ -403,7 +403,9 @@ LRESULT CQBTer::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case TER_HYPERLINK_CLICKED: return OnHyperlinkClick(wParam, lParam);
     case kBeforeDrop:
     case kAfterDrop:
-        // The window the text belongs to decides what a drop becomes.
+    case TER_ACTION:
+        // The window the text belongs to decides what a drop becomes, and
+        // what follows the editor's actions.
         return GetParent() ? GetParent()->SendMessage(message, wParam, lParam) : 0;
     case WM_SETFOCUS:
         if (m_nSavedCaretPos != -1 && GetTerWindow()) {

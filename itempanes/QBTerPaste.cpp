@@ -165,8 +165,11 @@ HRESULT CQBTer::DoPaste()
         if (bKeepFont) {
             hr = PasteModifiedRTF(bytes, font);
             QBX_ASSERT(SUCCEEDED(hr));
-            if (SUCCEEDED(hr) && GetParent())
+            // As the editor's own paste of RTF tells it.
+            if (SUCCEEDED(hr) && GetParent()) {
                 GetParent()->SendMessage(TER_PASTED_IN_FONT, 0, 0);
+                GetParent()->SendMessage(TER_ACTION, TER_ACTION_RTF_PASTED, reinterpret_cast<LPARAM>(ter));
+            }
         } else {
             TerMenu(ID_TER_PASTE);
         }

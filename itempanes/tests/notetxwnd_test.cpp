@@ -9,12 +9,15 @@
 #include "foundation/QBXException.h"
 #include "corestore/texts/TXAttachment.h"
 #include "platform/ter/ter.h"
+#include "platform/wintypes/unicode.h"
+#include "textbridge/RtfOfscreenEditor.h"
 #include "platform/ui/shell.h"
 #include "platform/ui/dataobject.h"
 #include "tests/support/testprocess.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 using namespace itempanes_test;
@@ -184,6 +187,55 @@ TEST_F(NoteTxWndTest, AnInsertedFileWhoseNameIsTakenGetsTheNextFreeName)
     const std::string other = *names.begin();
     EXPECT_EQ(testsupport::ReadFile(folder + "/" + other), "the new one");
     EXPECT_EQ(wnd.GetEditorWnd()->GetAttachmentsCount(), 1);
+}
+
+// A piece of the note copied (the copy names its file in full) and pasted
+// back brings the object in by its bare name, as the note keeps its files;
+// a file of another folder keeps its full path.
+TEST_F(NoteTxWndTest, PastedObjectsOfTheNotesOwnFolderAreNamedBareAgain)
+{
+    CNoteTxWnd wnd;
+    ASSERT_TRUE(Make(wnd, m_pFirst));
+    std::string folder;
+    ASSERT_TRUE(wnd.GetAttachmentFolder(folder));
+    wnd.InsertAttachment(Source("report.txt", "R"), CTXAttachment::ATT_FILE);
+    CQBTer& editor = *wnd.GetEditorWnd();
+    HWND ter = editor.GetTerWindow();
+    const auto names = [ter] {
+        std::vector<std::u16string> out;
+        CTerFontItr it(ter, 0x80);
+        for (it.First(); it.IsValid(); it.Next()) {
+            std::u16string name;
+            TerGetObjectFileName(ter, it.Current(), name);
+            out.push_back(name);
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    ASSERT_EQ(names(), std::vector<std::u16string>{u"report.txt"});
+    CTestClipboard clipboard;
+    TerSetClipboard(&clipboard);
+    editor.SelectAll();
+    ASSERT_TRUE(editor.CopySel(m_pFirst));
+    // (RTF escapes the braces of the item's folder.)
+    ASSERT_NE(clipboard.m_sRtf.find(folder.substr(0, folder.find('{'))), std::string::npos)
+        << "the copy names the file in full: " << clipboard.m_sRtf;
+    TerSetCaretPos(ter, editor.GetTotalLength());
+    EXPECT_TRUE(wnd.Paste());
+    EXPECT_EQ(names(), (std::vector<std::u16string>{u"report.txt", u"report.txt"}));
+
+    // Another note's file stays named in full in this one.
+    CNoteTxWnd other;
+    ASSERT_TRUE(Make(other, m_pSecond));
+    CQBTer& otherEditor = *other.GetEditorWnd();
+    TerSetCaretPos(otherEditor.GetTerWindow(), 0);
+    EXPECT_TRUE(other.Paste());
+    std::u16string pasted;
+    CTerFontItr it(otherEditor.GetTerWindow(), 0x80);
+    ASSERT_TRUE(it.First());
+    TerGetObjectFileName(otherEditor.GetTerWindow(), it.Current(), pasted);
+    EXPECT_EQ(pasted, Utf8ToUtf16(folder + "/report.txt"));
+    TerSetClipboard(nullptr);
 }
 
 TEST_F(NoteTxWndTest, SeveralFilesGoInInOrderAndTheNoteIsSavedOnce)

@@ -8,7 +8,8 @@
 // global memory blocks the caller frees.
 //
 // The editor tells its parent window of a change with TER_MODIFIED (sent,
-// wParam the editor window) and answers WM_COMMAND with the command ids
+// wParam the editor window) and of some of its actions with TER_ACTION, and
+// answers WM_COMMAND with the command ids
 // below. It takes its keys itself: WM_KEYDOWN moves the caret, deletes and
 // runs the keys' commands, WM_CHAR types (terkeys.h says which). The model, RTF and HTML, the editing engine and the layout behind
 // it are terdocument.h, terrtf.h, terhtml.h, tereditor.h and terlayout.h.
@@ -38,6 +39,12 @@ constexpr UINT TER_MODIFIED = 0xAA5;
 // A view's click on a hyperlink: wParam the editor window, lParam a record
 // whose zero-terminated address text begins four bytes in.
 constexpr UINT TER_HYPERLINK_CLICKED = 0xAA6;
+// An action of the editor's own is done: wParam its code, lParam the
+// editor window.
+constexpr UINT TER_ACTION = 0xAAB;
+// RTF from the clipboard came into the text: its objects name their files
+// as the copy named them, which the owner may shorten again.
+constexpr WPARAM TER_ACTION_RTF_PASTED = 5;
 
 // Commands (WM_COMMAND, low word of wParam) the editor carries out.
 constexpr UINT ID_TER_DELETE = 606;

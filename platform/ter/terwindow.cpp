@@ -236,15 +236,21 @@ HGLOBAL ToBlock(const std::string& bytes, long* size)
     return block;
 }
 
-void Notify(CTerWindow& w)
+void TellParent(CTerWindow& w, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (!w.bRepaint || !w.hParent || !IsWindow(w.hParent))
+    if (!w.hParent || !IsWindow(w.hParent))
         return;
     // A parent of another thread is told without waiting for it.
     if (GetWindowThreadProcessId(w.hParent, nullptr) == GetCurrentThreadId())
-        SendMessage(w.hParent, TER_MODIFIED, reinterpret_cast<WPARAM>(w.hWnd), 0);
+        SendMessage(w.hParent, message, wParam, lParam);
     else
-        PostMessage(w.hParent, TER_MODIFIED, reinterpret_cast<WPARAM>(w.hWnd), 0);
+        PostMessage(w.hParent, message, wParam, lParam);
+}
+
+void Notify(CTerWindow& w)
+{
+    if (w.bRepaint)
+        TellParent(w, TER_MODIFIED, reinterpret_cast<WPARAM>(w.hWnd), 0);
 }
 
 ter::EAlign AlignOf(UINT command)
@@ -324,9 +330,12 @@ LRESULT RunCommand(CTerWindow& w, UINT command)
         }
         if (e.HasSelection())
             e.DeleteSelection();
-        if (bRtf)
-            return e.InsertRtf(e.GetCaret(), data);
-        return e.TypeText(data);
+        if (!bRtf)
+            return e.TypeText(data);
+        const LRESULT pasted = e.InsertRtf(e.GetCaret(), data);
+        if (pasted)
+            TellParent(w, TER_ACTION, TER_ACTION_RTF_PASTED, reinterpret_cast<LPARAM>(w.hWnd));
+        return pasted;
     }
     case ID_TER_UNDO:
     case ID_TER_POPUP_UNDO: return e.Undo();

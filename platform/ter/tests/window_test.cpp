@@ -13,6 +13,7 @@
 
 #include <cstring>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -42,9 +43,11 @@ class TerWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_hParent = CreateMessageWindow([this](HWND, UINT message, WPARAM wParam, LPARAM) -> LRESULT {
+        m_hParent = CreateMessageWindow([this](HWND, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
             if (message == TER_MODIFIED && reinterpret_cast<HWND>(wParam) == m_hTer)
                 ++m_nModified;
+            if (message == TER_ACTION && reinterpret_cast<HWND>(lParam) == m_hTer)
+                m_actions.push_back(wParam);
             return 0;
         });
         m_hTer = CreateTerWindow(0, 0, 300, 300, 1, m_hParent, 0);
@@ -72,6 +75,7 @@ protected:
     HWND m_hParent = nullptr;
     HWND m_hTer = nullptr;
     int m_nModified = 0;
+    std::vector<WPARAM> m_actions;   // the codes of TER_ACTION, in order
 };
 
 TEST_F(TerWindow, LoadsRtfHtmlAndText)
@@ -377,6 +381,29 @@ TEST_F(TerWindow, PastingTheTextLeavesTheFormattingBehind)
     EXPECT_EQ(Rtf().find("\\b"), Rtf().rfind("\\b")) << "only the copied word is bold: " << Rtf();
     TerSetReadOnly(m_hTer, TRUE);
     EXPECT_EQ(TerCommandState(m_hTer, ID_TER_PASTE_TEXT), 1) << "greyed while read-only";
+}
+
+// The parent hears of RTF that a paste brought in (its objects may need
+// their names shortened), once a paste, and of nothing else pasted.
+TEST_F(TerWindow, APasteOfRtfTellsTheParentAndOtherPastesDoNot)
+{
+    Load("{\\rtf1 one {\\b two}}");
+    CMemoryClipboard clipboard;
+    TerSetClipboard(&clipboard);
+    TerSelectBlock(m_hTer, 0, 4, 0, 7, FALSE);
+    ASSERT_EQ(SendMessage(m_hTer, WM_COMMAND, ID_TER_COPY, 0), 1);
+    EXPECT_TRUE(m_actions.empty()) << "a copy is no paste";
+    TerSetCursorPos(m_hTer, 0, 0, FALSE);
+    ASSERT_EQ(SendMessage(m_hTer, WM_COMMAND, ID_TER_PASTE, 0), 1);
+    EXPECT_EQ(Text(), "twoone two");
+    EXPECT_EQ(m_actions, std::vector<WPARAM>{TER_ACTION_RTF_PASTED});
+    ASSERT_EQ(SendMessage(m_hTer, WM_COMMAND, ID_TER_PASTE_TEXT, 0), 1);
+    EXPECT_EQ(m_actions.size(), 1u) << "the text alone brings no object";
+    // Refused while read-only: nothing came in, nothing is told.
+    TerSetReadOnly(m_hTer, TRUE);
+    EXPECT_EQ(SendMessage(m_hTer, WM_COMMAND, ID_TER_PASTE, 0), 0);
+    EXPECT_EQ(m_actions.size(), 1u);
+    TerSetClipboard(nullptr);
 }
 
 TEST_F(TerWindow, AnotherClipboardMayBeInstalled)
