@@ -1,5 +1,6 @@
 // The one seam between the program's files and the file system: opening,
-// creating, reading, writing, flushing, renaming, locking and making folders
+// creating, reading, writing, flushing, renaming, locking, listing, making
+// and removing folders
 // go through the installed IFileSystem, so tests can put a failing or
 // crashing one in its place. The
 // default is the real (POSIX) file system with open file description locks.
@@ -85,6 +86,9 @@ enum class OpenMode {
     ReadWrite,     // existing file
     CreateAlways,  // read and write; made when missing, kept as it is when present
     CreateNew,     // read and write; EEXIST when present
+    // Existing file, read and write; ELOOP when the name is a symbolic link,
+    // for a name in a folder where another user may have planted one.
+    ReadWriteNoFollow,
 };
 
 class IFileSystem {
@@ -104,6 +108,8 @@ public:
     // EEXIST, changing nothing, when one has.
     virtual int RenameNew(const std::string& from, const std::string& to) = 0;
     virtual int Remove(const std::string& path) = 0;
+    // Removes an empty folder; ENOTEMPTY when something is in it.
+    virtual int RemoveFolder(const std::string& path) = 0;
     // Gives the file at `from` the second name `to` (a hard link): EEXIST
     // when `to` is taken, EPERM or ENOTSUP where the file system keeps one
     // name a file.
@@ -113,6 +119,9 @@ public:
     // A new folder with the permission bits less the umask; EEXIST when the
     // name is taken.
     virtual int MakeFolder(const std::string& path, std::uint32_t mode) = 0;
+    // A new folder in `parent` that only this user may enter (0700), named
+    // the prefix and six letters or digits that no other folder has.
+    virtual int MakeTemporaryFolder(const std::string& parent, const std::string& prefix, std::string* path) = 0;
     // Makes the entries of a folder (a rename, a new file) durable.
     virtual int SyncFolder(const std::string& folder) = 0;
     // Device and inode of the file a path names now.

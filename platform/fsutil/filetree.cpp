@@ -36,12 +36,8 @@ int CopyEntry(IFileSystem& fs, const std::string& from, const std::string& to)
     if (int error = fs.GetStatus(from, false, &status))
         return error;
     switch (status.type) {
-    case FileType::Regular: {
-        SaveOptions options;
-        options.newFileMode = static_cast<mode_t>(status.mode & 0777);
-        options.bKeepExisting = true;
-        return CopyFile(from, to, options);
-    }
+    case FileType::Regular:
+        return CopyToNewFile(from, to);
     case FileType::Link:
         return CopyLink(from, to);
     case FileType::Folder: {
@@ -63,6 +59,30 @@ int CopyEntry(IFileSystem& fs, const std::string& from, const std::string& to)
 
 }  // namespace
 
+int MakeFolders(const std::string& path, std::uint32_t mode)
+{
+    IFileSystem& fs = GetFileSystem();
+    FileStatus status;
+    const int found = fs.GetStatus(path, true, &status);
+    if (found == 0)
+        return status.type == FileType::Folder ? 0 : ENOTDIR;
+    if (found != ENOENT)
+        return found;
+    std::string trimmed = path;
+    while (trimmed.size() > 1 && trimmed.back() == '/')
+        trimmed.pop_back();
+    const std::size_t slash = trimmed.find_last_of('/');
+    if (slash != std::string::npos && slash > 0) {
+        if (int error = MakeFolders(trimmed.substr(0, slash), mode))
+            return error;
+    }
+    const int error = fs.MakeFolder(trimmed, mode);
+    // Another may have made it meanwhile.
+    if (error == EEXIST && fs.GetStatus(trimmed, true, &status) == 0 && status.type == FileType::Folder)
+        return 0;
+    return error;
+}
+
 int RemoveTree(const std::string& path)
 {
     IFileSystem& fs = GetFileSystem();
@@ -83,9 +103,7 @@ int RemoveTree(const std::string& path)
         }
         if (first)
             return first;
-        // The seam removes files only; an empty folder is taken by the
-        // system (nothing is written).
-        return ::rmdir(path.c_str()) == 0 ? 0 : errno;
+        return fs.RemoveFolder(path);
     }
     return fs.Remove(path);
 }

@@ -7,6 +7,11 @@
 
 namespace fsutil {
 
+// Makes the folder and each missing folder above it, with the permission
+// bits less the umask: 0, also when the folder is there already; ENOTDIR
+// when a part of the path is no folder, or the first error.
+int MakeFolders(const std::string& path, std::uint32_t mode = 0777);
+
 // Removes the file, link or folder at the path and everything below it
 // (links are removed, never followed): 0, also when nothing is there, or
 // the first error (what could be removed is gone).

@@ -187,9 +187,33 @@ private:
 // the first failure.
 int ReplaceFile(const std::string& path, std::string_view bytes, SaveOptions options = {});
 
+// Makes a new empty file (0600 less the umask) in the folder, named the
+// prefix, six letters or digits and the suffix, that no other file had
+// (a link there counts as a file): 0 and its path, or the errno.
+int CreateUniqueFile(const std::string& folder, const std::string& prefix, const std::string& suffix,
+                     std::string* path);
+
+// Writes a new file with the bytes, whole or not at all: EEXIST when the
+// name is taken (a link there is never followed), else 0 or the errno of
+// the first failure, which leaves nothing at the name (but for a failed
+// flush of the folder once the file has its name: then it is there, whole).
+int WriteNewFile(const std::string& path, std::string_view bytes, std::uint32_t newFileMode = 0600);
+
 // Copies a file through a CSaveFile: the old target stays until the copy is
 // whole and flushed. 0 or the errno of the first failure.
 int CopyFile(const std::string& from, const std::string& to, SaveOptions options = {});
+
+// Adds the bytes at the end of the file, which is made with the permission
+// bits (less the umask) when missing; 0 or the errno of the first failure.
+// Appenders through here take turns (a lock on kAppendLockByte), so that
+// two never write over each other's end; a failed write may leave the
+// beginning of the bytes at the end.
+inline constexpr std::uint64_t kAppendLockByte = 0x7FFFFF90;
+int AppendToFile(const std::string& path, std::string_view bytes, std::uint32_t newFileMode = 0600);
+
+// Copies the file at `from` (a link followed) to the new name `to` with its
+// permission bits: whole or nothing at `to`; EEXIST when `to` is taken.
+int CopyToNewFile(const std::string& from, const std::string& to);
 
 // Reads a regular file of at most limit bytes whole, through the installed
 // file system: 0, ENOENT, EISDIR (or another errno when it cannot be read)

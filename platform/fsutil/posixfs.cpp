@@ -269,6 +269,7 @@ public:
         case OpenMode::ReadWrite: flags = O_RDWR; break;
         case OpenMode::CreateAlways: flags = O_RDWR | O_CREAT; break;
         case OpenMode::CreateNew: flags = O_RDWR | O_CREAT | O_EXCL; break;
+        case OpenMode::ReadWriteNoFollow: flags = O_RDWR | O_NOFOLLOW; break;
         }
         return OpenFile(path, flags, 0666, file);
     }
@@ -313,6 +314,14 @@ public:
 
     int Remove(const std::string& path) override { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
 
+    int RemoveFolder(const std::string& path) override
+    {
+        if (::rmdir(path.c_str()) == 0)
+            return 0;
+        // Some systems say EEXIST for a folder that is not empty.
+        return errno == EEXIST ? ENOTEMPTY : errno;
+    }
+
     int Link(const std::string& from, const std::string& to) override
     {
         return ::link(from.c_str(), to.c_str()) == 0 ? 0 : errno;
@@ -341,6 +350,15 @@ public:
     int MakeFolder(const std::string& path, std::uint32_t mode) override
     {
         return ::mkdir(path.c_str(), static_cast<mode_t>(mode & 07777)) == 0 ? 0 : errno;
+    }
+
+    int MakeTemporaryFolder(const std::string& parent, const std::string& prefix, std::string* path) override
+    {
+        std::string pattern = parent + "/" + prefix + "XXXXXX";
+        if (!::mkdtemp(pattern.data()))
+            return errno;
+        *path = std::move(pattern);
+        return 0;
     }
 
     int SyncFolder(const std::string& folder) override { return fsutil::SyncFolder(folder); }

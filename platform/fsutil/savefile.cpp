@@ -495,6 +495,59 @@ int CopyFile(const std::string& from, const std::string& to, SaveOptions options
     return file.GetError();
 }
 
+int CopyToNewFile(const std::string& from, const std::string& to)
+{
+    FileStatus status;
+    if (int error = GetFileSystem().GetStatus(from, true, &status); error != 0)
+        return error;
+    SaveOptions options;
+    options.newFileMode = static_cast<mode_t>(status.mode & 0777);
+    options.bKeepExisting = true;
+    return CopyFile(from, to, options);
+}
+
+int CreateUniqueFile(const std::string& folder, const std::string& prefix, const std::string& suffix,
+                     std::string* path)
+{
+    int error = EEXIST;
+    for (int attempt = 0; attempt < kNameAttempts && error == EEXIST; ++attempt) {
+        const std::string name = folder + "/" + prefix + RandomLetters() + suffix;
+        std::unique_ptr<IFile> file;
+        error = GetFileSystem().Create(name, 0600, &file);
+        if (error == 0)
+            *path = name;
+    }
+    return error;
+}
+
+int WriteNewFile(const std::string& path, std::string_view bytes, std::uint32_t newFileMode)
+{
+    SaveOptions options;
+    options.newFileMode = static_cast<mode_t>(newFileMode & 07777);
+    options.bKeepExisting = true;
+    options.bOwnName = true;
+    return ReplaceFile(path, bytes, options);
+}
+
+int AppendToFile(const std::string& path, std::string_view bytes, std::uint32_t newFileMode)
+{
+    IFileSystem& fs = GetFileSystem();
+    std::unique_ptr<IFile> file;
+    int error = fs.Create(path, newFileMode, &file);
+    if (error == EEXIST)
+        error = fs.Open(path, OpenMode::ReadWrite, &file);
+    if (error != 0)
+        return error;
+    if (int locked = file->Lock(kAppendLockByte, 1, LockKind::Exclusive, true); locked != 0)
+        return locked;
+    std::uint64_t size = 0;
+    error = file->GetSize(&size);
+    if (error == 0)
+        error = file->WriteAt(size, bytes.data(), bytes.size());
+    file->Unlock(kAppendLockByte, 1);
+    return error;
+}
+
 int ReadFile(const std::string& path, std::string* bytes, std::uint64_t limit)
 {
     bytes->clear();

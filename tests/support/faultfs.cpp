@@ -104,6 +104,10 @@ int CFileSystemWrapper::Remove(const std::string& path)
 {
     return Real().Remove(path);
 }
+int CFileSystemWrapper::RemoveFolder(const std::string& path)
+{
+    return Real().RemoveFolder(path);
+}
 int CFileSystemWrapper::Link(const std::string& from, const std::string& to)
 {
     return Real().Link(from, to);
@@ -115,6 +119,10 @@ int CFileSystemWrapper::ListFolder(const std::string& folder, std::vector<std::s
 int CFileSystemWrapper::MakeFolder(const std::string& path, std::uint32_t mode)
 {
     return Real().MakeFolder(path, mode);
+}
+int CFileSystemWrapper::MakeTemporaryFolder(const std::string& parent, const std::string& prefix, std::string* path)
+{
+    return Real().MakeTemporaryFolder(parent, prefix, path);
 }
 int CFileSystemWrapper::SyncFolder(const std::string& folder)
 {
@@ -218,6 +226,10 @@ int CFailingFileSystem::Link(const std::string& from, const std::string& to)
 int CFailingFileSystem::MakeFolder(const std::string& path, std::uint32_t mode)
 {
     return Fail(EFileStep::Create) ? ENOSPC : CFileSystemWrapper::MakeFolder(path, mode);
+}
+int CFailingFileSystem::MakeTemporaryFolder(const std::string& parent, const std::string& prefix, std::string* path)
+{
+    return Fail(EFileStep::Create) ? ENOSPC : CFileSystemWrapper::MakeTemporaryFolder(parent, prefix, path);
 }
 int CFailingFileSystem::SyncFolder(const std::string& folder)
 {

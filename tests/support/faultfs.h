@@ -52,9 +52,11 @@ public:
     int Rename(const std::string& from, const std::string& to) override;
     int RenameNew(const std::string& from, const std::string& to) override;
     int Remove(const std::string& path) override;
+    int RemoveFolder(const std::string& path) override;
     int Link(const std::string& from, const std::string& to) override;
     int ListFolder(const std::string& folder, std::vector<std::string>* names) override;
     int MakeFolder(const std::string& path, std::uint32_t mode) override;
+    int MakeTemporaryFolder(const std::string& parent, const std::string& prefix, std::string* path) override;
     int SyncFolder(const std::string& folder) override;
     int GetIdentity(const std::string& path, std::uint64_t* device, std::uint64_t* inode) override;
     int GetStatus(const std::string& path, bool followLink, fsutil::FileStatus* status) override;
@@ -80,7 +82,8 @@ enum class EFileStep : unsigned {
     Lock = 1u << 4,         // IFile::Lock gives ENOLCK
     Rename = 1u << 5,       // Rename, RenameNew and Link give EIO
     SyncFolder = 1u << 6,   // gives EIO
-    Create = 1u << 7,       // Create, MakeFolder and Open with a creating mode give ENOSPC
+    Create = 1u << 7,       // Create, MakeFolder, MakeTemporaryFolder and Open with a
+                            // creating mode give ENOSPC
     All = (1u << 8) - 1,
 };
 
@@ -117,6 +120,7 @@ public:
     int RenameNew(const std::string& from, const std::string& to) override;
     int Link(const std::string& from, const std::string& to) override;
     int MakeFolder(const std::string& path, std::uint32_t mode) override;
+    int MakeTemporaryFolder(const std::string& parent, const std::string& prefix, std::string* path) override;
     int SyncFolder(const std::string& folder) override;
 
 protected:

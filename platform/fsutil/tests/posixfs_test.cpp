@@ -60,6 +60,43 @@ TEST(PosixMakeFolder, MakesOneFolderWithItsBits)
     EXPECT_EQ(Posix().MakeFolder(folder + "/a/b", 0700), ENOENT);
 }
 
+TEST(PosixOpenNoFollow, OpensAFileButNeverThroughALink)
+{
+    const std::string folder = MakeTempFolder();
+    WriteFile(folder + "/target", "kept");
+    ASSERT_EQ(::symlink("target", (folder + "/planted").c_str()), 0);
+    std::unique_ptr<fsutil::IFile> file;
+    EXPECT_EQ(Posix().Open(folder + "/planted", fsutil::OpenMode::ReadWriteNoFollow, &file), ELOOP);
+    EXPECT_EQ(file, nullptr);
+    EXPECT_EQ(Posix().Open(folder + "/missing", fsutil::OpenMode::ReadWriteNoFollow, &file), ENOENT);
+    ASSERT_EQ(Posix().Open(folder + "/target", fsutil::OpenMode::ReadWriteNoFollow, &file), 0);
+    ASSERT_EQ(file->WriteAt(0, "KE", 2), 0);
+    file.reset();
+    EXPECT_EQ(testsupport::ReadFile(folder + "/target"), "KEpt");
+}
+
+TEST(PosixFolders, ATemporaryFolderIsPrivateAndNewAndAFolderGoesOnlyEmpty)
+{
+    const std::string parent = MakeTempFolder();
+    std::string first, second;
+    ASSERT_EQ(Posix().MakeTemporaryFolder(parent, "paste-", &first), 0);
+    ASSERT_EQ(Posix().MakeTemporaryFolder(parent, "paste-", &second), 0);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first.rfind(parent + "/paste-", 0), 0u) << first;
+    EXPECT_EQ(first.size(), (parent + "/paste-").size() + 6);
+    EXPECT_EQ(ModeOf(first), 0700u);
+    std::string none;
+    EXPECT_EQ(Posix().MakeTemporaryFolder(parent + "/missing", "x", &none), ENOENT);
+
+    WriteFile(first + "/inside", "x");
+    EXPECT_EQ(Posix().RemoveFolder(first), ENOTEMPTY);
+    EXPECT_EQ(testsupport::ReadFile(first + "/inside"), "x");
+    EXPECT_EQ(Posix().RemoveFolder(first + "/inside"), ENOTDIR);
+    EXPECT_EQ(Posix().RemoveFolder(second), 0);
+    struct stat st {};
+    EXPECT_NE(::lstat(second.c_str(), &st), 0);
+}
+
 TEST(PosixStatus, TellsFilesFoldersAndLinksApart)
 {
     const std::string folder = MakeTempFolder();

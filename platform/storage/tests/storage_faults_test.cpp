@@ -312,7 +312,8 @@ public:
     {
         auto it = m_names.find(path);
         if (it == m_names.end()) {
-            if (mode == fsutil::OpenMode::Read || mode == fsutil::OpenMode::ReadWrite)
+            if (mode == fsutil::OpenMode::Read || mode == fsutil::OpenMode::ReadWrite ||
+                mode == fsutil::OpenMode::ReadWriteNoFollow)
                 return ENOENT;
             if (!Change())
                 return EIO;
@@ -418,6 +419,8 @@ public:
         return 0;
     }
     int MakeFolder(const std::string&, std::uint32_t) override { return 0; }
+    int RemoveFolder(const std::string&) override { return 0; }
+    int MakeTemporaryFolder(const std::string&, const std::string&, std::string*) override { return ENOTSUP; }
     int CheckWritable(const std::string&) override { return 0; }
 };
 
