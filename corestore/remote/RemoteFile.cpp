@@ -4,6 +4,7 @@
 #include "corestore/kinds/FileAttachment.h"
 #include "platform/curlcalls/curlcalls.h"
 #include "platform/curlcalls/transferpolicy.h"
+#include "platform/fsutil/fsutil.h"
 #include "platform/logbook/logbook.h"
 #include "platform/ui/prompt.h"
 #include "platform/xdg/xdgdirs.h"
@@ -16,9 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <optional>
 
 namespace {
 
@@ -59,11 +58,25 @@ COleDateTime LocalOleTime(std::time_t t)
                         local.tm_sec);
 }
 
+// The local file of a download: the request's own file (continued or
+// written anew) or a replacement of the one at the name.
 struct CTransfer {
-    int fd = -1;
+    std::unique_ptr<fsutil::IFile> pFile;
+    std::uint64_t nOffset = 0;   // where pFile's next bytes go
+    std::optional<fsutil::CSaveFile> save;
     std::uint64_t nBytes = 0;
     const bool* pAbort = nullptr;
-    bool bFailedWrite = false;
+    int nWriteError = 0;
+
+    int Write(const char* pData, std::size_t n)
+    {
+        if (save)
+            return save->Write(std::string_view(pData, n)) ? 0 : save->GetError();
+        const int error = pFile->WriteAt(nOffset, pData, n);
+        if (error == 0)
+            nOffset += n;
+        return error;
+    }
 
     static std::size_t OnWrite(char* pData, std::size_t size, std::size_t count, void* pUser)
     {
@@ -71,15 +84,9 @@ struct CTransfer {
         const std::size_t n = size * count;
         if (pSelf->Aborted())
             return CURL_WRITEFUNC_ERROR;
-        for (std::size_t done = 0; done < n;) {
-            const ssize_t w = ::write(pSelf->fd, pData + done, n - done);
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w <= 0) {
-                pSelf->bFailedWrite = true;
-                return CURL_WRITEFUNC_ERROR;
-            }
-            done += static_cast<std::size_t>(w);
+        if (int error = pSelf->Write(pData, n); error != 0) {
+            pSelf->nWriteError = error;
+            return CURL_WRITEFUNC_ERROR;
         }
         pSelf->nBytes += n;
         if (auto& observer = CRemoteFileRequest::ProgressObserver())
@@ -93,6 +100,15 @@ struct CTransfer {
     }
     bool Aborted() const { return CRemoteFileRequest::bGlobalAbortFileTransfer || (pAbort && *pAbort); }
 };
+
+// Opens the request's own local file, made private when missing; a
+// symbolic link planted at its name is never followed.
+int OpenOwnFile(const std::string& path, std::unique_ptr<fsutil::IFile>* file)
+{
+    fsutil::IFileSystem& fs = fsutil::GetFileSystem();
+    const int error = fs.Create(path, 0600, file);
+    return error == EEXIST ? fs.Open(path, fsutil::OpenMode::ReadWriteNoFollow, file) : error;
+}
 
 // The remote-site dialog's choice as a remote file: the file queries of
 // every caller that hands one a remote file fill it so.
@@ -143,12 +159,12 @@ std::string CRemoteFileRequest::GetTempFileName(const std::string& url)
     const std::string extension = dot == std::string::npos || dot == 0 ? "" : name.substr(dot);
     for (int i = 0; i < 10000; ++i) {
         const std::string path = folder + "/" + (i == 0 ? name : stem + " (" + std::to_string(i) + ")" + extension);
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            ::close(fd);
+        // A new file only: a link planted at the name is taken as a name in use.
+        std::unique_ptr<fsutil::IFile> file;
+        const int error = fsutil::GetFileSystem().Create(path, 0600, &file);
+        if (error == 0)
             return path;
-        }
-        if (errno != EEXIST)
+        if (error != EEXIST)
             break;
     }
     return {};
@@ -221,7 +237,7 @@ bool CRemoteFileRequest::Download(bool bAsynchronous)
     // What a failed download made does not stay behind.
     for (const Request& entry : m_Entries) {
         if (entry.bCreated)
-            ::unlink(entry.localFile.c_str());
+            fsutil::GetFileSystem().Remove(entry.localFile);
     }
     return false;
 }
@@ -289,26 +305,29 @@ bool CRemoteFileRequest::GetFile(Request& entry)
     // download neither leaves a file nor spoils the one that was there.
     CTransfer transfer;
     transfer.pAbort = &m_bAbort;
-    std::string partial;
+    int error = 0;
     if (entry.bResume || entry.bCreated) {
-        transfer.fd = ::open(entry.localFile.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC |
-                                                          (entry.bResume ? O_APPEND : O_TRUNC), 0600);
+        error = OpenOwnFile(entry.localFile, &transfer.pFile);
+        if (error == 0)
+            error = entry.bResume ? transfer.pFile->GetSize(&transfer.nOffset) : transfer.pFile->SetSize(0);
     } else {
-        partial = entry.localFile + ".XXXXXX";
-        transfer.fd = ::mkostemp(partial.data(), O_CLOEXEC);
+        // The new file replaces a link at the name, never what it points to.
+        fsutil::SaveOptions options;
+        options.bOwnName = true;
+        options.bOtherNamesOwn = true;
+        transfer.save.emplace(entry.localFile, options);
+        if (!transfer.save->Open())
+            error = transfer.save->GetError();
     }
-    if (transfer.fd < 0) {
-        _brtrace_("Cannot write the download into its local file (%d)\n", errno);
+    if (error != 0) {
+        _brtrace_("Cannot write the download into its local file (%d)\n", error);
         return false;
     }
-    struct stat st {};
-    const curl_off_t nHave = entry.bResume && ::fstat(transfer.fd, &st) == 0 ? st.st_size : 0;
+    const curl_off_t nHave = static_cast<curl_off_t>(transfer.nOffset);
 
     CURL* e = static_cast<CURL*>(OpenHandle(entry.url, entry.port));
-    if (!e) {
-        ::close(transfer.fd);
+    if (!e)
         return false;
-    }
     curlcalls::easy_setopt(e, CURLOPT_FILETIME, 1L);
     curlcalls::easy_setopt(e, CURLOPT_FAILONERROR, 1L);
     if (nHave > 0)
@@ -325,23 +344,26 @@ bool CRemoteFileRequest::GetFile(Request& entry)
     curl_off_t nFileTime = -1;
     curlcalls::easy_getinfo(e, CURLINFO_FILETIME_T, &nFileTime);
     curlcalls::easy_cleanup(e);
-    const bool bClosed = ::close(transfer.fd) == 0;
-    bool bDone = code == CURLE_OK && bClosed;
+    bool bDone = code == CURLE_OK;
     if (!bDone)
         // The reason only: the URL may be long and the server's text is not ours.
-        _brtrace_("File transfer failed: %s\n", curlcalls::easy_strerror(code));
+        _brtrace_("File transfer failed: %s (%d)\n", curlcalls::easy_strerror(code), transfer.nWriteError);
     if (bDone && m_nService == kHttp && (status < 200 || status > 299)) {
         _brtrace_("HTTP Query Failed\n");
         bDone = false;
     }
-    if (!partial.empty()) {
-        if (bDone && ::rename(partial.c_str(), entry.localFile.c_str()) != 0)
+    if (bDone) {
+        error = transfer.save ? (transfer.save->Commit() ? 0 : transfer.save->GetError()) : transfer.pFile->Sync();
+        if (error != 0) {
+            _brtrace_("Cannot write the download into its local file (%d)\n", error);
             bDone = false;
-        if (!bDone)
-            ::unlink(partial.c_str());
+        }
     }
-    if (!bDone)
+    if (!bDone) {
+        if (transfer.save)
+            transfer.save->Discard();
         return false;
+    }
     if (nFileTime >= 0)
         m_WriteTime = LocalOleTime(static_cast<std::time_t>(nFileTime));
     m_nTransferred += static_cast<std::uint64_t>(nHave) + transfer.nBytes;
@@ -511,32 +533,35 @@ bool CRemoteFileRequest::UploadFile(const Request& entry)
     if (m_bAccessCheck &&
         ::AfxMessageBox(ServerErrorQuestion(name).c_str(), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return false;
-    std::FILE* pLocal = std::fopen(entry.localFile.c_str(), "rb");
-    if (!pLocal) {
+    struct CReader {
+        std::unique_ptr<fsutil::IFile> pFile;
+        std::uint64_t nOffset = 0;
+        static std::size_t OnRead(char* pBuffer, std::size_t size, std::size_t count, void* pUser)
+        {
+            auto* pSelf = static_cast<CReader*>(pUser);
+            std::size_t n = 0;
+            if (pSelf->pFile->ReadAt(pSelf->nOffset, pBuffer, std::min<std::size_t>(size * count, 1024), &n) != 0)
+                return CURL_READFUNC_ABORT;
+            pSelf->nOffset += n;
+            return n;
+        }
+    };
+    CReader local;
+    if (fsutil::GetFileSystem().Open(entry.localFile, fsutil::OpenMode::Read, &local.pFile) != 0) {
         _brtrace_("The local file of the upload does not exist\n");
         return false;
     }
     const std::string folderUrl = entry.url.substr(0, slash + 1);
     const std::string sentName = m_bRename ? GetUploadTempName(name) : name;
     CURL* e = static_cast<CURL*>(OpenHandle(folderUrl + sentName, entry.port));
-    if (!e) {
-        std::fclose(pLocal);
+    if (!e)
         return false;
-    }
     CTransfer transfer;
     transfer.pAbort = &m_bAbort;
-    struct CReader {
-        static std::size_t OnRead(char* pBuffer, std::size_t size, std::size_t count, void* pUser)
-        {
-            auto* pFile = static_cast<std::FILE*>(pUser);
-            const std::size_t n = std::fread(pBuffer, 1, std::min<std::size_t>(size * count, 1024), pFile);
-            return std::ferror(pFile) ? CURL_READFUNC_ABORT : n;
-        }
-    };
     curlcalls::easy_setopt(e, CURLOPT_UPLOAD, 1L);
     curlcalls::easy_setopt(e, CURLOPT_FTP_CREATE_MISSING_DIRS, static_cast<long>(CURLFTP_CREATE_DIR));
     curlcalls::easy_setopt(e, CURLOPT_READFUNCTION, &CReader::OnRead);
-    curlcalls::easy_setopt(e, CURLOPT_READDATA, pLocal);
+    curlcalls::easy_setopt(e, CURLOPT_READDATA, &local);
     curlcalls::easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
     curlcalls::easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &CTransfer::OnProgress);
     curlcalls::easy_setopt(e, CURLOPT_XFERINFODATA, &transfer);
@@ -551,7 +576,7 @@ bool CRemoteFileRequest::UploadFile(const Request& entry)
     curlcalls::easy_getinfo(e, CURLINFO_SIZE_UPLOAD_T, &nSent);
     curlcalls::easy_cleanup(e);
     curlcalls::slist_free_all(pAfter);
-    std::fclose(pLocal);
+    local.pFile.reset();
     if (code == CURLE_QUOTE_ERROR && m_bRename && !transfer.Aborted()) {
         // The rename failed: the file there goes, and the rename is tried once more.
         CURL* pAgain = static_cast<CURL*>(OpenHandle(folderUrl, entry.port));

@@ -16,6 +16,7 @@
 #include "widgetkit/FileFromRemoteSiteDlg.h"
 #include "widgetkit/FileQuery.h"
 
+#include "corestore/tests/httpserver.h"
 #include "tests/support/ftpserver.h"
 #include "tests/support/testfolders.h"
 #include "tests/support/testprocess.h"
@@ -36,32 +37,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-class CHttpServer {
-public:
-    CHttpServer(const std::string& folder, const std::string& certificate = {}, const std::string& key = {},
-                const std::string& logName = "requests.log")
-        : m_Log(folder + "/" + logName)
-    {
-        std::vector<std::string> argv {QBX_PYTHON3, QBX_REMOTE_SERVER, folder, m_Log};
-        if (!certificate.empty()) {
-            argv.push_back(certificate);
-            argv.push_back(key);
-        }
-        m_pProcess = std::make_unique<testsupport::CChildProcess>(argv);
-        m_Port = m_pProcess->ReadLine();
-    }
-    std::string Url(const std::string& scheme, const std::string& path) const
-    {
-        return scheme + "://127.0.0.1:" + m_Port + path;
-    }
-    std::string GetLog() const { return testsupport::FileExists(m_Log) ? testsupport::ReadFile(m_Log) : ""; }
-
-private:
-    std::string m_Log;
-    std::unique_ptr<testsupport::CChildProcess> m_pProcess;
-    std::string m_Port;
-};
+using testsupport::CHttpServer;
 
 class RemoteFileTest : public ::testing::Test {
 protected:
