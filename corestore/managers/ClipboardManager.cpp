@@ -9,13 +9,11 @@
 #include "corestore/tree/Element.h"
 #include "foundation/QBXException.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/fsutil/fsutil.h"
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -50,21 +48,6 @@ void PutU32(std::string& out, std::uint32_t n)
 {
     for (int i = 0; i < 4; ++i)
         out.push_back(static_cast<char>((n >> (8 * i)) & 0xFF));
-}
-
-bool WriteAll(int fd, const void* p, std::size_t n)
-{
-    const char* c = static_cast<const char*>(p);
-    while (n > 0) {
-        ssize_t w = ::write(fd, c, n);
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0)
-            return false;
-        c += w;
-        n -= static_cast<std::size_t>(w);
-    }
-    return true;
 }
 
 // Whether any of the items lies in an encrypted data file.
@@ -431,11 +414,17 @@ bool CClipboardManager::SaveLastClipboard_File(COleDataObject& data) const
 {
     if (m_csLastClipboardPath.empty())
         return false;
-    const int fd = ::open(m_csLastClipboardPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
+    // Never through a link planted at the name.
+    fsutil::IFileSystem& fs = fsutil::GetFileSystem();
+    std::unique_ptr<fsutil::IFile> file;
+    int error = fs.Create(m_csLastClipboardPath, 0600, &file);
+    if (error == EEXIST)
+        error = fs.Open(m_csLastClipboardPath, fsutil::OpenMode::ReadWriteNoFollow, &file);
+    if (error != 0)
         return false;
-    // A file that was there keeps its inode but not its permissions.
-    bool bOk = ::fchmod(fd, 0600) == 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    // A file that was there keeps its inode but not its permissions; a
+    // second writer at once fails.
+    bool bOk = file->SetMode(0600) == 0 && file->Lock(0, 0, fsutil::LockKind::Exclusive, false) == 0;
     std::string out;
     PutU32(out, kLastClipboardMagic);
     data.BeginEnumFormats();
@@ -454,9 +443,14 @@ bool CClipboardManager::SaveLastClipboard_File(COleDataObject& data) const
             GlobalUnlock(hGlobal);
         GlobalFree(hGlobal);
     }
-    bOk = bOk && WriteAll(fd, out.data(), out.size());
-    bOk = ::close(fd) == 0 && bOk;
-    return bOk;
+    if (!bOk)
+        return false;
+    if (file->SetSize(0) != 0 || file->WriteAt(0, out.data(), out.size()) != 0 || file->Sync() != 0) {
+        // A file cut short is no last clipboard: none is.
+        fs.Remove(m_csLastClipboardPath);
+        return false;
+    }
+    return true;
 }
 
 bool CClipboardManager::ReadLastClipboardRecords(const std::string& bytes,
@@ -489,24 +483,9 @@ bool CClipboardManager::ReadLastClipboardRecords(const std::string& bytes,
 
 bool CClipboardManager::LoadLastClipboard_File(COleDataSource& source) const
 {
-    const int fd = ::open(m_csLastClipboardPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
     std::string bytes;
-    char buffer[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            ::close(fd);
-            return false;
-        }
-        if (n == 0)
-            break;
-        bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
+    if (fsutil::ReadFile(m_csLastClipboardPath, &bytes, std::numeric_limits<std::uint32_t>::max()) != 0)
+        return false;
     std::vector<std::pair<CLIPFORMAT, std::string>> records;
     if (!ReadLastClipboardRecords(bytes, records))
         return false;
@@ -522,5 +501,5 @@ bool CClipboardManager::LoadLastClipboard_File(COleDataSource& source) const
 void CClipboardManager::ClearLastClipboard_File()
 {
     if (!m_csLastClipboardPath.empty())
-        ::unlink(m_csLastClipboardPath.c_str());
+        fsutil::GetFileSystem().Remove(m_csLastClipboardPath);
 }

@@ -953,10 +953,10 @@ int CClipboardManager::PasteAsFileContentsNodes(COleDataObject* pData, CNodeVect
         return 0;
     // Each file passes through a folder of its own under the temporary
     // folder, under a name that cannot leave it.
-    std::string pattern = (std::filesystem::temp_directory_path() / "qbx-paste-XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
+    std::string folder;
+    if (fsutil::GetFileSystem().MakeTemporaryFolder(std::filesystem::temp_directory_path().string(), "qbx-paste-",
+                                                    &folder) != 0)
         return 0;
-    const std::string folder = pattern;
     for (const auto& [name, bytes] : files) {
         const std::string path = UniquePathIn(folder, name);
         if (path.empty() || !WriteNewFile(path, bytes))

@@ -496,6 +496,51 @@ TEST_P(ClipboardPasteFaults, AFailedCopyLeavesNothingHalfWritten)
 
 INSTANTIATE_TEST_SUITE_P(Failures, ClipboardPasteFaults, testsupport::BothFailures(), testsupport::FailureName);
 
+// The last clipboard file written with the Nth step of the disk failing: a
+// save that fails says so and leaves the old file whole or none, never one
+// cut short; a save that succeeds reads back.
+class LastClipboardFaults : public Clipboard, public ::testing::WithParamInterface<testsupport::EFailure> {};
+
+TEST_P(LastClipboardFaults, AFailedSaveLeavesTheOldFileOrNone)
+{
+    const std::string path = testsupport::MakeTempFolder("lastclip") + "/last.clip";
+    m_Clip.SetLastClipboard_FilePath(path);
+    const auto saveText = [this](const std::string& text) {
+        COleDataSource source;
+        source.CacheGlobalData(CF_TEXT, Block(text));
+        COleDataObject data;
+        data.Attach(&source);
+        return m_Clip.SaveLastClipboard_File(data);
+    };
+    int failedRuns = 0;
+    const int runs = testsupport::RunFailingEachStep(GetParam(), [&](testsupport::CFailingFileSystem& fs, int n) {
+        ASSERT_TRUE(saveText("old"));
+        bool bSaved = false;
+        {
+            testsupport::CInstalledFileSystem installed(fs);
+            bSaved = saveText(std::string(3000, 'n'));
+        }
+        if (fs.GetFailures() == 0) {
+            EXPECT_TRUE(bSaved) << "run " << n << " met no failure";
+        }
+        COleDataSource back;
+        if (bSaved) {
+            ASSERT_TRUE(m_Clip.LoadLastClipboard_File(back)) << "run " << n;
+            EXPECT_EQ(back.GetBytes(CF_TEXT), std::string(3000, 'n')) << "run " << n;
+            return;
+        }
+        ++failedRuns;
+        if (testsupport::FileExists(path)) {
+            ASSERT_TRUE(m_Clip.LoadLastClipboard_File(back)) << "run " << n << ": a file cut short";
+            EXPECT_EQ(back.GetBytes(CF_TEXT), "old") << "run " << n;
+        }
+    });
+    EXPECT_GT(runs, 3);
+    EXPECT_GT(failedRuns, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, LastClipboardFaults, testsupport::BothFailures(), testsupport::FailureName);
+
 // --- The paste table -------------------------------------------------------------------
 
 struct PasteRow {
