@@ -15,7 +15,8 @@
 #include "corestore/mail/EncryptionInfo.h"
 #include "corestore/texts/MsgData.h"
 #include "corestore/texts/TXAttachment.h"
-#include "platform/fsutil/filesystem.h"
+#include "platform/fsutil/filetree.h"
+#include "platform/fsutil/fsutil.h"
 #include "platform/logbook/logbook.h"
 #include "platform/rtfshift/oldnote.h"
 #include "platform/secretstore/secretstore.h"
@@ -35,7 +36,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
+#include <limits>
 #include <mutex>
 #include <system_error>
 
@@ -155,25 +156,22 @@ private:
 
 bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& bytes)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    // The providers take a long count of bytes.
+    std::string read;
+    if (fsutil::ReadFile(path, &read, std::numeric_limits<std::int32_t>::max()) != 0)
         return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    bytes.assign(read.begin(), read.end());
+    ui::ClearSecret(read);
+    return true;
 }
 
+// The whole file or none: a decrypted file cut short by a full disk would
+// leave part of a secret behind. A new file is the user's alone.
 bool WriteWholeFile(const std::string& path, const unsigned char* data, size_t size)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out)
-        return false;
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    out.close();
-    if (!out)
-        return false;
-    std::error_code ec;
-    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ec);
-    return true;
+    fsutil::SaveOptions options;
+    options.newFileMode = 0600;
+    return fsutil::ReplaceFile(path, std::string_view(reinterpret_cast<const char*>(data), size), options) == 0;
 }
 
 // "name.ext" -> "name1.ext", "name1.ext" -> "name2.ext", ...
@@ -797,8 +795,9 @@ std::string CEncryptor::GetTempPGPFolder()
     } catch (const std::exception&) {
         return {};
     }
-    fs::create_directories(folder, ec);
-    // Encrypted or not, what lies here is the user's alone.
+    fsutil::MakeFolders(folder.string(), 0700);
+    // Encrypted or not, what lies here is the user's alone (also a folder
+    // made before with other bits).
     fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, ec);
     if (ec || !fs::is_directory(folder, ec))
         return {};
@@ -974,9 +973,8 @@ bool CEncryptor::EncryptAttachments(CEmailNode* pEmail, const CEncryptionInfo& s
             return false;
         if (settings.GetEncryptionType() != CEncryptionInfo::ET_PGP)
             return true;
-        std::error_code ec;
         const fs::path home = folder.empty() ? fs::path(path).parent_path() : fs::path(folder);
-        fs::create_directories(home, ec);
+        fsutil::MakeFolders(home.string());
         const std::string kept = NextFreeName((home / fs::path(result).filename()).string());
         std::vector<unsigned char> bytes;
         const bool bKept = ReadWholeFile(result, bytes) && WriteWholeFile(kept, bytes.data(), bytes.size());

@@ -16,6 +16,7 @@
 #include "corestore/mail/InboxNode.h"
 #include "corestore/mail/QBXMailAccount.h"
 #include "corestore/texts/TXAttachment.h"
+#include "platform/fsutil/filetree.h"
 #include "platform/fsutil/fsutil.h"
 #include "platform/logbook/logbook.h"
 #include "platform/mailwire/mailwire.h"
@@ -45,7 +46,7 @@
 #include <ctime>
 #include <filesystem>
 #include <system_error>
-#include <sys/stat.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -696,29 +697,28 @@ void CMailer::RemoveUnsavedLogs(const CNode* pFileItem)
             if (uids != byAccount.end()) {
                 for (const std::string& uid : uids->second)
                     unsaved.Remove(uid);
-                std::error_code ec;
                 if (unsaved.IsEmpty())
-                    fs::remove(unsaved.GetPath("unsaved"), ec);
+                    fsutil::GetFileSystem().Remove(unsaved.GetPath("unsaved"));
                 else
                     unsaved.Save("unsaved");
             }
         }
         // Old ".eml" files go, unless a log still lists them.
-        std::error_code ec;
-        for (const auto& entry : fs::directory_iterator(folder, ec)) {
-            if (!entry.is_regular_file(ec))
+        fsutil::IFileSystem& disk = fsutil::GetFileSystem();
+        std::vector<std::string> names;
+        disk.ListFolder(folder, &names);
+        for (const std::string& name : names) {
+            const std::string path = (fs::path(folder) / name).string();
+            fsutil::FileStatus status;
+            if (disk.GetStatus(path, true, &status) != 0 || status.type != fsutil::FileType::Regular)
                 continue;
-            const std::string name = entry.path().filename().string();
             if (name.size() < 4 || !EqualsNoCase(name.substr(name.size() - 4), ".eml"))
                 continue;
             bool bListed = false;
             for (const auto& [uid, time] : unsaved.GetEntries())
                 bListed = bListed || CMailReceivingThread::GetEmlFileName(uid) == name;
-            struct stat st;
-            if (bListed || ::stat(entry.path().c_str(), &st) != 0)
-                continue;
-            if (now - static_cast<std::int64_t>(st.st_mtime) >= kOldEmlSeconds)
-                fs::remove(entry.path(), ec);
+            if (!bListed && now - status.modified / 1000000000 >= kOldEmlSeconds)
+                disk.Remove(path);
         }
     }
 }
@@ -778,10 +778,10 @@ std::string CMailer::GetAccountFolder(int accountId)
         QBX_ASSERT(!m_sDataDirectory.empty() && m_sDataDirectory.front() == '/');
         return {};
     }
-    std::error_code ec;
-    fs::create_directory(folder, ec);
+    fsutil::IFileSystem& disk = fsutil::GetFileSystem();
+    disk.MakeFolder(folder, 0777);
     folder += GetAccountFolderPart(accountId) + "/";
-    fs::create_directory(folder, ec);
+    disk.MakeFolder(folder, 0777);
     return folder;
 }
 
@@ -1131,13 +1131,12 @@ bool CMailer::DecodeMIMEMessage(CBRnMessage& message)
             pEnvelope = pPart;
     if (!pEnvelope)
         return false;
-    std::error_code ec;
     std::string enveloped;
     const std::string temp = FileSystem::GetTempFileNameA();
     const bool bRead = !temp.empty() && SUCCEEDED(pEnvelope->SaveToFile(temp)) &&
                        fsutil::ReadFile(temp, &enveloped, 64ull << 20) == 0;
     if (!temp.empty())
-        fs::remove(temp, ec);
+        fsutil::GetFileSystem().Remove(temp);
     if (!bRead || enveloped.empty())
         return false;
     const std::string clear =
@@ -1149,13 +1148,12 @@ bool CMailer::DecodeMIMEMessage(CBRnMessage& message)
 
 bool CMailer::ReplaceByInnerEntity(CBRnMessage& message, const std::string& clear)
 {
-    std::error_code ec;
     const std::string inner = FileSystem::GetTempFileNameA();
     CBRnMessage decrypted;
     const bool bLoaded = !inner.empty() && fsutil::ReplaceFile(inner, clear) == 0 &&
                          SUCCEEDED(decrypted.LoadFromFile(inner));
     if (!inner.empty())
-        fs::remove(inner, ec);
+        fsutil::GetFileSystem().Remove(inner);
     if (!bLoaded)
         return false;
     // An envelope of the content alone leaves the addressing outside it.
@@ -1170,7 +1168,7 @@ bool CMailer::ReplaceByInnerEntity(CBRnMessage& message, const std::string& clea
     const std::string merged = FileSystem::GetTempFileNameA();
     const bool bMerged = !merged.empty() && fsutil::ReplaceFile(merged, mime) == 0 && SUCCEEDED(message.LoadFromFile(merged));
     if (!merged.empty())
-        fs::remove(merged, ec);
+        fsutil::GetFileSystem().Remove(merged);
     message.put_ID(id);
     message.put_FilePath(path);
     return bMerged;
@@ -1276,7 +1274,6 @@ bool CMailer::FileItemsOfDataPart(const CBRnAttachment& part, CEmailNode& item, 
         return false;
     if (temp.size() <= extension.size() || FAILED(part.SaveToFile(temp)))
         return false;
-    std::error_code ec;
     std::string path = temp;
     std::string decrypted;
     auto* pDelivery = dynamic_cast<CDeliveryNode*>(item.GetParent());
@@ -1297,7 +1294,7 @@ bool CMailer::FileItemsOfDataPart(const CBRnAttachment& part, CEmailNode& item, 
     const auto cleanUp = [&](const std::string& converted) {
         for (const std::string& file : {temp, decrypted, converted})
             if (!file.empty())
-                fs::remove(file, ec);
+                fsutil::GetFileSystem().Remove(file);
     };
     if (bPgp && path == temp) {
         cleanUp({});
@@ -1342,8 +1339,7 @@ void CMailer::SaveAttachments(CBRnMessage& message, CEmailNode& item, int accoun
     CQBX* pQBX = m_pDocument;
     std::shared_ptr<CSaveLoad> pSL = pQBX->GetSaveLoadManager().GetSaveLoad(&item, false);
     const std::string folder = pSL ? pSL->GetNodeAttachmentFolder(&item) : std::string();
-    std::error_code ec;
-    if (folder.empty() || (fs::create_directories(folder, ec), ec)) {
+    if (folder.empty() || fsutil::MakeFolders(folder) != 0) {
         QBX_ASSERT(!folder.empty());
         return;
     }
@@ -1391,7 +1387,7 @@ void CMailer::SaveAttachments(CBRnMessage& message, CEmailNode& item, int accoun
                     pQBX->DeleteNodeRaw(pNode, false, true);
             }
             if (!temp.empty())
-                fs::remove(temp, ec);
+                fsutil::GetFileSystem().Remove(temp);
             continue;
         }
         const std::string path = FreePathIn(folder, name);
@@ -1422,13 +1418,10 @@ void CMailer::SaveAttachments(CBRnMessage& message, CEmailNode& item, int accoun
     signaturelines::AppendToBody(item.GetData(), notices);
     if (bHtmlAsAttachment) {
         const std::string path = FreePathIn(folder, "Message.html");
-        std::FILE* pOut = std::fopen(path.c_str(), "wbx");
-        if (pOut) {
-            const bool bOk = std::fwrite(html.data(), 1, html.size(), pOut) == html.size();
-            if (std::fclose(pOut) == 0 && bOk) {
-                item.GetAttachments().Add(new CTXFileAttachment(&item, parts.get_Count(), path));
-                item.SetHasAttachments(true);
-            }
+        // Whole or not at all: a page cut short stays behind as no file.
+        if (fsutil::WriteNewFile(path, html, 0666) == 0) {
+            item.GetAttachments().Add(new CTXFileAttachment(&item, parts.get_Count(), path));
+            item.SetHasAttachments(true);
         }
     }
 }

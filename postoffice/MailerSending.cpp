@@ -16,6 +16,8 @@
 #include "corestore/mail/QBXMailAccount.h"
 #include "corestore/texts/RTFHtmlConverter.h"
 #include "corestore/texts/TXAttachment.h"
+#include "platform/fsutil/filetree.h"
+#include "platform/fsutil/fsutil.h"
 #include "platform/logbook/logbook.h"
 #include "platform/mailwire/mailwire.h"
 #include "platform/xdg/xdgdirs.h"
@@ -37,7 +39,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
+#include <limits>
 #include <sstream>
 #include <system_error>
 
@@ -111,19 +113,21 @@ bool EncryptFileCopy(const CEncryptor& encryptor, const std::string& path, const
 {
     result.clear();
     std::string source = path;
-    std::error_code ec;
     std::string copy;
     if (settings.GetEncryptionType() == CEncryptionInfo::ET_QB) {
         const fs::path folder = xdg::GetPrivateTempFolder();
         copy = (folder / ("enc_" + NewContentId() + fs::path(path).extension().string())).string();
-        if (!fs::copy_file(path, copy, ec))
+        fsutil::SaveOptions options;
+        options.bKeepExisting = true;
+        options.bOwnName = true;
+        if (fsutil::CopyFile(path, copy, options) != 0)
             return false;
         source = copy;
     }
     const bool bDone = encryptor.EncryptAttachment(source, settings, result) && !result.empty();
     if (!bDone) {
         if (!copy.empty())
-            fs::remove(copy, ec);
+            fsutil::GetFileSystem().Remove(copy);
         result.clear();
     }
     return bDone;
@@ -133,31 +137,24 @@ bool EncryptFileCopy(const CEncryptor& encryptor, const std::string& path, const
 bool EncryptBytes(const CEncryptor& encryptor, std::string& content, std::string& name,
                   const CEncryptionInfo& settings)
 {
-    const fs::path folder = fs::path(xdg::GetPrivateTempFolder()) / ("att_" + NewContentId());
-    std::error_code ec;
-    if (!fs::create_directory(folder, ec))
+    const std::string folder = (fs::path(xdg::GetPrivateTempFolder()) / ("att_" + NewContentId())).string();
+    fsutil::IFileSystem& disk = fsutil::GetFileSystem();
+    if (disk.MakeFolder(folder, 0700) != 0)
         return false;
-    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, ec);
     const std::string safeName = FileNameOf(name).empty() ? std::string("attachment") : FileNameOf(name);
-    const std::string path = (folder / safeName).string();
+    const std::string path = folder + "/" + safeName;
     bool bDone = false;
-    {
-        std::ofstream out(path, std::ios::binary);
-        out.write(content.data(), static_cast<std::streamsize>(content.size()));
-        out.close();
-        std::string encrypted;
-        if (out && EncryptFileCopy(encryptor, path, settings, encrypted)) {
-            std::ifstream in(encrypted, std::ios::binary);
-            std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            if (in || in.eof()) {
-                content = std::move(bytes);
-                name = FileNameOf(encrypted);
-                bDone = true;
-            }
-            fs::remove(encrypted, ec);
+    std::string encrypted;
+    if (fsutil::WriteNewFile(path, content) == 0 && EncryptFileCopy(encryptor, path, settings, encrypted)) {
+        std::string bytes;
+        if (fsutil::ReadFile(encrypted, &bytes, std::numeric_limits<std::uint32_t>::max()) == 0) {
+            content = std::move(bytes);
+            name = FileNameOf(encrypted);
+            bDone = true;
         }
+        disk.Remove(encrypted);
     }
-    fs::remove_all(folder, ec);
+    fsutil::RemoveTree(folder);
     return bDone;
 }
 
@@ -351,7 +348,7 @@ std::unique_ptr<CBRnMessage> CMailer::CreateMessageObject(const CMessage* pMessa
                 return refuse();
             AddAttachmentFromFile(attachments, encrypted, contentId, !contentId.empty());
             if (encrypted != path)
-                fs::remove(encrypted, ec);
+                fsutil::GetFileSystem().Remove(encrypted);
         }
         if (!html.empty())
             pResult->put_HtmlBody(html);
@@ -363,12 +360,11 @@ std::unique_ptr<CBRnMessage> CMailer::CreateMessageObject(const CMessage* pMessa
             if (CreateItemsDataFile(m_pDocument, pEmail, dataFile, password.empty() ? nullptr : password.c_str()) &&
                 !dataFile.empty()) {
                 std::string sent = dataFile;
-                std::error_code ec;
                 // An older-format file is written under the own password
                 // already; anything else must encrypt, or nothing leaves.
                 const bool bProtected = mode == CEncryptionInfo::ET_QB && EndsWithNoCase(dataFile, ".wd2");
                 if (bEncrypt && !bProtected && !EncryptFileCopy(encryptor, dataFile, settings, sent)) {
-                    fs::remove(dataFile, ec);
+                    fsutil::GetFileSystem().Remove(dataFile);
                     return refuse();
                 }
                 CBRnAttachment& part = attachments.NewItem();
@@ -377,8 +373,8 @@ std::unique_ptr<CBRnMessage> CMailer::CreateMessageObject(const CMessage* pMessa
                 else
                     QBX_ASSERT(!"LoadFromFile");
                 if (sent != dataFile)
-                    fs::remove(sent, ec);
-                fs::remove(dataFile, ec);
+                    fsutil::GetFileSystem().Remove(sent);
+                fsutil::GetFileSystem().Remove(dataFile);
             }
         }
         for (int i = 0; i < pEmail->GetChildrenCount(); ++i) {

@@ -1,5 +1,6 @@
 #include "postoffice/SMime.h"
 
+#include "platform/fsutil/filesystem.h"
 #include "platform/xdg/xdgdirs.h"
 
 #include <openssl/bio.h>
@@ -82,18 +83,28 @@ bool IsUsableForEncryption(X509* cert)
     return X509_check_purpose(cert, X509_PURPOSE_SMIME_ENCRYPT, 0) == 1;
 }
 
+// The regular files of the folder's "certs" (links followed), by name.
+std::vector<fs::path> CertificateFiles()
+{
+    const fs::path folder = fs::path(CSMime::GetCertificateFolder()) / "certs";
+    fsutil::IFileSystem& disk = fsutil::GetFileSystem();
+    std::vector<std::string> names;
+    disk.ListFolder(folder.string(), &names);
+    std::vector<fs::path> files;
+    for (const std::string& name : names) {
+        fsutil::FileStatus status;
+        if (disk.GetStatus((folder / name).string(), true, &status) == 0 && status.type == fsutil::FileType::Regular)
+            files.push_back(folder / name);
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
 // The first usable certificate of the folder's "certs" that names the address.
 X509Ptr FindCertificate(const std::string& address)
 {
     const std::string wanted = Lower(address);
-    std::error_code ec;
-    const fs::path folder = fs::path(CSMime::GetCertificateFolder()) / "certs";
-    std::vector<fs::path> files;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_regular_file(ec))
-            files.push_back(it->path());
-    std::sort(files.begin(), files.end());
-    for (const fs::path& file : files) {
+    for (const fs::path& file : CertificateFiles()) {
         BIOPtr bio(BIO_new_file(file.c_str(), "r"));
         while (bio) {
             X509Ptr cert(PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr));
@@ -112,12 +123,10 @@ X509Ptr FindCertificate(const std::string& address)
 STACK_OF(X509) * FolderCertificates()
 {
     STACK_OF(X509)* certs = sk_X509_new_null();
-    std::error_code ec;
-    const fs::path folder = fs::path(CSMime::GetCertificateFolder()) / "certs";
-    for (fs::directory_iterator it(folder, ec), end; certs && !ec && it != end; it.increment(ec)) {
-        if (!it->is_regular_file(ec))
-            continue;
-        BIOPtr bio(BIO_new_file(it->path().c_str(), "r"));
+    for (const fs::path& file : CertificateFiles()) {
+        if (!certs)
+            break;
+        BIOPtr bio(BIO_new_file(file.c_str(), "r"));
         while (bio) {
             X509Ptr cert(PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr));
             if (!cert || !sk_X509_push(certs, cert.get()))
