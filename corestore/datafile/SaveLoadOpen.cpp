@@ -27,7 +27,6 @@
 #include <cstdio>
 #include <cstring>
 #include <utility>
-#include <fstream>
 #include <limits>
 
 namespace {
@@ -621,10 +620,11 @@ void CSaveLoad::LogRemapping() const
         pFile = m_pNode->GetClosestFile(false);
     if (!pFile)
         return;
-    std::ofstream out(GetQBDocumentsDirectory() + "/remapID.log", std::ios::app);
     CTime now = CTime::GetCurrentTime();
-    out << WinDateTime::GetDate(CDate(now), 0) << ' ' << WinDateTime::GetTime(now) << "\n"
-        << pFile->GetFilePath() << "\n";
+    const std::string line = WinDateTime::GetDate(CDate(now), 0) + ' ' + WinDateTime::GetTime(now) + "\n" +
+                             pFile->GetFilePath() + "\n";
+    // A note of the remapping only: a disk that refuses it fails nothing.
+    fsutil::AppendToFile(GetQBDocumentsDirectory() + "/remapID.log", line, 0666);
 }
 
 // --- Access ----------------------------------------------------------------------

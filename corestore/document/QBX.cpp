@@ -45,6 +45,8 @@
 #include "corestore/document/TempListHold_p.h"
 #include "corestore/tree/SelectionInfo.h"
 #include "corestore/kinds/TopicNode.h"
+#include "platform/fsutil/filesystem.h"
+#include "platform/fsutil/filetree.h"
 #include "platform/xdg/xdgdirs.h"
 
 #include <algorithm>
@@ -57,6 +59,7 @@
 #include <set>
 #include <unistd.h>
 #include <unordered_set>
+#include <vector>
 
 namespace {
 constexpr char kSource[] = "QBX";
@@ -102,12 +105,12 @@ bool IsProgramFolder(const std::string& folder)
     return IsBelow(folder, xdg::GetDataFolder());
 }
 
-// Deletes what the folder holds and leaves the folder.
-void EmptyFolder(const std::filesystem::path& folder)
+// Deletes what the folder holds and leaves the folder: 0 or the errno.
+int EmptyFolder(const std::string& folder)
 {
-    std::filesystem::remove_all(folder);
-    if (!std::filesystem::exists(folder))
-        std::filesystem::create_directories(folder);
+    if (int error = fsutil::RemoveTree(folder))
+        return error;
+    return fsutil::MakeFolders(folder);
 }
 
 }  // namespace
@@ -247,9 +250,8 @@ std::string CQBX::GetDefaultTempAttachmentsFolder()
         }
         auto* made = new std::string(path);
         std::atexit([] {
-            std::error_code ignored;
             if (OwnerOf(std::filesystem::path(GetDefaultTempAttachmentsFolder()).filename().string()) == ::getpid())
-                std::filesystem::remove_all(GetDefaultTempAttachmentsFolder(), ignored);
+                fsutil::RemoveTree(GetDefaultTempAttachmentsFolder());
         });
         return made;
     }();
@@ -264,16 +266,20 @@ void CQBX::ClearTempAttachmentsOfEndedProcesses()
     } catch (const std::exception&) {
         return;
     }
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(privateFolder, ec)) {
-        const pid_t pid = OwnerOf(entry.path().filename().string());
-        if (pid <= 0 || pid == ::getpid() || entry.is_symlink(ec))
+    fsutil::IFileSystem& fs = fsutil::GetFileSystem();
+    std::vector<std::string> names;
+    fs.ListFolder(privateFolder, &names);
+    for (const std::string& name : names) {
+        const pid_t pid = OwnerOf(name);
+        const std::string path = privateFolder + "/" + name;
+        fsutil::FileStatus status;
+        if (pid <= 0 || pid == ::getpid() || fs.GetStatus(path, false, &status) != 0 ||
+            status.type == fsutil::FileType::Link)
             continue;
         // A process of that number that still runs keeps its folder.
         if (::kill(pid, 0) == 0 || errno != ESRCH)
             continue;
-        std::error_code ignored;
-        std::filesystem::remove_all(entry.path(), ignored);
+        fsutil::RemoveTree(path);
     }
 }
 
@@ -307,7 +313,9 @@ void CQBX::ClearTmpFolders()
     for (const std::string& folder : m_TmpFolders) {
         try {
             if (IsProgramFolder(folder) && !IsPrivateAttachmentFolder(folder)) {
-                EmptyFolder(folder);
+                if (int error = EmptyFolder(folder))
+                    _brtrace_("Error by removing of temporary folder \"%s\" - \"%s\"", folder.c_str(),
+                              std::strerror(error));
                 continue;
             }
             // A folder of the user's, or the process's own attachment
@@ -319,7 +327,9 @@ void CQBX::ClearTmpFolders()
                     continue;
                 if (std::filesystem::is_symlink(p))
                     continue;
-                std::filesystem::remove_all(p);
+                if (int error = fsutil::RemoveTree(item))
+                    _brtrace_("Error by removing of temporary folder \"%s\" - \"%s\"", item.c_str(),
+                              std::strerror(error));
             }
         } catch (const std::exception& e) {
             _brtrace_("Error by removing of temporary folder \"%s\" - \"%s\"", folder.c_str(), e.what());

@@ -4,6 +4,7 @@
 #include "corestore/kinds/DBField.h"
 #include "corestore/kinds/ExportDBF.h"
 #include "corestore/managers/FilterMgr.h"
+#include "platform/fsutil/fsutil.h"
 
 #include <cstdio>
 
@@ -65,11 +66,13 @@ bool ExportToTextFile(const CElement& dataBase, const std::string& path, char cS
 {
     std::string text;
     ExportToText(dataBase, text, cSeparator);
-    std::FILE* pFile = std::fopen(path.c_str(), "wb");
-    corestore::RaiseUnless(pFile != nullptr, "bOpened", ("Cannot create " + path).c_str(), kSource);
-    const bool bWritten = std::fwrite(text.data(), 1, text.size(), pFile) == text.size();
-    const bool bClosed = std::fclose(pFile) == 0;
-    corestore::RaiseUnless(bWritten && bClosed, "bWritten", ("Cannot write " + path).c_str(), kSource);
+    // The file that was there stays until the new one is whole.
+    fsutil::SaveOptions options;
+    options.newFileMode = 0666;
+    fsutil::CSaveFile file(path, options);
+    corestore::RaiseUnless(file.Open(), "bOpened", ("Cannot create " + path).c_str(), kSource);
+    const bool bWritten = file.Write(text) && file.Commit();
+    corestore::RaiseUnless(bWritten, "bWritten", ("Cannot write " + path).c_str(), kSource);
     return true;
 }
 

@@ -33,13 +33,15 @@
 #include "corestore/texts/TXAttachment.h"
 #include "corestore/tree/NodeVector.h"
 #include "corestore/tree/OurColor.h"
+#include "platform/fsutil/fsutil.h"
 #include "platform/logbook/logbook.h"
 #include "plaintools/FileSystem.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <iterator>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -798,9 +800,8 @@ bool CNoteNode::AppendWebPage(const CWebPageNode& page, int nLevel)
     if (url.empty() || !page.IsOfflineContentAvailable(url))
         return true;
     const std::string path = const_cast<CWebPageNode&>(page).ExtractOfflineData(url);
-    std::ifstream in(path, std::ios::binary);
-    const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (html.empty())
+    std::string html;
+    if (path.empty() || fsutil::ReadFile(path, &html, std::numeric_limits<std::uint32_t>::max()) != 0 || html.empty())
         return true;
     CMsgData copy;
     copy.SetHTMLData(html.c_str(), GetData().GetType() == CMsgData::MDT_TEXT);

@@ -6,34 +6,17 @@
 #include "plaintools/StringUtils.h"
 #include "wintools/TextHelpers.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/fsutil/fsutil.h"
 
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
+#include <limits>
 
 namespace {
 
 constexpr char kSource[] = "WebPageNode";
-
-bool WriteAll(int fd, const unsigned char* p, std::size_t n)
-{
-    while (n > 0) {
-        ssize_t written = ::write(fd, p, n);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += written;
-        n -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -65,23 +48,22 @@ COfflineContent& COfflineContent::operator=(const COfflineContent& other)
 COfflineContent::~COfflineContent()
 {
     for (const std::string& path : m_Files)
-        std::remove(path.c_str());
+        fsutil::GetFileSystem().Remove(path);
 }
 
 void COfflineContent::Create(const std::string& path)
 {
     m_Data.clear();
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
+    fsutil::FileStatus status;
+    if (fsutil::GetFileSystem().GetStatus(path, true, &status) != 0)
         return;
-    std::ifstream in(path, std::ios::binary);
-    if (!in || !S_ISREG(st.st_mode)) {
+    std::string bytes;
+    if (status.type != fsutil::FileType::Regular ||
+        fsutil::ReadFile(path, &bytes, std::numeric_limits<std::uint32_t>::max()) != 0) {
         corestore::Assert("FALSE", kSource, __LINE__);
         return;
     }
-    m_Data.resize(static_cast<std::size_t>(st.st_size));
-    in.read(reinterpret_cast<char*>(m_Data.data()), static_cast<std::streamsize>(m_Data.size()));
-    m_Data.resize(static_cast<std::size_t>(in.gcount()));
+    m_Data.assign(bytes.begin(), bytes.end());
 }
 
 std::string COfflineContent::Extract()
@@ -100,16 +82,12 @@ std::string COfflineContent::Extract()
     bool bOurs = false;
     for (const std::string& file : m_Files)
         bOurs = bOurs || file == path;
+    fsutil::IFileSystem& fs = fsutil::GetFileSystem();
     if (bOurs)
-        ::unlink(path.c_str());
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
+        fs.Remove(path);
+    // A new file only: a link planted at the name is a name in use.
+    if (fsutil::WriteNewFile(path, std::string_view(reinterpret_cast<const char*>(m_Data.data()), m_Data.size())) != 0)
         return {};
-    const bool ok = WriteAll(fd, m_Data.data(), m_Data.size());
-    if (::close(fd) != 0 || !ok) {
-        ::unlink(path.c_str());
-        return {};
-    }
     m_Files.push_back(path);
     return path;
 }

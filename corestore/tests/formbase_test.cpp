@@ -17,6 +17,7 @@
 #include "corestore/managers/UndoManager.h"
 #include "corestore/tree/NodeMap.h"
 #include "corestore/tree/NodeVector.h"
+#include "foundation/QBXException.h"
 #include "platform/ui/prompt.h"
 #include "platform/wintypes/date.h"
 
@@ -24,6 +25,7 @@
 #include "corestore/tests/support/DefaultFolder.h"
 #include "corestore/tests/support/FakeOptions.h"
 #include "corestore/tests/support/ModelFixture.h"
+#include "tests/support/faultfs.h"
 #include "tests/support/rows.h"
 #include "tests/support/testfolders.h"
 #include "tests/support/testprocess.h"
@@ -33,6 +35,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -950,6 +953,46 @@ TEST_F(FormTables, TheExportQuotesValuesWithTheSeparatorAndDoublesQuotes)
     std::string text;
     pBase->ExportToText(text, ',');
     EXPECT_EQ(text, "A,B\r\n\"x,y\",plain\r\n\"say \"\"hi\"\"\",\"two\nlines\"");
+}
+
+// The delimited export over an older one with the Nth step of the disk
+// failing: an export that fails raises and leaves a whole file (the older
+// one, unless only the last flush failed) and nothing beside it; one that
+// succeeds leaves the new text.
+TEST_F(FormTables, AFailedExportKeepsTheOlderFile)
+{
+    CDataBaseNode* pBase = Table({"A", "B"}, {{"1", "2"}, {"3", "4"}});
+    std::string expected;
+    pBase->ExportToText(expected, ',');
+    const std::string folder = testsupport::MakeTempFolder("dbexport");
+    const std::string path = folder + "/out.csv";
+    int failedRuns = 0;
+    const auto run = [&](testsupport::CFailingFileSystem& fs, int n) {
+        testsupport::WriteFile(path, "the older export");
+        bool bExported = false;
+        {
+            testsupport::CInstalledFileSystem installed(fs);
+            try {
+                bExported = pBase->ExportToTextFile(path, ',');
+            } catch (const CQBXException&) {
+            }
+        }
+        if (fs.GetFailures() == 0) {
+            EXPECT_TRUE(bExported) << "run " << n << " met no failure";
+        }
+        const std::string now = testsupport::ReadFile(path);
+        if (bExported) {
+            EXPECT_EQ(now, expected) << "run " << n;
+        } else {
+            ++failedRuns;
+            // The older file; or, when only the flush of the folder failed
+            // after the new file took the name, the new one whole.
+            EXPECT_TRUE(now == "the older export" || now == expected) << "run " << n << ": " << now;
+        }
+        EXPECT_EQ(testsupport::ListFolder(folder), std::set<std::string>{"out.csv"}) << "run " << n;
+    };
+    EXPECT_GT(testsupport::RunFailingEachStep(testsupport::EFailure::Once, run), 2);
+    EXPECT_GT(failedRuns, 0);
 }
 
 using testsupport::ShowFolderOf;

@@ -24,9 +24,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <sstream>
 
@@ -506,11 +507,9 @@ bool CMsgData::SetFromFile(const char* pPath, Type eType)
     SetType(eType, true);
     if (!pPath)
         return false;
-    std::ifstream file(pPath, std::ios::binary);
-    if (!file)
-        return false;
-    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad())
+    // The text counts its bytes in 32 bits.
+    std::string bytes;
+    if (fsutil::ReadFile(pPath, &bytes, std::numeric_limits<std::uint32_t>::max()) != 0)
         return false;
     if (eType == MDT_RTF)
         SetRTFData(reinterpret_cast<const BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()), std::string(),

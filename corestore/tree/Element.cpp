@@ -11,6 +11,7 @@
 #include "corestore/document/QBXOptions.h"
 #include "corestore/Raise_p.h"
 #include "platform/fsutil/filesystem.h"
+#include "platform/fsutil/fsutil.h"
 #include "platform/ui/prompt.h"
 #include "platform/wintypes/date.h"
 #include "plaintools/EMailUtils.h"
@@ -1170,19 +1171,16 @@ void CElement::TraceContents(const std::string& path)
     std::string text;
     if (!GetTextContents(text))
         return;
-    std::FILE* f = std::fopen(path.c_str(), "a");
-    if (!f)
-        return;
-    std::fprintf(f, "\t%s: %s\n\n", NodeTypeName().c_str(), GetCaption().c_str());
-    std::string doubled;
+    std::string entry = "\t" + NodeTypeName() + ": " + GetCaption() + "\n\n";
     for (char c : text) {
-        doubled += c;
+        if (c == '\0')
+            break;
+        entry += c;
         if (c == '%')
-            doubled += '%';
+            entry += '%';
     }
-    std::fputs(doubled.c_str(), f);
-    std::fputs("\n\n", f);
-    std::fclose(f);
+    entry += "\n\n";
+    fsutil::AppendToFile(path, entry, 0666);
 }
 
 // --- Accepting and moving items ------------------------------------------------------

@@ -10,17 +10,15 @@
 #include "corestore/texts/TXAttachment.h"
 #include "corestore/tree/NodeCollection.h"
 #include "plaintools/FileSystem.h"
+#include "platform/fsutil/fsutil.h"
 #include "platform/logbook/logbook.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <iterator>
+#include <limits>
 
 namespace old_qb {
 
@@ -61,36 +59,19 @@ bool WriteStream(IStream* stream, const BYTE* data, std::size_t count)
 
 bool ReadFileBytes(const std::string& path, std::vector<BYTE>& bytes)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    // The streams of an old file count their bytes in 32 bits.
+    std::string read;
+    if (fsutil::ReadFile(path, &read, std::numeric_limits<std::uint32_t>::max()) != 0)
         return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    bytes.assign(read.begin(), read.end());
+    return true;
 }
 
-// Creates the file for writing only when no file is there (0600).
+// Creates the file only when no file is there (0600), whole or not at all.
 bool WriteNewFile(const std::string& path, const std::vector<BYTE>& bytes)
 {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ::close(fd);
-            ::unlink(path.c_str());
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (::close(fd) != 0) {
-        ::unlink(path.c_str());
-        return false;
-    }
-    return true;
+    return fsutil::WriteNewFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())) ==
+           0;
 }
 
 std::string FolderOfOldFile()
@@ -154,7 +135,7 @@ CTempFileAttachment::CTempFileAttachment(const std::string& path, CFileAttachmen
 CTempFileAttachment::~CTempFileAttachment()
 {
     if (!GetPath().empty())
-        ::unlink(GetPath().c_str());
+        fsutil::GetFileSystem().Remove(GetPath());
 }
 
 // ---- CFileAttachment -----------------------------------------------------------------
@@ -399,7 +380,7 @@ HRESULT CFileAttachment::SaveToFile(const std::string& path)
 {
     if (!GetStream(true))
         return E_FAIL;
-    ::unlink(path.c_str());
+    fsutil::GetFileSystem().Remove(path);
     return WriteNewFile(path, GetBytes()) ? S_OK : E_FAIL;
 }
 

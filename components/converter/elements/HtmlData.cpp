@@ -2,12 +2,9 @@
 
 #include "components/converter/ConverterLog.h"
 #include "corestore/kinds/WebPageNode.h"
+#include "platform/fsutil/fsutil.h"
 #include "platform/logbook/logbook.h"
 #include "platform/xdg/xdgdirs.h"
-
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <strings.h>
 
@@ -16,22 +13,6 @@
 namespace old_qb {
 
 QBX_IMPLEMENT_SERIAL(CHtmlData, CElementData, 0)
-
-namespace {
-
-bool WriteAll(int fd, const CString& text)
-{
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-}  // namespace
 
 void COldOfflineContent::Serialize(CArchive& ar)
 {
@@ -46,24 +27,21 @@ HRESULT COldOfflineContent::ConvertOut(::COfflineContent& target) const
     QBX_CONVLOG("Starting COldOfflineContent::ConvertOut");
     // A folder of this copy's own (0700), so that no other user's file or
     // link stands where the page is written.
-    std::string folder = xdg::GetPrivateTempFolder() + "/QB_OC.XXXXXX";
-    if (!::mkdtemp(folder.data())) {
+    fsutil::IFileSystem& fs = fsutil::GetFileSystem();
+    std::string folder;
+    if (fs.MakeTemporaryFolder(xdg::GetPrivateTempFolder(), "QB_OC.", &folder) != 0) {
         QBX_CONVLOG("No folder for the offline page");
         return E_FAIL;
     }
     const std::string page = folder + "/page.html";
     HRESULT hr = E_FAIL;
-    const int fd = ::open(page.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-        const bool written = WriteAll(fd, m_strPage);
-        if (::close(fd) == 0 && written) {
-            target.Create(page);
-            if (target.GetData().size() == m_strPage.size())
-                hr = S_OK;
-        }
-        ::unlink(page.c_str());
+    if (fsutil::WriteNewFile(page, m_strPage) == 0) {
+        target.Create(page);
+        if (target.GetData().size() == m_strPage.size())
+            hr = S_OK;
+        fs.Remove(page);
     }
-    ::rmdir(folder.c_str());
+    fs.RemoveFolder(folder);
     QBX_CONVLOG("Finished COldOfflineContent::ConvertOut");
     return hr;
 }
