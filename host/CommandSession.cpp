@@ -7,6 +7,7 @@
 #include "host/common/DesktopHoldByte.h"
 #include "host/common/KindChange.h"
 #include "host/common/LocalTime.h"
+#include "platform/fsutil/filetree.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -60,7 +61,10 @@ std::string ResolveDataFile(const std::string& given, DefaultFile mode)
         return std::filesystem::absolute(given).lexically_normal().string();
     std::string path = GetDefaultDataFile();
     if (mode == DefaultFile::CreateWhenMissing && !Exists(path)) {
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        if (int error = fsutil::MakeFolders(std::filesystem::path(path).parent_path().string()))
+            throw std::filesystem::filesystem_error("cannot make the data file's folder",
+                                                    std::filesystem::path(path).parent_path(),
+                                                    std::error_code(error, std::generic_category()));
         CSession session(path, CDataFileDocument::Access::Edit);
         session.Create();
     }

@@ -5,6 +5,7 @@
 #include "foundation/QBXException.h"
 #include "itempanes/ItemPaneMessages.h"
 #include "plaintools/FileSystem.h"
+#include "platform/fsutil/filetree.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/prompt.h"
@@ -284,9 +285,7 @@ void CFolderLinkWnd::OnDelete(bool forGood)
         bool done = false;
         if (forGood) {
             // A link goes itself; what it points at stays.
-            std::error_code error;
-            std::filesystem::remove_all(entry.path, error);
-            done = !error;
+            done = fsutil::RemoveTree(entry.path) == 0;
         } else {
             done = FileSystem::MoveToTrash(entry.path.c_str()) != 0;
         }

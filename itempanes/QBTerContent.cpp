@@ -27,8 +27,8 @@
 #include <charconv>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -180,8 +180,7 @@ std::string CQBTer::CopyToFreeName(const std::string& path, const std::string& f
 {
     FileSystem::MakePath(folder.c_str());
     const std::string target = FreeTarget(folder, path);
-    std::error_code error;
-    if (!std::filesystem::copy_file(path, target, std::filesystem::copy_options::none, error))
+    if (fsutil::CopyToNewFile(path, target) != 0)
         return {};
     return target;
 }
@@ -383,9 +382,12 @@ bool CQBTer::OpenAttachment(int fontId, CNode* node, CTXAttachments* attachments
     }
     // What the file begins with tells a script from a document.
     std::vector<BYTE> head(4096);
-    std::ifstream in(path, std::ios::binary);
-    in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
-    head.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    std::unique_ptr<fsutil::IFile> file;
+    std::size_t got = 0;
+    if (fsutil::GetFileSystem().Open(path, fsutil::OpenMode::Read, &file) != 0 ||
+        file->ReadAt(0, head.data(), head.size(), &got) != 0)
+        got = 0;
+    head.resize(got);
     if (CFileAttachment::IsRunnable(path, head)) {
         std::string text = "\"" + FileSystem::ExtractFile(path) +
                            "\" is a program or a script. Embedded files of a text are not run.";

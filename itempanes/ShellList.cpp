@@ -223,20 +223,19 @@ BOOL CQBXShellList::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 
 bool CQBXShellList::ReadEntries(const std::string& path, std::vector<Entry>& entries) const
 {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    fs::directory_iterator it(path, fs::directory_options::skip_permission_denied, error);
-    if (error)
+    fsutil::IFileSystem& fs = fsutil::GetFileSystem();
+    std::vector<std::string> names;
+    // A folder this user may not read shows empty.
+    if (const int error = fs.ListFolder(path, &names); error != 0 && error != EACCES)
         return false;
-    for (; it != fs::directory_iterator(); it.increment(error)) {
-        if (error)
-            return false;
+    for (std::string& name : names) {
         Entry entry;
-        entry.name = it->path().filename().string();
-        entry.path = it->path().string();
-        std::error_code kindError;
+        entry.path = (std::filesystem::path(path) / name).string();
+        entry.name = std::move(name);
         // A link counts as what it points at; one that leads nowhere as a file.
-        entry.attributes = it->is_directory(kindError) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+        fsutil::FileStatus status;
+        const bool bFolder = fs.GetStatus(entry.path, true, &status) == 0 && status.type == fsutil::FileType::Folder;
+        entry.attributes = bFolder ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
         entries.push_back(std::move(entry));
     }
     // Folders first, then by name ignoring case; each key lowered once.

@@ -8,6 +8,8 @@
 #include "plaintools/StringUtils.h"
 
 #include "plaintools/ProgramInfo.h"
+#include "platform/fsutil/filetree.h"
+#include "platform/fsutil/fsutil.h"
 #include "platform/logbook/logbook.h"
 #include "platform/registry/registry.h"
 #include "platform/ui/prompt.h"
@@ -48,16 +50,12 @@ bool IsInProgramFolders(const std::string& native)
 
 bool MoveFile(const std::string& from, const std::string& to)
 {
-    if (::rename(from.c_str(), to.c_str()) == 0)
-        return true;
-    if (errno != EXDEV)
-        return false;
-    std::error_code error;
-    std::filesystem::copy_file(from, to, std::filesystem::copy_options::none, error);
-    if (error)
-        return false;
-    std::filesystem::remove(from, error);
-    return !error;
+    fsutil::IFileSystem& fs = fsutil::GetFileSystem();
+    const int error = fs.Rename(from, to);
+    if (error != EXDEV)
+        return error == 0;
+    // Onto another disk: a copy, whole or none, then the original goes.
+    return fsutil::CopyToNewFile(from, to) == 0 && fs.Remove(from) == 0;
 }
 
 }  // namespace
@@ -113,8 +111,7 @@ void DeleteAttachmentFiles(const std::string& folder)
     std::string native;
     if (!fsutil::ToNativePath(folder, native))
         return;
-    std::error_code ignored;
-    std::filesystem::remove_all(native, ignored);
+    fsutil::RemoveTree(native);
 }
 
 void DeleteHTSTempFiles(const std::string& targetFolder)

@@ -2,6 +2,7 @@
 
 #include "plaintools/FileSystem_p.h"
 
+#include "platform/fsutil/filetree.h"
 #include "platform/logbook/logbook.h"
 #include "platform/ui/folderquery.h"
 #include "platform/wintypes/hresult.h"
@@ -721,9 +722,7 @@ int FileSystem::RemoveFolder(const char* folder)
             return 1;
         if (!InTemporaryFolder(native))
             return fsutil::MoveToTrash(native) ? 1 : 0;
-        std::error_code error;
-        std::filesystem::remove_all(native, error);
-        return error ? 0 : 1;
+        return fsutil::RemoveTree(native) == 0 ? 1 : 0;
     } catch (...) {
         return 0;
     }
@@ -738,7 +737,7 @@ int FileSystem::RemoveCurrentFolder()
 int FileSystem::RemoveFile(const char* path)
 {
     std::string native;
-    return path && fsutil::ToNativePath(path, native) && ::unlink(native.c_str()) == 0 ? 1 : 0;
+    return path && fsutil::ToNativePath(path, native) && fsutil::GetFileSystem().Remove(native) == 0 ? 1 : 0;
 }
 
 int FileSystem::MoveToTrash(const char* path)
@@ -759,12 +758,8 @@ std::string FileSystem::GetTempFileNameA()
     } catch (const std::exception&) {
         return std::string();
     }
-    std::string pattern = folder + "/QBXXXXXX.tmp";
-    int fd = ::mkstemps(pattern.data(), 4);
-    if (fd < 0)
-        return std::string();
-    ::close(fd);
-    return pattern;
+    std::string path;
+    return fsutil::CreateUniqueFile(folder, "QB", ".tmp", &path) == 0 ? path : std::string();
 }
 
 bool FileSystem::MakeUniqueFileName(std::string& path)

@@ -5,9 +5,7 @@
 #include "platform/ui/opener.h"
 #include "platform/xdg/xdgdirs.h"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
+#include <memory>
 
 namespace {
 
@@ -29,20 +27,12 @@ std::string ReadTopic()
     std::string path;
     if (!TopicFile(path))
         return std::string();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    std::unique_ptr<fsutil::IFile> file;
+    if (fsutil::GetFileSystem().Open(path, fsutil::OpenMode::Read, &file) != 0)
         return std::string();
     char buffer[kMaxTopicBytes];
     size_t length = 0;
-    while (length < sizeof buffer) {
-        ssize_t n = ::read(fd, buffer + length, sizeof buffer - length);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        length += static_cast<size_t>(n);
-    }
-    ::close(fd);
+    file->ReadAt(0, buffer, sizeof buffer, &length);
     return std::string(buffer, length);
 }
 

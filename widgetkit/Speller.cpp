@@ -3,6 +3,7 @@
 #include "widgetkit/SpellCorrectionDlg.h"
 
 #include "foundation/QBXException.h"
+#include "platform/fsutil/fsutil.h"
 #include "platform/logbook/logbook.h"
 #include "platform/ui/prompt.h"
 #include "plaintools/FileSystem.h"
@@ -235,8 +236,7 @@ void CSpeller::CreateMegredUserDictionary()
     bool bRes = !snapshot.empty();
     if (bRes) {
         DeleteFileOnExit(snapshot.c_str());
-        std::error_code error;
-        bRes = std::filesystem::copy_file(merged, snapshot, std::filesystem::copy_options::overwrite_existing, error);
+        bRes = fsutil::CopyFile(merged, snapshot) == 0;
         m_strSnapshot = snapshot;
     }
     QBX_ASSERT(bRes);

@@ -6,30 +6,30 @@
 #include "corestore/kinds/FileNode.h"
 #include "foundation/QBXException.h"
 #include "host/common/HostOptions.h"
+#include "platform/fsutil/fsutil.h"
 #include "platform/logbook/logbook.h"
 #include "platform/xdg/xdgdirs.h"
 
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
 
 namespace qbxhost {
 
 bool ConvertOlderFile(CConvertWDRequest& request)
 {
-    std::string path;
+    std::string folder;
     try {
-        path = xdg::GetPrivateTempFolder() + "/converted-XXXXXX.wd3";
+        folder = xdg::GetPrivateTempFolder();
     } catch (const std::runtime_error&) {
         return false;
     }
     // A fresh name in the private folder; the data file is made under it.
-    const int fd = ::mkstemps(path.data(), 4);
-    if (fd < 0)
+    fsutil::IFileSystem& fs = fsutil::GetFileSystem();
+    std::string path;
+    if (fsutil::CreateUniqueFile(folder, "converted-", ".wd3", &path) != 0)
         return false;
-    ::close(fd);
-    ::unlink(path.c_str());
+    fs.Remove(path);
     bool bDone = false;
     try {
         CHostOptions options;
@@ -45,11 +45,11 @@ bool ConvertOlderFile(CConvertWDRequest& request)
         bDone = false;
     }
     if (!bDone) {
-        ::unlink(path.c_str());
-        ::unlink((path + ".bak").c_str());
+        fs.Remove(path);
+        fs.Remove(path + ".bak");
         return false;
     }
-    ::unlink((path + ".bak").c_str());
+    fs.Remove(path + ".bak");
     request.convertedPath = path;
     return true;
 }

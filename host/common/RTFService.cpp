@@ -12,6 +12,7 @@
 #include "corestore/texts/RTFHtmlConverter.h"
 #include "corestore/texts/TXAttachment.h"
 #include "host/common/RTFBuild.h"
+#include "platform/fsutil/filetree.h"
 #include "platform/fsutil/fsutil.h"
 #include "platform/logbook/logbook.h"
 #include "platform/ter/ter.h"
@@ -132,8 +133,7 @@ struct CRTFService::CContext {
     ~CContext()
     {
         if (!folder.empty() && !bFolderHandedOver) {
-            std::error_code error;
-            std::filesystem::remove_all(folder, error);
+            fsutil::RemoveTree(folder);
         }
     }
 
@@ -172,9 +172,7 @@ struct CRTFService::CContext {
                 return fresh;
             }();
             folder = xdg::GetPrivateTempFolder() + "/rtf-" + id.GetIDString();
-            std::error_code error;
-            std::filesystem::create_directories(folder, error);
-            if (error)
+            if (fsutil::MakeFolders(folder) != 0)
                 return std::string();
         }
         std::string safe = CTXAttachment::SafeFileName(name);
@@ -182,10 +180,8 @@ struct CRTFService::CContext {
             safe = "attachment";
         // Each file in a folder of its own keeps its name whatever others have.
         const std::string sub = folder + "/" + std::to_string(madeFiles.size() + 1);
-        std::error_code error;
-        std::filesystem::create_directories(sub, error);
         const std::string path = sub + "/" + safe;
-        if (error ||
+        if (fsutil::MakeFolders(sub) != 0 ||
             fsutil::ReplaceFile(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())) != 0)
             return std::string();
         madeFiles.push_back(path);

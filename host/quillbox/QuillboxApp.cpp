@@ -2,6 +2,7 @@
 
 #include "host/common/DataFileRoads.h"
 #include "platform/browser/browser.h"
+#include "platform/fsutil/filetree.h"
 
 #include "itempanes/calendar/CalendarWnd.h"
 
@@ -142,7 +143,7 @@ void CQuillboxApp::OpenDefaultDataFile()
 {
     const std::string path = qbxhost::GetDefaultDataFile();
     std::error_code ignored;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
+    fsutil::MakeFolders(std::filesystem::path(path).parent_path().string());
     const bool make = !std::filesystem::exists(path, ignored) && !std::filesystem::is_symlink(path, ignored);
     std::string error;
     std::unique_ptr<CDataFileDocument> file;
