@@ -98,26 +98,12 @@ bool IsRunning(const Owner& owner)
 // oversized file.
 std::vector<std::string> ReadLines(const std::string& listFile)
 {
-    int fd = ::open(listFile.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return {};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || static_cast<std::uint64_t>(st.st_size) > kMaxListFileBytes) {
-        _brtrace_("The list of temporary files %s cannot be read\n", listFile.c_str());
-        ::close(fd);
-        return {};
-    }
     std::string text;
-    char buffer[8192];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0 || text.size() + static_cast<std::size_t>(n) > kMaxListFileBytes)
-            break;
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
+    const int error = fsutil::ReadFile(listFile, &text, kMaxListFileBytes);
+    if (error == EFBIG)
+        _brtrace_("The list of temporary files %s cannot be read\n", listFile.c_str());
+    if (error != 0)
+        return {};
     return templist::SplitLines(text);
 }
 
