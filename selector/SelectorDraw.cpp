@@ -125,9 +125,7 @@ int CSelectorItem::Draw(CSelectorWnd& wnd, HDC dc, SIZE size, bool bSelected, RE
             QBX_ASSERT(cell >= 0 && cell < nIcons);
             if (cell < 0 || cell >= nIcons)
                 break;
-            const int top = (height - cellH) / 2;
-            BitBlt(dc, x, top, cellW, cellH, wnd.GetMaskDC(), cell * cellW, 0, SRCAND);
-            BitBlt(dc, x, top, cellW, cellH, wnd.GetIconDC(), cell * cellW, 0, SRCPAINT);
+            wnd.DrawIcon(dc, cell, x, (height - cellH) / 2);
             x += cellW + 1;
             break;
         }

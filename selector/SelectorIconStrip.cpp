@@ -2,7 +2,14 @@
 
 #include "platform/gdi/gdi.h"
 
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <map>
+#include <utility>
 
 namespace selectoricons {
 namespace {
@@ -15,28 +22,44 @@ constexpr COLORREF kFolderDark = RGB(160, 120, 20);
 constexpr COLORREF kBlue = RGB(30, 80, 200);
 constexpr COLORREF kRed = RGB(210, 30, 30);
 
+// Where an icon is drawn: its shapes in the cell's 16 x 16 units. The strip
+// at a scale of 1 is pixel art, each shape rasterised by hand; at the
+// screen's device pixel ratio the same shapes are drawn at that many device
+// pixels a unit, their outlines and strokes one device pixel thin up to
+// twice the size, so that a screen of more pixels shows more detail rather
+// than larger pixels.
 class CCell {
 public:
-    CCell(std::vector<COLORREF>& pixels, int cell) : m_pixels(pixels), m_x0(cell * kCellSize) {}
-    void Dot(int x, int y, COLORREF c)
-    {
-        if (x >= 0 && x < kCellSize && y >= 0 && y < kCellSize)
-            m_pixels[static_cast<std::size_t>(y * kCells * kCellSize + m_x0 + x)] = c;
-    }
-    void Fill(int l, int t, int r, int b, COLORREF c)
+    virtual ~CCell() = default;
+    // The units [l, r) x [t, b) filled.
+    virtual void Fill(int l, int t, int r, int b, COLORREF c) = 0;
+    // The outline just inside the units [l, r) x [t, b).
+    virtual void Frame(int l, int t, int r, int b, COLORREF c) = 0;
+    // A stroke from the unit (x0, y0) to (x1, y1), both ends drawn.
+    virtual void Line(int x0, int y0, int x1, int y1, COLORREF c) = 0;
+    // The disc of the radius (in units) about the cell's centre.
+    virtual void Disc(double radius, COLORREF c) = 0;
+};
+
+// Pixel art: one pixel a unit, lines by Bresenham's walk, the disc the
+// pixels whose centres lie inside it.
+class CPixelCell : public CCell {
+public:
+    CPixelCell(std::vector<COLORREF>& pixels, int cell) : m_pixels(pixels), m_x0(cell * kCellSize) {}
+    void Fill(int l, int t, int r, int b, COLORREF c) override
     {
         for (int y = t; y < b; ++y)
             for (int x = l; x < r; ++x)
                 Dot(x, y, c);
     }
-    void Frame(int l, int t, int r, int b, COLORREF c)
+    void Frame(int l, int t, int r, int b, COLORREF c) override
     {
         Fill(l, t, r, t + 1, c);
         Fill(l, b - 1, r, b, c);
         Fill(l, t, l + 1, b, c);
         Fill(r - 1, t, r, b, c);
     }
-    void Line(int x0, int y0, int x1, int y1, COLORREF c)
+    void Line(int x0, int y0, int x1, int y1, COLORREF c) override
     {
         const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
         const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
@@ -56,10 +79,94 @@ public:
             }
         }
     }
+    void Disc(double radius, COLORREF c) override
+    {
+        const double limit = 4 * radius * radius;
+        for (int y = 0; y < kCellSize; ++y)
+            for (int x = 0; x < kCellSize; ++x) {
+                const int dx = 2 * x + 1 - kCellSize, dy = 2 * y + 1 - kCellSize;
+                if (dx * dx + dy * dy <= limit)
+                    Dot(x, y, c);
+            }
+    }
 
 private:
+    void Dot(int x, int y, COLORREF c)
+    {
+        if (x >= 0 && x < kCellSize && y >= 0 && y < kCellSize)
+            m_pixels[static_cast<std::size_t>(y * kCells * kCellSize + m_x0 + x)] = c;
+    }
+
     std::vector<COLORREF>& m_pixels;
     int m_x0;
+};
+
+// The shapes at a scale, through a painter over the scaled strip: areas
+// and axis-aligned strokes on whole device pixels, slanted strokes and
+// the disc smoothed.
+class CScaledCell : public CCell {
+public:
+    // side: the cell's device pixels each way.
+    CScaledCell(QPainter& painter, int cell, int side)
+        : m_painter(painter), m_dScale(double(side) / kCellSize), m_nOrigin(cell * side),
+          m_nStroke(std::max(1, static_cast<int>(std::lround(m_dScale / 2))))
+    {
+    }
+    void Fill(int l, int t, int r, int b, COLORREF c) override
+    {
+        const int x0 = X(l), y0 = Y(t);
+        m_painter.fillRect(QRect(x0, y0, X(r) - x0, Y(b) - y0), Colour(c));
+    }
+    void Frame(int l, int t, int r, int b, COLORREF c) override
+    {
+        const int x0 = X(l), y0 = Y(t), x1 = X(r), y1 = Y(b);
+        const QColor colour = Colour(c);
+        m_painter.fillRect(QRect(x0, y0, x1 - x0, m_nStroke), colour);
+        m_painter.fillRect(QRect(x0, y1 - m_nStroke, x1 - x0, m_nStroke), colour);
+        m_painter.fillRect(QRect(x0, y0, m_nStroke, y1 - y0), colour);
+        m_painter.fillRect(QRect(x1 - m_nStroke, y0, m_nStroke, y1 - y0), colour);
+    }
+    void Line(int x0, int y0, int x1, int y1, COLORREF c) override
+    {
+        if (x0 == x1 || y0 == y1) {
+            // Along the units' rows or columns: a band of whole device
+            // pixels through the middle of the units.
+            const int l = x0 == x1 ? m_nOrigin + Band(x0) : X(std::min(x0, x1));
+            const int t = y0 == y1 ? Band(y0) : Y(std::min(y0, y1));
+            const int r = x0 == x1 ? l + m_nStroke : X(std::max(x0, x1) + 1);
+            const int b = y0 == y1 ? t + m_nStroke : Y(std::max(y0, y1) + 1);
+            m_painter.fillRect(QRect(l, t, r - l, b - t), Colour(c));
+            return;
+        }
+        m_painter.save();
+        m_painter.setRenderHint(QPainter::Antialiasing);
+        m_painter.setPen(QPen(Colour(c), m_nStroke, Qt::SolidLine, Qt::SquareCap));
+        m_painter.drawLine(QPointF(Centre(x0) + m_nOrigin, Centre(y0)), QPointF(Centre(x1) + m_nOrigin, Centre(y1)));
+        m_painter.restore();
+    }
+    void Disc(double radius, COLORREF c) override
+    {
+        m_painter.save();
+        m_painter.setRenderHint(QPainter::Antialiasing);
+        m_painter.setPen(Qt::NoPen);
+        m_painter.setBrush(Colour(c));
+        const double middle = kCellSize * m_dScale / 2;
+        m_painter.drawEllipse(QPointF(m_nOrigin + middle, middle), radius * m_dScale, radius * m_dScale);
+        m_painter.restore();
+    }
+
+private:
+    static QColor Colour(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+    int Y(int unit) const { return static_cast<int>(std::lround(unit * m_dScale)); }
+    int X(int unit) const { return m_nOrigin + Y(unit); }
+    double Centre(int unit) const { return (unit + 0.5) * m_dScale; }
+    // The first device pixel of a stroke through the middle of the unit.
+    int Band(int unit) const { return static_cast<int>(std::floor(Centre(unit) - m_nStroke / 2.0)); }
+
+    QPainter& m_painter;
+    double m_dScale;
+    int m_nOrigin;
+    int m_nStroke;
 };
 
 void Folder(CCell& c, bool bOpen, bool bEmpty, COLORREF body, COLORREF edge)
@@ -82,7 +189,7 @@ void Page(CCell& c, COLORREF lines)
     c.Fill(3, 1, 13, 15, kWhite);
     c.Frame(3, 1, 13, 15, kBlack);
     for (int y = 4; y < 13; y += 2)
-        c.Fill(5, y, 11, y + 1, lines);
+        c.Line(5, y, 10, y, lines);
 }
 
 void Grid(CCell& c, COLORREF color)
@@ -90,8 +197,8 @@ void Grid(CCell& c, COLORREF color)
     c.Fill(1, 2, 15, 14, kWhite);
     c.Frame(1, 2, 15, 14, color);
     for (int y = 5; y < 14; y += 3)
-        c.Fill(1, y, 15, y + 1, color);
-    c.Fill(6, 2, 7, 14, color);
+        c.Line(1, y, 14, y, color);
+    c.Line(6, 2, 6, 13, color);
 }
 
 void Disk(CCell& c, COLORREF body)
@@ -132,12 +239,7 @@ void Lock(CCell& c, COLORREF body)
 void Badge(CCell& c, int n)
 {
     const COLORREF hue = RGB(40 + (n * 53) % 200, 40 + (n * 97) % 200, 40 + (n * 31) % 200);
-    for (int y = 0; y < kCellSize; ++y)
-        for (int x = 0; x < kCellSize; ++x) {
-            const int dx = 2 * x - 15, dy = 2 * y - 15;
-            if (dx * dx + dy * dy <= 13 * 13)
-                c.Dot(x, y, hue);
-        }
+    c.Disc(6.5, hue);
     for (int bit = 0; bit < 8; ++bit)
         if (n & (1 << bit))
             c.Fill(3 + (bit % 4) * 3, bit < 4 ? 6 : 9, 5 + (bit % 4) * 3, bit < 4 ? 8 : 11, kWhite);
@@ -185,7 +287,7 @@ std::vector<COLORREF> MakeIconStrip()
 {
     std::vector<COLORREF> pixels(static_cast<std::size_t>(kCells * kCellSize * kCellSize), kTransparent);
     for (int n = 1; n <= kCells; ++n) {
-        CCell cell(pixels, n - 1);
+        CPixelCell cell(pixels, n - 1);
         DrawIcon(cell, n);
     }
     return pixels;
@@ -196,6 +298,28 @@ void RegisterIconStrip()
     static CImageResource* strip = new CImageResource(CImageResource::Kind::Bitmap, kStripResource, kCells * kCellSize,
                                                       kCellSize, MakeIconStrip());
     (void)strip;
+}
+
+const QImage& ScaledIconStrip(double ratio, bool bInverted)
+{
+    static auto* made = new std::map<std::pair<double, bool>, QImage>;
+    QImage& strip = (*made)[{ratio, bInverted}];
+    if (!strip.isNull())
+        return strip;
+    const int side = std::max(kCellSize, static_cast<int>(std::lround(kCellSize * ratio)));
+    strip = QImage(kCells * side, side, QImage::Format_ARGB32_Premultiplied);
+    strip.fill(Qt::transparent);
+    {
+        QPainter painter(&strip);
+        for (int n = 1; n <= kCells; ++n) {
+            CScaledCell cell(painter, n - 1, side);
+            DrawIcon(cell, n);
+        }
+    }
+    if (bInverted)
+        strip.invertPixels(QImage::InvertRgb);
+    strip.setDevicePixelRatio(ratio);
+    return strip;
 }
 
 }  // namespace selectoricons

@@ -440,7 +440,7 @@ void CSelectorWidget::paintEvent(QPaintEvent* pEvent)
     {
         // Each row through the window's off-screen row, copied once.
         HDC dc = gdi::CreatePainterDC(&painter, RECT{dirty.left(), dirty.top(), dirty.right() + 1, dirty.bottom() + 1});
-        m_wnd.SetRowsDrawnDirectly(viewport()->devicePixelRatioF() > 1.0);
+        m_wnd.SetDevicePixelRatio(viewport()->devicePixelRatioF());
         const int nCurrent = m_wnd.GetCurrentIndex();
         // Rows span the whole column, shifted by the horizontal scroll.
         const int left = -m_wnd.GetHScrollPos();

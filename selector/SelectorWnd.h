@@ -433,6 +433,12 @@ public:
     // LoadBitmaps.
     HDC GetIconDC() const { return m_hIconDC; }
     HDC GetMaskDC() const { return m_hMaskDC; }
+    // Draws the icon of the cell (0 for icon number 1) with its top left at
+    // (x, y) of the DC: on a screen of more device pixels (see
+    // SetDevicePixelRatio) the strip drawn at that ratio through the DC's
+    // painter, so that the icon has the device's detail; else through the
+    // masks, as a bitmap is drawn. LoadBitmaps first.
+    void DrawIcon(HDC dc, int nCell, int x, int y) const;
 
     // ---- painting ----
     // The off-screen row a row is painted into before it is copied once.
@@ -461,10 +467,12 @@ public:
     // Paints the row into the DC at the rectangle through the row buffer;
     // the width copied (0 when nothing was painted).
     int DrawItem(HDC dc, int nRow, const RECT& rcItem, bool bFocus);
-    // Rows drawn straight onto the DC rather than through the row buffer,
-    // whose pixels are the screen's logical ones: a screen of more device
-    // pixels (a scale above 1) then shows the text at its own resolution.
-    void SetRowsDrawnDirectly(bool bDirect) { m_bRowsDrawnDirectly = bDirect; }
+    // The device pixels to a logical one of the DC the rows are painted on
+    // next. Above 1 (a high-density screen, a scale factor) rows are drawn
+    // straight onto the DC rather than through the row buffer, whose pixels
+    // are the logical ones, and icons come from the strip drawn at the
+    // ratio: text and icons then show at the screen's own resolution.
+    void SetDevicePixelRatio(double ratio) { m_dDevicePixelRatio = ratio; }
     void DrawFocus(HDC dc, const RECT& rc, bool bSelected, bool bFocus) const;
     // Lays out the row now (before it is painted), so that its caption's
     // place is known.
@@ -666,12 +674,14 @@ private:
     CQBXID m_idLastIdleEdited;
     int m_nIcons = 0;
     bool m_bIconsInverted = false;
+    // The strip loaded is the program's own (kIconStripResource).
+    bool m_bStripOwn = false;
     HDC m_hIconDC = nullptr;
     HDC m_hMaskDC = nullptr;
     HGDIOBJ m_hIconOld = nullptr;
     HGDIOBJ m_hMaskOld = nullptr;
     CRowPaintBuffer m_rowBuffer;
-    bool m_bRowsDrawnDirectly = false;
+    double m_dDevicePixelRatio = 1;
     CQBXFrame* m_pFrame = nullptr;
     int m_nMenuRow = -1;
     int m_nMenuColumn = 0;

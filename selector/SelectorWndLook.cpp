@@ -6,6 +6,7 @@
 #include "corestore/document/QBXOptions.h"
 #include "corestore/kinds/FileNode.h"
 #include "platform/gdi/desktopfont.h"
+#include "platform/gdiqt/gdiqt.h"
 #include "platform/logbook/logbook.h"
 #include "platform/wintypes/sysmetrics.h"
 #include "plaintools/ColorUtils.h"
@@ -13,6 +14,9 @@
 #include "selector/SelectorIconStrip.h"
 #include "selector/SelectorItem.h"
 #include "selector/SelectorPaint_p.h"
+
+#include <QImage>
+#include <QPainter>
 
 #include <algorithm>
 #include <cstring>
@@ -242,7 +246,26 @@ bool CSelectorWnd::LoadBitmaps(UINT id)
     DeleteDC(hSource);
     DeleteObject(hStrip);
     m_nIcons = width / m_nCellWidth;
+    m_bStripOwn = id == kIconStripResource;
     return true;
+}
+
+void CSelectorWnd::DrawIcon(HDC dc, int nCell, int x, int y) const
+{
+    const int w = m_nCellWidth, h = m_nCellHeight;
+    // Only the program's own strip, of the cells it draws, has a scaled
+    // form.
+    const bool bScaled = m_dDevicePixelRatio > 1 && m_bStripOwn && w == selectoricons::kCellSize &&
+                         h == selectoricons::kCellSize;
+    if (bScaled && gdi::PaintOnDC(dc, [&](QPainter& painter) {
+            const QImage& strip = selectoricons::ScaledIconStrip(m_dDevicePixelRatio, m_bIconsInverted);
+            const int side = strip.height();
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(QRectF(x, y, w, h), strip, QRectF(nCell * side, 0, side, side));
+        }))
+        return;
+    BitBlt(dc, x, y, w, h, m_hMaskDC, nCell * w, 0, SRCAND);
+    BitBlt(dc, x, y, w, h, m_hIconDC, nCell * w, 0, SRCPAINT);
 }
 
 void CSelectorWnd::DeleteBitmaps()
@@ -328,9 +351,10 @@ int CSelectorWnd::DrawItem(HDC dc, int nRow, const RECT& rcItem, bool bFocus)
     if (m_nIcons == 0)
         LoadBitmaps(kIconStripResource);
     const int width = rcItem.right - rcItem.left, height = rcItem.bottom - rcItem.top;
+    const bool bDirect = m_dDevicePixelRatio > 1;
     HDC buffer = dc;
     POINT origin{0, 0};
-    if (m_bRowsDrawnDirectly) {
+    if (bDirect) {
         // The row's own coordinates, as in the buffer, kept inside the row.
         GetViewportOrgEx(dc, &origin);
         SetViewportOrgEx(dc, origin.x + rcItem.left, origin.y + rcItem.top, nullptr);
@@ -341,7 +365,7 @@ int CSelectorWnd::DrawItem(HDC dc, int nRow, const RECT& rcItem, bool bFocus)
     }
     if (!buffer)
         return 0;
-    FillSolid(buffer, {0, 0, m_bRowsDrawnDirectly ? width : width + 5000, height}, GetBackgroundColor());
+    FillSolid(buffer, {0, 0, bDirect ? width : width + 5000, height}, GetBackgroundColor());
     HPEN pen = CreatePen(PS_SOLID, 0, GetSysColor(COLOR_GRAYTEXT));
     HGDIOBJ oldPen = SelectObject(buffer, pen);
     SetTextColor(buffer, GetForegroundColor());
@@ -352,7 +376,7 @@ int CSelectorWnd::DrawItem(HDC dc, int nRow, const RECT& rcItem, bool bFocus)
     const int painted = pRow->Draw(*this, buffer, SIZE{width, height}, bSelected, caption);
     SelectObject(buffer, oldPen);
     DeleteObject(pen);
-    if (m_bRowsDrawnDirectly) {
+    if (bDirect) {
         SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
         SelectClipRgn(dc, nullptr);
     } else {

@@ -1,12 +1,15 @@
 // The desktop's font, offscreen: a dialog of a template and the Selector's
 // rows are drawn in the desktop's face and grow with its size, nothing of
 // their text cut off; the Selector keeps a font the settings name; at any
-// scale its face and size are the menus'.
+// scale its face and size are the menus', and its text and icons have the
+// screen's detail.
 #include "host/tests/desktoprun.h"
 #include "platform/gdiqt/gdiqt.h"
 #include "platform/ui/prompt.h"
 #include "platform/ui/resources.h"
 #include "platform/uiqt/qtface.h"
+#include "selector/SelectorIconStrip.h"
+#include "selector/SelectorItem.h"
 
 #include <gtest/gtest.h>
 
@@ -20,10 +23,30 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr const char* kFace = "DejaVu Serif";
+
+QRgb ToRgb(COLORREF c) { return qRgb(GetRValue(c), GetGValue(c), GetBValue(c)); }
+
+// The aligned blocks of block x block pixels of a picture that are not of
+// one colour: none when it was drawn at a block's size and blown up.
+int MixedBlocks(const QImage& picture, int block)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    int mixed = 0;
+    for (int y = 0; y + block <= image.height(); y += block)
+        for (int x = 0; x + block <= image.width(); x += block) {
+            bool same = true;
+            for (int j = 0; j < block; ++j)
+                for (int i = 0; i < block; ++i)
+                    same = same && image.pixel(x + i, y + j) == image.pixel(x, y);
+            mixed += same ? 0 : 1;
+        }
+    return mixed;
+}
 
 // The rows and columns of a picture that hold ink (pixels far from its
 // most common colour).
@@ -214,20 +237,79 @@ TEST_F(FontsFollow, TheSelectorsFaceIsTheMenus)
     const double scale = Tree().viewport()->devicePixelRatioF();
     QRect caption = Tree().GetRowRect(1);
     caption.setLeft(Tree().GetCaptionLeft(1));
-    const QImage grabbed = Tree().viewport()->grab(caption).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage grabbed = Tree().viewport()->grab(caption).toImage();
     ASSERT_EQ(grabbed.width(), std::lround(caption.width() * scale));
     const int block = static_cast<int>(std::lround(scale));
-    int mixed = 0;
-    for (int y = 0; y + block <= grabbed.height(); y += block)
-        for (int x = 0; x + block <= grabbed.width(); x += block) {
-            bool same = true;
-            for (int j = 0; j < block; ++j)
-                for (int i = 0; i < block; ++i)
-                    same = same && grabbed.pixel(x + i, y + j) == grabbed.pixel(x, y);
-            mixed += same ? 0 : 1;
-        }
     if (block > 1) {
-        EXPECT_GT(mixed, 10) << "the caption's strokes have the device's detail";
+        EXPECT_GT(MixedBlocks(grabbed, block), 10) << "the caption's strokes have the device's detail";
+    }
+}
+
+// The icons of a row as shown, against the strip's cells: at a scale of 1
+// the very pixels of the strip over the row's background; at twice (the
+// named test runs it so) the same picture, each pixel of the strip inside
+// a patch of its colour a block of that colour, and the outlines and
+// strokes finer than the blocks.
+TEST_F(FontsFollow, TheSelectorsIconsHaveTheScreensDetail)
+{
+    m_run.Start({"Beet"}, "radish");
+    ASSERT_FALSE(HasFatalFailure());
+    QCoreApplication::processEvents();
+    CSelectorWnd& wnd = Tree().GetSelector();
+    const double scale = Tree().viewport()->devicePixelRatioF();
+    const int block = static_cast<int>(std::lround(scale));
+    const std::vector<COLORREF> strip = selectoricons::MakeIconStrip();
+    const int stride = selectoricons::kCells * selectoricons::kCellSize;
+    const COLORREF background = wnd.GetBackgroundColor();
+    auto stripColour = [&](int icon, int x, int y) {
+        if (x < 0 || y < 0 || x >= selectoricons::kCellSize || y >= selectoricons::kCellSize)
+            return background;
+        const COLORREF c = strip[static_cast<std::size_t>(y * stride + (icon - 1) * selectoricons::kCellSize + x)];
+        if (c == selectoricons::kTransparent)
+            return background;
+        return wnd.IconsInverted() ? (c ^ 0xFFFFFF) : c;
+    };
+    for (int row : {0, 1}) {
+        SCOPED_TRACE(row);
+        const QRect place = Tree().GetRowRect(row);
+        const CSelectorItem* pRow = wnd.GetItem(row);
+        ASSERT_NE(pRow, nullptr);
+        int icons = 0;
+        for (const CDrawCmd& cmd : pRow->GetDrawCmdArray()) {
+            const int icon = static_cast<int>(cmd.GetValue());
+            if (cmd.cmdCode != CDrawCmd::DCC_BITMAP || cmd.startX == CDrawCmd::kUnpainted || icon < 2)
+                continue;
+            SCOPED_TRACE(icon);
+            ++icons;
+            const QRect cell(cmd.startX - wnd.GetHScrollPos(), place.top() + (place.height() - wnd.GetCellHeight()) / 2,
+                             selectoricons::kCellSize, selectoricons::kCellSize);
+            const QImage shown = Tree().viewport()->grab(cell).toImage().convertToFormat(QImage::Format_RGB32);
+            ASSERT_EQ(shown.width(), selectoricons::kCellSize * block);
+            int unlike = 0;
+            for (int y = 0; y < selectoricons::kCellSize; ++y)
+                for (int x = 0; x < selectoricons::kCellSize; ++x) {
+                    const COLORREF c = stripColour(icon, x, y);
+                    bool patch = true;
+                    for (int j = -1; j <= 1; ++j)
+                        for (int i = -1; i <= 1; ++i)
+                            patch = patch && stripColour(icon, x + i, y + j) == c;
+                    if (block > 1 && !patch)
+                        continue;
+                    for (int j = 0; j < block; ++j)
+                        for (int i = 0; i < block; ++i)
+                            unlike += shown.pixel(x * block + i, y * block + j) != ToRgb(c);
+                }
+            EXPECT_EQ(unlike, 0) << "the strip's picture";
+            int drawn = 0;
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 0; x < shown.width(); ++x)
+                    drawn += shown.pixel(x, y) != ToRgb(background);
+            EXPECT_GT(drawn, 0) << "the icon is drawn";
+            if (block > 1) {
+                EXPECT_GT(MixedBlocks(shown, block), 10) << "the icon has the device's detail";
+            }
+        }
+        EXPECT_GT(icons, 0);
     }
 }
 
