@@ -92,9 +92,10 @@ struct SLabel {
 
 class FontsFollowDialog : public ::testing::Test {
 protected:
+    static constexpr UINT kTemplate = 43192;
     static void SetUpTestSuite() { ASSERT_TRUE(gdi::EnsureGuiApplication()); }
-    // The label of a template dialog in the template's own face, as shown.
-    static SLabel ShowLabel(const char* face)
+    // A dialog of a label and a button in the face named.
+    static void RegisterBeds(const char* face)
     {
         DialogTemplate dialog;
         dialog.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
@@ -105,21 +106,41 @@ protected:
         dialog.caption = "Beds";
         dialog.items = {{"Static", "Name of the bed:", 10, WS_VISIBLE | SS_LEFT, 7, 9, 60, 10},
                         {"Button", "OK", IDOK, WS_VISIBLE | BS_DEFPUSHBUTTON | WS_TABSTOP, 120, 20, 50, 14}};
-        RegisterDialogTemplate(AfxGetInstanceHandle(), MAKEINTRESOURCE(43192), dialog);
-        CDialog box(43192);
+        RegisterDialogTemplate(AfxGetInstanceHandle(), MAKEINTRESOURCE(kTemplate), dialog);
+    }
+    // The label of the open dialog as it is shown now.
+    static SLabel Label(CDialog& box)
+    {
+        SLabel label;
+        if (QWidget* shown = uiqt::GetWidget(*box.GetDlgItem(10))) {
+            label.font = shown->font();
+            label.size = shown->size();
+            label.ink = InkBounds(shown->grab().toImage());
+            label.dialog = shown->window()->size();
+        }
+        return label;
+    }
+    // The label of a template dialog in the template's own face, as shown.
+    static SLabel ShowLabel(const char* face)
+    {
+        RegisterBeds(face);
+        CDialog box(kTemplate);
         SLabel label;
         QTimer::singleShot(0, [&] {
-            QWidget* shown = uiqt::GetWidget(*box.GetDlgItem(10));
-            if (shown) {
-                label.font = shown->font();
-                label.size = shown->size();
-                label.ink = InkBounds(shown->grab().toImage());
-                label.dialog = shown->window()->size();
-            }
+            label = Label(box);
             box.EndDialog(IDOK);
         });
         box.DoModal();
         return label;
+    }
+    // Nothing of the label cut off: its ink ends inside it, short of its
+    // right edge, and its text's advance fits.
+    static void ExpectWhole(const SLabel& label)
+    {
+        ASSERT_FALSE(label.ink.isEmpty()) << "the label's text is drawn";
+        EXPECT_LT(label.ink.right(), label.size.width() - 1);
+        EXPECT_LT(label.ink.bottom(), label.size.height());
+        EXPECT_LE(QFontMetrics(label.font).horizontalAdvance("Name of the bed:"), label.size.width());
     }
     uiqt::CQtFace face;
 };
@@ -139,12 +160,7 @@ TEST_F(FontsFollowDialog, ItsControlsTakeTheDesktopsFaceAndGrowWithItsSize)
         }
         for (const SLabel* label : {&small, &large}) {
             EXPECT_EQ(QFontInfo(label->font).family().toStdString(), kFace);
-            ASSERT_FALSE(label->ink.isEmpty()) << "the label's text is drawn";
-            // Nothing cut off: the text's ink ends inside the label, short
-            // of its right edge, and its advance fits.
-            EXPECT_LT(label->ink.right(), label->size.width() - 1);
-            EXPECT_LT(label->ink.bottom(), label->size.height());
-            EXPECT_LE(QFontMetrics(label->font).horizontalAdvance("Name of the bed:"), label->size.width());
+            ExpectWhole(*label);
         }
         EXPECT_EQ(QFontInfo(small.font).pixelSize(), DialogPixels(9));
         EXPECT_EQ(QFontInfo(large.font).pixelSize(), DialogPixels(15));
@@ -155,6 +171,51 @@ TEST_F(FontsFollowDialog, ItsControlsTakeTheDesktopsFaceAndGrowWithItsSize)
         EXPECT_GT(large.dialog.width(), small.dialog.width() * 1.4);
         EXPECT_GT(large.size.height(), small.size.height());
     }
+}
+
+// A dialog open while the desktop's font grows follows it: the font, the
+// places of its controls and its own size, nothing cut off; and back.
+TEST_F(FontsFollowDialog, AnOpenDialogFollowsTheDesktopsFontAndBack)
+{
+    CDesktopFont desktop(9);
+    RegisterBeds("MS Shell Dlg");
+    CDialog box(kTemplate);
+    SLabel small, large, back;
+    QSize smallButton, largeButton;
+    QTimer::singleShot(0, [&] {
+        small = Label(box);
+        smallButton = uiqt::GetWidget(*box.GetDlgItem(IDOK))->size();
+        {
+            CDesktopFont larger(15);
+            QCoreApplication::processEvents();
+            large = Label(box);
+            largeButton = uiqt::GetWidget(*box.GetDlgItem(IDOK))->size();
+        }
+        QCoreApplication::processEvents();
+        back = Label(box);
+        box.EndDialog(IDOK);
+    });
+    box.DoModal();
+    ASSERT_FALSE(small.size.isEmpty());
+    EXPECT_EQ(QFontInfo(small.font).pixelSize(), DialogPixels(9));
+    EXPECT_EQ(QFontInfo(large.font).pixelSize(), DialogPixels(15));
+    EXPECT_EQ(QFontInfo(large.font).family().toStdString(), kFace);
+    for (const SLabel* label : {&small, &large, &back})
+        ExpectWhole(*label);
+    const double ratio = double(large.size.width()) / small.size.width();
+    EXPECT_GT(ratio, 1.4);
+    EXPECT_LT(ratio, 2.0);
+    EXPECT_GT(large.size.height(), small.size.height());
+    EXPECT_GT(largeButton.width(), smallButton.width() * 1.4);
+    EXPECT_GT(large.dialog.width(), small.dialog.width() * 1.4);
+    EXPECT_GT(large.dialog.height(), small.dialog.height() * 1.2);
+    // The button's text fits it at the larger size.
+    EXPECT_LT(QFontMetrics(large.font).horizontalAdvance("OK"), largeButton.width());
+    // Back where it was.
+    EXPECT_EQ(QFontInfo(back.font).pixelSize(), DialogPixels(9));
+    EXPECT_EQ(back.size, small.size);
+    EXPECT_EQ(back.dialog, small.dialog);
+    EXPECT_EQ(back.ink, small.ink);
 }
 
 // A face the template names for itself stays its own.

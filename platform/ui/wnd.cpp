@@ -1092,6 +1092,53 @@ void CDialog::CreateTemplateControls(const DialogTemplate& dialog)
     m_templateControls = ui::CreateTemplateControls(*this, dialog, m_dialogUnits);
 }
 
+bool CDialog::FollowDialogFont()
+{
+    HINSTANCE module = AfxFindResourceHandle(m_templateName.Get(), RT_DIALOG);
+    const DialogTemplate* found = FindDialogTemplate(module, m_templateName.Get());
+    if (!GetSafeHwnd() || !found)
+        return false;
+    const SIZE was = m_dialogUnits;
+    const SIZE now = ui::GetDialogUnits(*found);
+    if (was.cx <= 0 || was.cy <= 0 || now.cx <= 0 || now.cy <= 0 || (was.cx == now.cx && was.cy == now.cy))
+        return false;
+    const DialogTemplate& dialog = *found;
+    auto scaled = [&](const CRect& place) {
+        return CRect(MulDiv(place.left, now.cx, was.cx), MulDiv(place.top, now.cy, was.cy),
+                     MulDiv(place.right, now.cx, was.cx), MulDiv(place.bottom, now.cy, was.cy));
+    };
+    // The template's place of the rectangle at the old units, at the new.
+    auto templated = [&](const CRect& place, int x, int y, int cx, int cy, CRect& moved) {
+        CRect there(x, y, x + cx, y + cy);
+        ui::MapDialogUnits(&there, was);
+        if (there != place)
+            return false;
+        moved = CRect(x, y, x + cx, y + cy);
+        ui::MapDialogUnits(&moved, now);
+        return true;
+    };
+    for (CWnd* child : std::vector<CWnd*>(GetChildren())) {
+        CRect place;
+        child->GetWindowRect(&place);
+        ScreenToClient(&place);
+        CRect moved = scaled(place);
+        for (const DialogItemTemplate& item : dialog.items)
+            if (item.id == child->GetDlgCtrlID() && templated(place, item.x, item.y, item.cx, item.cy, moved))
+                break;
+        child->MoveWindow(moved, FALSE);
+    }
+    m_dialogUnits = now;
+    CRect client, window;
+    GetClientRect(&client);
+    GetWindowRect(&window);
+    CRect grown = scaled(client);
+    templated(client, 0, 0, dialog.cx, dialog.cy, grown);
+    SetWindowPos(nullptr, 0, 0, window.Width() - client.Width() + grown.Width(),
+                 window.Height() - client.Height() + grown.Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Invalidate();
+    return true;
+}
+
 void CDialog::MapDialogRect(RECT* rect) const
 {
     CSize units = m_dialogUnits;

@@ -578,6 +578,17 @@ public:
     // height units of an eighth of the font's base units).
     void MapDialogRect(RECT* rect) const;
     CSize GetDialogUnits() const { return m_dialogUnits; }
+    // Lays the open dialog out again in its font's units as they are now,
+    // after the desktop's font changed (the peer shows the font itself):
+    // its client and each child grow or shrink as the units do. A child
+    // where a control of the template stands, and a client of the
+    // template's size, go where the template puts them at the new units,
+    // so that a change and its reverse leave them where they were; what the
+    // dialog placed itself is scaled. Children first, then the dialog's own
+    // size, so that a dialog that lays out its children on WM_SIZE has the
+    // last word. False, nothing moved, when the units are those it was laid
+    // out in (a face of the template's own) or it has no template.
+    bool FollowDialogFont();
     // Puts the control in place of the template's control of that id (its
     // place, style and text), as MFC's subclassing does; FALSE when the
     // template made no such control or the control exists already.

@@ -44,6 +44,7 @@
 #include <functional>
 #include <optional>
 #include <strings.h>
+#include <vector>
 
 namespace uiqt {
 namespace {
@@ -114,6 +115,7 @@ QString WithoutMnemonics(const std::string& text)
 class CDialogWidget : public QDialog {
 public:
     explicit CDialogWidget(HWND window) : m_hWnd(window) {}
+    HWND GetHwnd() const { return m_hWnd; }
 
     // Escape and the close box: the dialog's IDCANCEL, which decides.
     void reject() override { ::SendMessage(m_hWnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0); }
@@ -1215,6 +1217,34 @@ QFont DialogFont(const std::string& face, int points)
     return gdi::FontOf(font);
 }
 
+namespace {
+
+// The template's face and size, which a dialog's controls inherit unless
+// they have a font of their own.
+void ShowDialogFont(CDialog& dialog, QWidget* widget)
+{
+    HINSTANCE module = AfxFindResourceHandle(dialog.GetTemplateName().Get(), RT_DIALOG);
+    if (const DialogTemplate* found = FindDialogTemplate(module, dialog.GetTemplateName().Get()))
+        widget->setFont(DialogFont(found->fontFace, found->fontPoints));
+}
+
+}  // namespace
+
+void FollowDesktopFontInDialogs()
+{
+    std::vector<HWND> open;
+    for (QWidget* widget : QApplication::allWidgets())
+        if (auto* shown = dynamic_cast<CDialogWidget*>(widget))
+            open.push_back(shown->GetHwnd());
+    for (HWND handle : open) {
+        auto* dialog = dynamic_cast<CDialog*>(CWnd::FromHandlePermanent(handle));
+        if (!dialog || !GetWidget(*dialog))
+            continue;
+        ShowDialogFont(*dialog, GetWidget(*dialog));
+        dialog->FollowDialogFont();
+    }
+}
+
 std::unique_ptr<CQtPeer> MakeDialogPeer(CDialog& dialog, QWidget* parent)
 {
     auto* widget = new CDialogWidget(dialog.GetSafeHwnd());
@@ -1223,9 +1253,7 @@ std::unique_ptr<CQtPeer> MakeDialogPeer(CDialog& dialog, QWidget* parent)
     widget->setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     if (dialog.GetExStyle() & WS_EX_TOPMOST)
         widget->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    HINSTANCE module = AfxFindResourceHandle(dialog.GetTemplateName().Get(), RT_DIALOG);
-    if (const DialogTemplate* found = FindDialogTemplate(module, dialog.GetTemplateName().Get()))
-        widget->setFont(DialogFont(found->fontFace, found->fontPoints));
+    ShowDialogFont(dialog, widget);
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Window, ToQColor(GetSysColor(COLOR_BTNFACE)));
     widget->setPalette(palette);

@@ -26,6 +26,10 @@ std::unique_ptr<CQtPeer> MakeFramePeer(CFrameWnd& frame);
 std::unique_ptr<CQtPeer> MakeToolBarPeer(CToolBar& bar, QWidget* parent);
 std::unique_ptr<CQtPeer> MakeStatusBarPeer(CStatusBar& bar, QWidget* parent);
 std::unique_ptr<CQtPeer> MakeDialogPeer(CDialog& dialog, QWidget* parent);
+// The desktop's font changed: every open dialog shows its template's font
+// as gdi draws it now and is laid out again in its units
+// (CDialog::FollowDialogFont).
+void FollowDesktopFontInDialogs();
 std::unique_ptr<CQtPeer> MakePopupPeer(CBCGPPopupWindow& popup);
 // A tool tip control: its tools' widgets show its tips.
 std::unique_ptr<CQtPeer> MakeToolTipPeer(CToolTipCtrl& control);

@@ -226,6 +226,7 @@ public:
             // This filter may run before the drawing engine's own.
             gdi::ReadDesktopFont();
             ReadDialogBaseUnits();
+            FollowDesktopFontInDialogs();
         }
         return false;
     }

@@ -517,6 +517,75 @@ TEST(Dialog, AModelessOneIsMadeWithItsControlsRunsNoLoopAndLivesUntilDestroyed)
     }
 }
 
+// The units of the dialog font change while a dialog is open: the
+// template's controls go where the template puts them at the new units,
+// one the dialog moved is scaled, and the client grows; units that did not
+// change move nothing, and the way back restores every place.
+TEST(Dialog, FollowsItsFontsUnitsWhileOpen)
+{
+    class CUnits : public ui::ITextMeasurer {
+    public:
+        int GetTextWidth(const std::string&) override { return 0; }
+        int GetWrappedHeight(const std::string&, int) override { return 0; }
+        SIZE GetFontBaseUnits(const std::string&, int) override { return m_units; }
+        SIZE m_units{6, 13};
+    } measurer;
+    class CMovingDialog : public CDialog {
+    protected:
+        BOOL OnInitDialog() override
+        {
+            GetDlgItem(7)->MoveWindow(60, 30, 70, 20);
+            return CDialog::OnInitDialog();
+        }
+    };
+    constexpr UINT kFollowing = 42112;
+    DialogTemplate dialog;
+    dialog.style = WS_POPUP | WS_CAPTION;
+    dialog.caption = "Beds";
+    dialog.fontFace = "MS Shell Dlg";
+    dialog.cx = 100;
+    dialog.cy = 40;
+    dialog.items.emplace_back("Static", "Bed:", 6, WS_CHILD | WS_VISIBLE, 5, 5, 40, 12);
+    dialog.items.emplace_back("Edit", "radish", 7, WS_CHILD | WS_VISIBLE, 50, 5, 45, 12);
+    RegisterDialogTemplate(AfxGetInstanceHandle(), MAKEINTRESOURCE(kFollowing), dialog);
+    ui::SetTextMeasurer(&measurer);
+    struct CInstalled {
+        ~CInstalled() { ui::SetTextMeasurer(nullptr); }
+    } installed;
+    CMovingDialog shown;
+    ASSERT_TRUE(shown.Create(kFollowing));
+    auto place = [&](UINT id) {
+        CRect rect;
+        shown.GetDlgItem(id)->GetWindowRect(&rect);
+        shown.ScreenToClient(&rect);
+        return rect;
+    };
+    auto client = [&] {
+        CRect rect;
+        shown.GetClientRect(&rect);
+        return rect;
+    };
+    const CRect label = place(6);
+    EXPECT_EQ(client(), CRect(0, 0, 150, 65));
+    EXPECT_FALSE(shown.FollowDialogFont()) << "the same units";
+    EXPECT_EQ(place(6), label);
+    EXPECT_EQ(place(7), CRect(60, 30, 130, 50));
+
+    measurer.m_units = SIZE{9, 20};
+    EXPECT_TRUE(shown.FollowDialogFont());
+    EXPECT_EQ(shown.GetDialogUnits(), CSize(9, 20));
+    EXPECT_EQ(place(6), CRect(11, 13, 101, 43)) << "the template's place at the new units";
+    EXPECT_EQ(place(7), CRect(90, 46, 195, 77)) << "scaled";
+    EXPECT_EQ(client(), CRect(0, 0, 225, 100));
+
+    measurer.m_units = SIZE{6, 13};
+    EXPECT_TRUE(shown.FollowDialogFont());
+    EXPECT_EQ(place(6), label);
+    EXPECT_EQ(place(7), CRect(60, 30, 130, 50));
+    EXPECT_EQ(client(), CRect(0, 0, 150, 65));
+    EXPECT_TRUE(shown.DestroyWindow());
+}
+
 TEST(Dialog, OpensWithTheFocusOnItsFirstTabStopItsTextSelected)
 {
     constexpr UINT kFocusing = 42111;
