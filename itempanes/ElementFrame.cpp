@@ -36,6 +36,12 @@ void CElementFrame::OnSize(UINT type, int cx, int cy)
         RECT client;
         GetClientRect(&client);
         m_Container.MoveWindow(client, TRUE);
+        // Moved by its parent, the container hears its new size as from the
+        // window system, and lays its windows out for it: a maximised one
+        // kept the size of the pane before.
+        m_Container.SendMessage(WM_SIZE, SIZE_RESTORED,
+                                MAKELPARAM(static_cast<WORD>(client.right - client.left),
+                                           static_cast<WORD>(client.bottom - client.top)));
     }
 }
 

@@ -1231,3 +1231,106 @@ TEST(NoteRoadMenu, ARightClickInANoteShowsItsMenuAndThePickedEntriesAct)
 }
 
 }  // namespace
+
+namespace {
+
+// How the note came to be shown before the main window is maximised.
+struct FollowRow {
+    const char* name;
+    std::vector<int> picks;   // rows picked in turn; the last one is shown
+    bool ownWindow;           // the note's window is restored, not maximised
+};
+
+class NoteRoadFollows : public ::testing::TestWithParam<FollowRow> {};
+
+// The container's client and, for a maximised note, its window: the space
+// the workspace gives them, in the main window's coordinates.
+QRect ClientPlace(QMainWindow& window, CWnd& wnd)
+{
+    QWidget* widget = uiqt::GetWidget(wnd);
+    if (!widget)
+        return {};
+    CRect client;
+    wnd.GetClientRect(&client);
+    return QRect(widget->mapTo(&window, QPoint(client.left, client.top)), QSize(client.Width(), client.Height()));
+}
+
+}  // namespace
+
+// The workspace and the shown note's window follow the main window when it
+// is maximised and restored: the pane fills what the Selector leaves, the
+// container fills the pane, and a maximised note covers the container
+// (a restored one keeps the place the user gave it).
+TEST_P(NoteRoadFollows, TheShownNoteFollowsTheMainWindowWhenItIsMaximised)
+{
+    const FollowRow& row = GetParam();
+    ASSERT_TRUE(gdi::EnsureGuiApplication());
+    std::error_code ignored;
+    std::filesystem::remove(qbxhost::GetDefaultDataFile(), ignored);   // each row its own file
+    ASSERT_EQ(MakeTwoNotes().size(), 2u);
+    uiqt::CQtFace face;
+    ui::CScopedHeadlessPrompt prompt;
+    CSession session;
+    ASSERT_TRUE(session.IsStarted());
+    if (row.ownWindow)
+        AddNotes(session.App(), 3);
+    QMainWindow& window = session.Window();
+    window.resize(640, 420);
+    QCoreApplication::processEvents();
+    for (int pick : row.picks)
+        session.Pick(pick);
+    CElementWindowContainer& container = session.Pane().GetFrame().GetContainer();
+    CElementWnd* shown = container.GetActiveWindow();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_EQ(shown->GetNode(), session.Current());
+    ASSERT_EQ(shown->IsMaximized(), !row.ownWindow);
+    CRect placed;
+    shown->GetWindowRect(&placed);
+    container.ScreenToClient(&placed);
+
+    for (const bool maximised : {true, false}) {
+        SCOPED_TRACE(maximised ? "maximised" : "restored");
+        const QSize before = window.size();
+        if (maximised)
+            window.showMaximized();
+        else
+            window.showNormal();
+        QTest::qWait(50);
+        QCoreApplication::processEvents();
+        ASSERT_NE(window.size(), before) << "the main window did not change its size";
+        QWidget* pane = uiqt::GetWidget(session.Pane().GetFrame());
+        ASSERT_NE(pane, nullptr);
+        const QRect tree = PlaceIn(window, session.Tree());
+        const QRect workspace = PlaceIn(window, *pane);
+        // The pane reaches the right edge of the central area, as tall as the
+        // Selector.
+        const QRect central = PlaceIn(window, *window.centralWidget());
+        EXPECT_EQ(workspace.right(), central.right());
+        EXPECT_EQ(workspace.height(), tree.height());
+        EXPECT_GT(workspace.width(), central.width() / 3);
+        const QRect inside = ClientPlace(window, session.Pane().GetFrame());
+        const QRect containerPlace = PlaceIn(window, *uiqt::GetWidget(container));
+        EXPECT_EQ(containerPlace, inside);
+        CRect now;
+        shown->GetWindowRect(&now);
+        container.ScreenToClient(&now);
+        if (row.ownWindow) {
+            EXPECT_EQ(now, placed);
+        } else {
+            CRect client;
+            container.GetClientRect(&client);
+            EXPECT_EQ(now.Width(), client.Width());
+            EXPECT_EQ(now.Height(), client.Height());
+        }
+        if (maximised)
+            SaveScreenshot(window, (std::string("noteroad_follows_") + row.name + ".png").c_str());
+    }
+    session.Quit();
+}
+
+INSTANTIATE_TEST_SUITE_P(Shown, NoteRoadFollows,
+                         ::testing::Values(FollowRow{"MaximisedNote", {1}, false},
+                                           FollowRow{"AfterAnotherNote", {1, 2, 1}, false},
+                                           FollowRow{"RestoredNote", {4}, true}),
+                         [](const ::testing::TestParamInfo<FollowRow>& info) { return std::string(info.param.name); });
+
