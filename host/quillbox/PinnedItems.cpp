@@ -153,6 +153,30 @@ int ShowPinnedItems(CItemPane& pane, CElement& root)
     return made;
 }
 
+namespace {
+
+// Whether the item's siblings in the workspace are maximised (true too when
+// it has none): the size its window takes there beside them.
+bool SiblingsMaximised(const CElement& element)
+{
+    const CNode* parent = element.GetParent();
+    if (!parent)
+        return true;
+    const CNodeCollection& siblings = parent->GetChildren(0);
+    bool any = false;
+    for (long i = 0; i < siblings.GetCount(); ++i) {
+        const auto* sibling = dynamic_cast<const CElement*>(siblings.GetNode(i));
+        if (!sibling || sibling == &element || sibling->IsPinupMode())
+            continue;
+        if (sibling->GetViewData().IsMaximized())
+            return true;
+        any = true;
+    }
+    return !any;
+}
+
+}  // namespace
+
 bool TogglePin(CItemPane& pane, CNode* node)
 {
     auto* element = dynamic_cast<CElement*>(node);
@@ -170,7 +194,9 @@ bool TogglePin(CItemPane& pane, CNode* node)
         data.SetPinupMode(true, data.GetPinupBarId());
         data.SetPinupModeState(CElementPinupWnd::kFloating);
     } else {
-        data.SetMaximized(false);
+        // Back in the workspace at its siblings' size: maximised beside
+        // maximised ones (or alone), else at its own place.
+        data.SetMaximized(SiblingsMaximised(*element));
         data.SetPinupMode(false, data.GetPinupBarId());
         data.SetPinupModeState(0);
     }

@@ -47,11 +47,14 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QDockWidget>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenu>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QtTest/QTest>
 
@@ -1334,3 +1337,141 @@ INSTANTIATE_TEST_SUITE_P(Shown, NoteRoadFollows,
                                            FollowRow{"RestoredNote", {4}, true}),
                          [](const ::testing::TestParamInfo<FollowRow>& info) { return std::string(info.param.name); });
 
+namespace {
+
+// A program of the X server's desktop, run while the loop goes on (a drag
+// of xdotool is seen by the program as it happens); true when it ended well.
+bool RunWhileLooping(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForStarted(5000))
+        return false;
+    QElapsedTimer waited;
+    waited.start();
+    while (process.state() != QProcess::NotRunning && waited.elapsed() < 20000)
+        QTest::qWait(10);
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// The pointer pressed at from, led through the points and let go at the
+// last one, by the X server's own pointer.
+bool DragOnScreen(QPoint from, const std::vector<QPoint>& through)
+{
+    QStringList arguments = {"mousemove", QString::number(from.x()), QString::number(from.y()), "sleep", "0.2",
+                             "mousedown", "1"};
+    for (const QPoint& point : through)
+        arguments << "sleep" << "0.1" << "mousemove" << QString::number(point.x()) << QString::number(point.y());
+    arguments << "sleep" << "0.2" << "mouseup" << "1";
+    const bool ok = RunWhileLooping(QStringLiteral("/usr/bin/xdotool"), arguments);
+    QTest::qWait(300);
+    return ok;
+}
+
+// The whole screen, as the window manager shows it, into the test's folder.
+void ScreenShot(const std::string& name)
+{
+    const QString folder = QStringLiteral(QBX_SCREENSHOT_DIR "/desktop_pinned_bars_xvfb");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(RunWhileLooping(QStringLiteral("/usr/bin/import"),
+                                {"-window", "root", folder + "/" + QString::fromStdString(name)}))
+        << name;
+}
+
+// A window manager runs on the X server (it named its window on the root).
+bool WindowManagerRuns()
+{
+    for (int i = 0; i < 100; ++i) {
+        QProcess xprop;
+        xprop.start(QStringLiteral("/usr/bin/xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"});
+        if (xprop.waitForFinished(5000) && xprop.readAllStandardOutput().contains("window id"))
+            return true;
+        QTest::qWait(100);
+    }
+    return false;
+}
+
+}  // namespace
+
+// Under a real X server with a window manager (openbox): the pin command
+// opens the note's floating bar with its frame inside the screen; dragged
+// by its title with the pointer to the workspace's right edge it docks
+// there, dragged by its title away again it floats (inside the screen);
+// the pin command then gives the window back to the workspace at the size
+// its maximised siblings have.
+TEST(NoteRoadWindowManager, APinnedBarLiesInsideTheScreenDocksAndFloatsByItsTitleAndUnpinsToItsSize)
+{
+    if (!std::getenv("DISPLAY") || std::string(std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "") != "xcb")
+        GTEST_SKIP() << "needs an X server with a window manager (run under xvfb-run with openbox, QT_QPA_PLATFORM=xcb)";
+    ASSERT_TRUE(gdi::EnsureGuiApplication());
+    ASSERT_TRUE(WindowManagerRuns()) << "no window manager on the X server";
+    std::error_code ignored;
+    std::filesystem::remove(qbxhost::GetDefaultDataFile(), ignored);
+    ASSERT_EQ(MakeTwoNotes().size(), 2u);
+    uiqt::CQtFace face;
+    ui::CScopedHeadlessPrompt prompt;
+    CSession session;
+    ASSERT_TRUE(session.IsStarted());
+    QMainWindow& window = session.Window();
+    window.setGeometry(120, 90, 1000, 640);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(300);
+    session.Pick(1);
+    auto* note = dynamic_cast<CElement*>(session.Current());
+    ASSERT_NE(note, nullptr);
+    CElementWindowContainer& container = session.Pane().GetFrame().GetContainer();
+    CRect siblings;
+    container.GetClientRect(&siblings);
+
+    session.App().GetMainFrame()->SendMessage(WM_COMMAND, quillbox::ID_PIN_CURRENT_ITEM);
+    QTest::qWait(500);
+    CElementPinupWnd* bar = PinnedBar(session);
+    ASSERT_NE(bar, nullptr);
+    QDockWidget* shell = ShellOf(*bar);
+    ASSERT_NE(shell, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shell));
+    QTest::qWait(300);
+    const QRect screen = shell->screen()->availableGeometry();
+    EXPECT_TRUE(shell->isFloating());
+    EXPECT_TRUE(screen.contains(shell->frameGeometry()))
+        << "frame " << shell->frameGeometry().x() << "," << shell->frameGeometry().y() << " "
+        << shell->frameGeometry().width() << "x" << shell->frameGeometry().height();
+    ScreenShot("floating.png");
+
+    // By its title to the right edge of the workspace: docked there.
+    QWidget* pane = uiqt::GetWidget(session.Pane().GetFrame());
+    ASSERT_NE(pane, nullptr);
+    const QPoint rightEdge = pane->mapToGlobal(QPoint(pane->width() - 3, pane->height() / 2));
+    const QPoint grip = shell->mapToGlobal(QPoint(shell->width() / 2, 6));
+    ASSERT_TRUE(DragOnScreen(grip, {grip + QPoint(30, 20), rightEdge - QPoint(60, 0), rightEdge - QPoint(10, 0), rightEdge}));
+    EXPECT_FALSE(shell->isFloating());
+    EXPECT_EQ(window.dockWidgetArea(shell), Qt::RightDockWidgetArea);
+    EXPECT_EQ(note->GetViewData().GetPinupModeState(), CElementPinupWnd::kDocked);
+    ExpectPanesBeside(session, *bar);
+    ScreenShot("docked.png");
+
+    // By its title away from the edges: floating again, inside the screen.
+    const QPoint title = shell->mapToGlobal(QPoint(shell->width() / 2, 6));
+    // Let go where the whole bar fits on the screen.
+    const QPoint away(screen.left() + screen.width() / 2, screen.top() + 60);
+    ASSERT_TRUE(DragOnScreen(title, {title - QPoint(40, 0), title - QPoint(120, -20), away}));
+    EXPECT_TRUE(shell->isFloating());
+    EXPECT_EQ(note->GetViewData().GetPinupModeState(), CElementPinupWnd::kFloating);
+    EXPECT_TRUE(screen.contains(shell->frameGeometry()));
+    ScreenShot("floating_again.png");
+
+    // The pin command takes it back: at its siblings' size in the workspace.
+    ASSERT_EQ(session.Current(), note);
+    session.App().GetMainFrame()->SendMessage(WM_COMMAND, quillbox::ID_PIN_CURRENT_ITEM);
+    QTest::qWait(500);
+    EXPECT_TRUE(container.GetPinnedWindows().empty());
+    CElementWnd* back = container.FindChildWindow(note);
+    ASSERT_NE(back, nullptr);
+    CRect now;
+    back->GetWindowRect(&now);
+    container.ScreenToClient(&now);
+    EXPECT_EQ(now.Width(), siblings.Width());
+    EXPECT_EQ(now.Height(), siblings.Height());
+    ScreenShot("unpinned.png");
+    session.Quit();
+}

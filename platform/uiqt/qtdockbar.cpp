@@ -19,13 +19,16 @@
 #include <QContextMenuEvent>
 #include <QDockWidget>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
 #include <QMainWindow>
+#include <QScreen>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include <algorithm>
 #include <vector>
@@ -265,8 +268,9 @@ protected:
                 layout->activate();
             const QPoint offset = content->mapTo(m_pShell.data(), QPoint(0, 0));
             const QSize extra = m_pShell->size() - content->size();
-            m_pShell->setGeometry(place.left - offset.x(), place.top - offset.y(), place.Width() + extra.width(),
-                                  place.Height() + extra.height());
+            m_pShell->setGeometry(InsideWorkArea(*m_pShell, QRect(place.left - offset.x(), place.top - offset.y(),
+                                                                  place.Width() + extra.width(),
+                                                                  place.Height() + extra.height())));
             return;
         }
         }
@@ -282,6 +286,10 @@ protected:
                 Send(WM_CLOSE);
                 return true;
             }
+            // What the window manager adds around a shown shell is known only
+            // once it shows: its title strip is kept inside the screen then.
+            if (type == QEvent::Show && m_mode == Mode::Floating)
+                QTimer::singleShot(0, this, [this] { KeepFloatingShellInside(); });
             if ((type == QEvent::Move || type == QEvent::Resize) && !m_bShowing)
                 TakeShellPlace();
             return false;
@@ -433,6 +441,37 @@ private:
             bar->MoveWindow(place, FALSE);
             bar->SendMessage(WM_MOVE, 0, MakePointParam(place.left, place.top));
         }
+    }
+
+    // A floating shell the program placed with its frame above or left of
+    // the work area, or past its far edges, is moved in: its title, by which
+    // it is dragged and docked, can always be reached. A place inside stays
+    // as the user left it, even where the shell reaches past the screen.
+    static QRect InsideWorkArea(QDockWidget& shell, const QRect& wanted)
+    {
+        QScreen* screen = QGuiApplication::screenAt(wanted.center());
+        if (!screen)
+            screen = shell.screen() ? shell.screen() : QGuiApplication::primaryScreen();
+        if (!screen)
+            return wanted;
+        const QRect area = screen->availableGeometry();
+        const QMargins frame = shell.isWindow() && shell.windowHandle() ? shell.windowHandle()->frameMargins() : QMargins();
+        QRect outer = wanted.marginsAdded(frame);
+        // Enough of the title to take hold of.
+        const QWidget* title = shell.titleBarWidget();
+        const int reach = std::max(title ? title->height() : 0, 20) + frame.top();
+        outer.moveLeft(std::clamp(outer.left(), area.left(), std::max(area.left(), area.right() - 100)));
+        outer.moveTop(std::clamp(outer.top(), area.top(), std::max(area.top(), area.bottom() - reach)));
+        return outer.marginsRemoved(frame);
+    }
+
+    void KeepFloatingShellInside()
+    {
+        if (!m_pShell || m_mode != Mode::Floating || !m_pShell->isFloating() || !m_pShell->isVisible())
+            return;
+        const QRect inside = InsideWorkArea(*m_pShell, m_pShell->geometry());
+        if (inside != m_pShell->geometry())
+            m_pShell->setGeometry(inside);
     }
 
     void TakeFloatingPlace()
