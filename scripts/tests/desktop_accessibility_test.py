@@ -12,8 +12,10 @@ a screen reader does: the Selector's tree with its rows' captions, kinds,
 levels and open states; a click and the Down key move the current row, which
 the reader follows by focus events; the note shown is a text whose
 characters, caret, words and font a reader gets, and its item window carries
-the note's caption. xdotool clicks and types as a user. Without the tools the
-test says what is missing and is skipped.
+the note's caption. A delivery "Ann" beside them: its addresses dialog's list
+holds a row for each address typed into it, in order, and the reader hears
+its focused row move with the Down key. xdotool clicks and types as a user.
+Without the tools the test says what is missing and is skipped.
 """
 
 import os
@@ -30,6 +32,7 @@ BUILD = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else os.path.join(TOP,
 INNER = "--inner" in sys.argv
 
 ROSES_TEXT = "Prune in March. Feed in May."
+ADDRESSES = ("ann@example.com", "a.lee@work.example")
 
 
 def qbx(env, *args):
@@ -60,6 +63,7 @@ if INNER:
             for caption, text in (("Roses", ROSES_TEXT), ("Beans", "Sow in April.")):
                 note = identifier(qbx(env, "add", data, "--kind", "note", "--caption", caption, "--text", text))
                 qbx(env, "mv", data, note, garden)
+            qbx(env, "add", data, "--kind", "delivery", "--caption", "Ann")
             env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
             env.pop("QT_QPA_PLATFORM", None)
             cls.log = open(os.path.join(cls.root, "quillbox.log"), "w")
@@ -215,6 +219,52 @@ if INNER:
             key("shift+Home")
             self.assertTrue(pump(20, lambda: text.getNSelections() == 1))
             self.assertEqual(text.getSelection(0), (0, len(ROSES_TEXT) + len(" Water!")))
+
+        def found(self, under, predicate, what):
+            node = None
+
+            def look():
+                nonlocal node
+                node = find(under, predicate)
+                return node is not None
+            self.assertTrue(pump(20, look), "no %s: %s" % (what, self.program_log()))
+            return node
+
+        def test_5_ADeliverysAddressListReadsItsRowsAndTheFocusedOne(self):
+            self.assertIsNotNone(self.tree, "no Selector tree: " + self.program_log())
+            click(self.row("Ann"))
+
+            def button(under, text):
+                return self.found(under, lambda n: n.getRole() == pyatspi.ROLE_PUSH_BUTTON and
+                                  n.name.replace("&", "") == text, text)
+            click(button(self.app, "Additional..."))
+            dialog = self.found(self.app, lambda n: n.getRole() == pyatspi.ROLE_DIALOG and
+                                n.name == "E-mail Addresses", "addresses dialog")
+            line = self.found(dialog, lambda n: n.getRole() == pyatspi.ROLE_TEXT and
+                              states(n).contains(pyatspi.STATE_EDITABLE), "new address line")
+            add = button(dialog, "Add")
+            addresses = self.found(dialog, lambda n: n.getRole() == pyatspi.ROLE_LIST, "address list")
+
+            def rows():
+                return [addresses.getChildAtIndex(i) for i in range(addresses.childCount)]
+            for address in ADDRESSES:
+                click(line)
+                subprocess.run(["xdotool", "type", "--delay", "20", address], check=True, timeout=60)
+                click(add)
+                self.assertTrue(pump(20, lambda: any(address in r.name for r in rows())), [r.name for r in rows()])
+            shown = rows()
+            self.assertEqual(len(shown), 2, [r.name for r in shown])
+            for row, address in zip(shown, ADDRESSES):
+                self.assertIn(address, row.name)
+            click(shown[0])
+            self.assertTrue(pump(20, lambda: states(shown[0]).contains(pyatspi.STATE_FOCUSED)),
+                            [(r.name, states(r).contains(pyatspi.STATE_FOCUSED)) for r in shown])
+            key("Down")
+            self.assertTrue(pump(20, lambda: any(e[0] == "object:state-changed:focused" and e[1] == shown[1].name and
+                                                 e[3] == 1 for e in self.events)), self.events)
+            self.assertTrue(states(shown[1]).contains(pyatspi.STATE_SELECTED))
+            self.assertFalse(states(shown[0]).contains(pyatspi.STATE_SELECTED))
+            key("Escape")
 
     if __name__ == "__main__":
         result = unittest.main(argv=sys.argv[:1], verbosity=2, exit=False).result
