@@ -64,15 +64,14 @@ bool IsTree(const old_qb::CCollectionData& collection, int depth = 0)
     return true;
 }
 
-// Whether every item has a type code that reads back as its own kind: the
-// plain item base has none, and a newsgroup or a news article reports a
-// topic's or an e-mail's (they are never written).
+// Whether every item is written under a code that reads back as its own
+// kind: the plain item base has none.
 bool IsWritable(const old_qb::CCollectionData& collection)
 {
     for (int i = 0; i < collection.GetChildCount(); ++i) {
         const old_qb::CElementData* child = collection.GetChild(i);
         const std::unique_ptr<old_qb::CElementData> made(
-            old_qb::CreateElement(static_cast<BYTE>(child->GetTypeCode())));
+            old_qb::CreateElement(static_cast<BYTE>(child->GetCreationCode())));
         if (!made || made->GetRuntimeClass() != child->GetRuntimeClass())
             return false;
         if (const auto* sub = dynamic_cast<const old_qb::CCollectionData*>(child); sub && !IsWritable(*sub))
@@ -222,7 +221,7 @@ std::string WriteRecord(old_qb::CElementData& element)
     CMemFile file;
     {
         old_qb::CQuillboxArchive ar(&file, CArchive::store);
-        ar << static_cast<BYTE>(element.GetTypeCode());
+        ar << static_cast<BYTE>(element.GetCreationCode());
         element.Serialize(ar);
         ar.Close();
     }
@@ -284,9 +283,10 @@ bool ExerciseOldRecord(const std::uint8_t* data, std::size_t size)
         if (auto* collection = dynamic_cast<old_qb::CCollectionData*>(element.get()); collection && !IsTree(*collection))
             return false;
     }
-    // A nested data file writes a file of its own, and a kind written under
-    // another kind's code reads back as that kind: neither is a record alone.
-    if (code == old_qb::ET_FILE || element->GetTypeCode() != code)
+    // A nested data file writes a file of its own, and a code the factory
+    // makes another kind's class for reads back as that kind: neither is a
+    // record alone.
+    if (code == old_qb::ET_FILE || element->GetCreationCode() != code)
         return true;
     // Nor is a record with items below it that cannot be written.
     if (auto* collection = dynamic_cast<old_qb::CCollectionData*>(element.get()); collection && !IsWritable(*collection))

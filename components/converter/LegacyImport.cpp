@@ -319,7 +319,7 @@ HRESULT CLegacyImport::SaveElement(const old_qb::CElementData* pElement, const s
     try {
         {
             old_qb::CQuillboxArchive out(&memory, CArchive::store);
-            out << static_cast<BYTE>(source->GetTypeCode());
+            out << static_cast<BYTE>(source->GetCreationCode());
             const_cast<old_qb::CElementData*>(source)->Serialize(out);
             out.Close();
         }

@@ -328,7 +328,7 @@ void CCollectionData::SerializeChildren(CArchive& ar, int v)
             if (v < 90) {
                 ar.WriteObject(child);
             } else {
-                ar << static_cast<BYTE>(child->GetTypeCode());
+                ar << static_cast<BYTE>(child->GetCreationCode());
                 child->Serialize(ar);
             }
         }

@@ -160,6 +160,7 @@ class CDatabaseODBC : public CDatabaseData {
     QBX_DECLARE_SERIAL(CDatabaseODBC)
 public:
     void Serialize(CArchive& ar) override;
+    int GetCreationCode() const override { return ET_ODBC_DATABASE; }
     HRESULT CreateCurrentElement(CQBX& doc, CElement*& pNode) override;
     HRESULT ConvertOut(CQBX& doc, CElement* pNode) override;
 

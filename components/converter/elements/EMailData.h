@@ -97,6 +97,7 @@ class CNewsArticleData : public CEMailData {
     QBX_DECLARE_SERIAL(CNewsArticleData)
 public:
     void Serialize(CArchive& ar) override;
+    int GetCreationCode() const override { return ET_NEWS_ARTICLE; }
     int GetDefaultIndex() const override { return 7; }
     HRESULT CreateCurrentElement(CQBX& doc, CElement*& pNode) override;
     // The topic with the converted children and, last, the note.
@@ -114,6 +115,7 @@ class CNewsgroupData : public CCollectionData, public CSoundConfirmation {
     QBX_DECLARE_SERIAL(CNewsgroupData)
 public:
     void Serialize(CArchive& ar) override;
+    int GetCreationCode() const override { return ET_NEWSGROUP; }
     int GetDefaultIndex() const override { return 12; }
     void ResetCollection() override;
     HRESULT CreateCurrentElement(CQBX& doc, CElement*& pNode) override;

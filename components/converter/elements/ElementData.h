@@ -139,8 +139,13 @@ public:
     virtual void SetStateBit(bool on);
     virtual const CElementData* GetReadOnlyElement() const { return (m_dwFlagsB & FB_READ_ONLY) ? this : nullptr; }
     virtual CElementData* GetRoot();
-    // The old type code under which the item is written; 0 in the base.
+    // The old type code the item reports (its kind's, as the old program
+    // named it); 0 in the base.
     virtual int GetTypeCode() const { return 0; }
+    // The code the item is written under: the one the element factory makes
+    // its own class from, so that what is written reads back as it was. A
+    // few classes report the code of the kind they derive from.
+    virtual int GetCreationCode() const { return GetTypeCode(); }
     virtual CString GetTypeName() const { return "Element"; }
     // The nearest form-like ancestor or the item itself; null in the base.
     virtual const CElementData* GetFormElement() const { return nullptr; }

@@ -43,6 +43,7 @@ class CPalmPilotFileData : public CCollectionData {
     QBX_DECLARE_SERIAL(CPalmPilotFileData)
 public:
     void Serialize(CArchive& ar) override;
+    int GetCreationCode() const override { return ET_PALM_PILOT_FILE; }
     HRESULT ConvertIn(CQBX& doc, CNode* pNode) override;
     HRESULT CreateCurrentElement(CQBX& doc, CElement*& pNode) override;
 

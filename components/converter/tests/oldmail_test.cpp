@@ -6,7 +6,10 @@
 // reference phase; e-mails exported again and decoded by the builder.
 #include "components/converter/tests/converter_support.h"
 
+#include "components/converter/ConverterParameters.h"
 #include "components/converter/LegacyImport.h"
+#include "components/converter/elements/EMailData.h"
+#include "components/converter/elements/FileData.h"
 #include "components/converter/elements/FilterData.h"
 #include "corestore/kinds/FileNode.h"
 #include "corestore/kinds/NoteNode.h"
@@ -24,6 +27,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -280,6 +284,52 @@ TEST(OldNews, AnArticleBecomesATopicWhoseLastChildIsANoteWithTheHeadersAndTheBod
     EXPECT_NE(text.find("BCC: <bcc@x.org>"), std::string::npos) << text;
     EXPECT_NE(text.find("Subject: Re: build"), std::string::npos) << text;
     EXPECT_NE(text.find("Body: the body text"), std::string::npos) << text;
+}
+
+// Every code the element factory makes a class for is the code that class
+// is written under: a record written back reads as the same kind.
+TEST(OldItemCodes, EachMadeClassIsWrittenUnderTheCodeItWasMadeFrom)
+{
+    int made = 0;
+    for (int code = 1; code < 256; ++code) {
+        const std::unique_ptr<old_qb::CElementData> element(old_qb::CreateElement(static_cast<BYTE>(code)));
+        if (!element)
+            continue;
+        ++made;
+        EXPECT_EQ(element->GetCreationCode(), code) << element->GetRuntimeClass()->m_lpszClassName;
+    }
+    EXPECT_GE(made, 30);
+}
+
+// A newsgroup read from an old file, written alone into a new one, keeps
+// its texts and the news article below it.
+TEST(OldNews, ANewsgroupWrittenIntoAnOldFileReadsBackWithItsArticle)
+{
+    const std::string folder = testsupport::MakeTempFolder("newsout");
+    const std::string article =
+        R"({"kind": "newsarticle", "caption": "Re: build", "value": 3, "flag": 1, "texts": ["a", "b", "c"],
+        "children": [)" +
+        Field("Subject", "Re: build", 93) + "]}";
+    const std::string group =
+        R"({"kind": "newsgroup", "caption": "comp", "account": "acc", "group": "comp.lang", "description": "talk",
+        "value": 2, "flag": 1, "sound": "ding.wav", "children": [)" +
+        article + R"(]}, {"kind": "note", "caption": "after", "text": "last"})";
+    convtest::BuildOldFile(MailRecipe(93, group), folder + "/old.wd2");
+    CLegacyImport converter;
+    old_qb::CFileData root;
+    ASSERT_EQ(convtest::LoadOldFile(root, folder + "/old.wd2"), 0);
+    ASSERT_EQ(root.GetChildCount(), 2);
+    old_qb::CElementData* pGroup = root.GetChild(0)->m_strCaption == "comp" ? root.GetChild(0) : root.GetChild(1);
+    ASSERT_EQ(pGroup->m_strCaption, "comp");
+    ASSERT_EQ(converter.SaveElement(pGroup, folder + "/group.wd2"), S_OK);
+    old_qb::GetConverterParameters().OldRoot = nullptr;
+    EXPECT_EQ(convtest::TreeOfOldFile(folder + "/group.wd2"), "newsgroup comp\n"
+                                                               "  newsarticle Re: build\n"
+                                                               "    textfield Subject\n");
+    const std::string read = convtest::RunBuilder({"read", folder + "/group.wd2"});
+    for (const char* field : {R"("account": "acc")", R"("group": "comp.lang")", R"("description": "talk")",
+                              R"("value": 2)", R"("sound": "ding.wav")", R"("texts": ["a", "b", "c"])"})
+        EXPECT_NE(read.find(field), std::string::npos) << field << " in " << read;
 }
 
 // ---- E-mail filters ----------------------------------------------------------------------
