@@ -112,6 +112,9 @@ public:
     void CloseFilesInside(CNode* pNode, bool bSave);
     // Saves in place every open data file below the item.
     bool SaveDescendants(CFileNode& file);
+    // Whether an open data file below the item holds what its save would
+    // write.
+    bool AreDescendantsDirty(const CFileNode& file) const;
     // Closes (release method 1) or makes read-only (method 2) every open
     // data file but the document's main one that has gone unused for its
     // release minutes or more (a shared read-only one at once), unless a

@@ -125,6 +125,17 @@ bool CSaveLoadManager::SaveDescendants(CFileNode& file)
     return bResult;
 }
 
+bool CSaveLoadManager::AreDescendantsDirty(const CFileNode& file) const
+{
+    for (const std::shared_ptr<CSaveLoad>& p : Entries(m_Files)) {
+        CFileNode* pFile = FileOf(p);
+        if (pFile && pFile->IsOpen() && IsBelow(pFile, &file) &&
+            (p->IsTreeChanged() || CSaveLoad::IsTreeDirty(pFile)))
+            return true;
+    }
+    return false;
+}
+
 bool CSaveLoadManager::AutoCloseInactiveFiles()
 {
     CQBX* pQBX = GetQBX();

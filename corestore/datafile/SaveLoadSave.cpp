@@ -109,11 +109,14 @@ bool CSaveLoad::ShouldSave(const CNode& node) const
 
 bool CSaveLoad::IsTreeDirty(const CElement* pRoot)
 {
+    // A data file within counts by its record here: what it holds goes with
+    // its own file's save, and would keep this file dirty after every save.
     bool bDirty = false;
-    CElement::TraverseElements(pRoot, [&bDirty](const CElement* pElement) {
-        if (!bDirty && pElement->IsDirty())
+    CElement::TraverseElements(pRoot, [&bDirty, pRoot](const CElement* pElement) {
+        const bool bNested = pElement != pRoot && IsDataFileKind(pElement);
+        if ((bNested && pElement->GetNodeType() == NT_FILE) ? pElement->IsDirtyInParentFile() : pElement->IsDirty())
             bDirty = true;
-        return !bDirty;
+        return !bDirty && !bNested;
     });
     return bDirty;
 }

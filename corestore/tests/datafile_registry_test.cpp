@@ -234,6 +234,42 @@ TEST_F(Registry, AClosedItemIsLoadedInTheAskedState)
     EXPECT_EQ(Outline(pNested), "Inside");
 }
 
+// What a nested file holds is its own file's to save: a change there leaves
+// the outer file clean and unwritten, while a change of the nested item's
+// own record in the outer file does not.
+TEST_F(Registry, AChangeInsideANestedFileIsThatFilesNotTheOuterOnes)
+{
+    Write();
+    CDataFileDocument doc;
+    CFileNode* pNested = Open(doc);
+    ASSERT_NE(pNested, nullptr);
+    ASSERT_EQ(doc.Save(), S_OK);
+    ASSERT_TRUE(Manager(doc).SaveDescendants(*doc.GetFileItem()));
+    ASSERT_FALSE(CSaveLoad::IsTreeDirty(doc.GetFileItem()));
+    ASSERT_FALSE(Manager(doc).AreDescendantsDirty(*doc.GetFileItem()));
+
+    AddTopic(doc, pNested, "Kept");
+    EXPECT_FALSE(CSaveLoad::IsTreeDirty(doc.GetFileItem()));
+    EXPECT_TRUE(CSaveLoad::IsTreeDirty(pNested));
+    EXPECT_TRUE(Manager(doc).AreDescendantsDirty(*doc.GetFileItem()));
+    const std::string before = ReadFile(m_Main);
+    ASSERT_EQ(doc.Save(), S_OK);
+    EXPECT_TRUE(ReadFile(m_Main) == before) << "the outer file was written for the nested one's change";
+    ASSERT_TRUE(Manager(doc).SaveDescendants(*doc.GetFileItem()));
+    EXPECT_FALSE(Manager(doc).AreDescendantsDirty(*doc.GetFileItem()));
+    {
+        CDataFileDocument nested(nullptr, CDataFileDocument::Access::Inspect);
+        ASSERT_TRUE(nested.Open(m_Nested));
+        EXPECT_EQ(Outline(nested), "Inside,Kept");
+    }
+
+    pNested->SetCaption("Renamed");
+    EXPECT_TRUE(CSaveLoad::IsTreeDirty(doc.GetFileItem()));
+    ASSERT_EQ(doc.Save(), S_OK);
+    EXPECT_FALSE(CSaveLoad::IsTreeDirty(doc.GetFileItem()));
+    EXPECT_FALSE(ReadFile(m_Main) == before);
+}
+
 TEST_F(Registry, ClosingTheFilesInsideAnItemSavesThemAndLeavesItOpen)
 {
     Write();

@@ -8,6 +8,7 @@
 
 #include "corestore/document/QBX.h"
 #include "corestore/datafile/SaveLoad.h"
+#include "corestore/datafile/SaveLoadManager.h"
 #include "corestore/kinds/FileNode.h"
 #include "corestore/managers/ContextMgr.h"
 #include "foundation/ApplicationThread.h"
@@ -360,7 +361,11 @@ bool CQuillboxApp::SaveDataFile(std::string& error)
         if (SUCCEEDED(m_pFile->Save())) {
             m_hold.Follow();
             WritePhoneCopy();
-            return true;
+            // What the data files within hold goes with their own saves.
+            if (m_pFile->GetDocument().GetSaveLoadManager().SaveDescendants(*m_pFile->GetFileItem()))
+                return true;
+            error = "A data file within " + m_strPath + " could not be saved.";
+            return false;
         }
         error = "The data file " + m_strPath + " could not be saved.";
     } catch (const CQBXException& e) {
@@ -400,7 +405,8 @@ bool CQuillboxApp::IsDataFileModified() const
         return false;
     // The file item's own "dirty in its parent file" means nothing for the
     // root of a document.
-    return m_pFile->GetSaveLoad().IsTreeChanged() || CSaveLoad::IsTreeDirty(m_pFile->GetFileItem());
+    return m_pFile->GetSaveLoad().IsTreeChanged() || CSaveLoad::IsTreeDirty(m_pFile->GetFileItem()) ||
+           m_pFile->GetDocument().GetSaveLoadManager().AreDescendantsDirty(*m_pFile->GetFileItem());
 }
 
 bool CQuillboxApp::SaveSettings()
