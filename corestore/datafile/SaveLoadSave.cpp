@@ -438,7 +438,8 @@ HRESULT CSaveLoad::SaveComplete(const char* pPath, long nVersion)
             m_csReopenPath = target;
             return S_OK;
         }
-        RememberIdentity(file.GetTargetPath());
+        if (m_nConfidentialMode != 1)
+            RememberIdentity(file.GetTargetPath());
     } else {
         pNew.Release();
         // The replaced file's bytes are wiped through a handle held across
@@ -451,8 +452,8 @@ HRESULT CSaveLoad::SaveComplete(const char* pPath, long nVersion)
         const bool bCommitted = file.Commit();
         // The renamed file is this document's own from now on, also when a
         // step after the rename failed and the file read stays remembered.
-        if ((bCommitted || bOverRead) && bNewIdentity && fs.GetIdentity(target, &device, &inode) == 0 &&
-            device == newDevice && inode == newInode) {
+        if ((bCommitted || bOverRead) && m_nConfidentialMode != 1 && bNewIdentity &&
+            fs.GetIdentity(target, &device, &inode) == 0 && device == newDevice && inode == newInode) {
             m_bReopenIdentity = true;
             m_nReopenDevice = newDevice;
             m_nReopenInode = newInode;
@@ -467,10 +468,16 @@ HRESULT CSaveLoad::SaveComplete(const char* pPath, long nVersion)
             return fail("the new file cannot replace the old one");
         }
     }
-    // The new file is opened before the old one is let go, so that no other
-    // writer comes between.
-    if (!Open(false, pFile->GetPassword().c_str(), false, false)) {
-        // The new file is in place; the storage comes back on its next use.
+    if (m_nConfidentialMode == 1) {
+        // A copy: the document goes on with the file it holds, which no
+        // other writer may change before it is written back.
+        SetStorage(pOld.get());
+        pFile->SetFilePath(oldPath);
+        m_csReopenPath = bHadFile ? oldReopenPath : std::string();
+    } else if (!Open(false, pFile->GetPassword().c_str(), false, false)) {
+        // The new file is opened before the old one is let go, so that no
+        // other writer comes between; when it cannot be, it is in place and
+        // the storage comes back on its next use.
         m_csReopenPath = target;
         pFile->SetOpen(true);
     }
@@ -1199,11 +1206,9 @@ bool CSaveLoad::SaveConfidential(const std::string& path, long nVersion)
         return false;
     if (FAILED(Save(false, true, -1, nullptr, false)))
         return false;
-    if (IsStorageOpen()) {
-        if (auto* pElement = dynamic_cast<CElement*>(m_pNode))
-            pElement->MakeSureLoadedDeep(false, 0);
-        CloseStorage();
-    }
+    // The file stays open, and held, through both saves below.
+    if (auto* pElement = dynamic_cast<CElement*>(m_pNode); pElement && IsStorageOpen())
+        pElement->MakeSureLoadedDeep(false, 0);
     const std::string own = pFile->GetFilePath();
     const int nSaving = m_nSavingVersion;
     bool bOk = true;
@@ -1216,12 +1221,10 @@ bool CSaveLoad::SaveConfidential(const std::string& path, long nVersion)
         throw;
     }
     m_nConfidentialMode = 0;
-    CloseStorage();
     // The copy renumbered the stream names: the file is written anew under
     // its own name, so that its names and its streams agree again.
     pFile->SetOpen(false);
     pFile->SetFilePath(own);
-    m_csReopenPath = own;
     const bool bBack = SUCCEEDED(SaveComplete(own.c_str(), nVersion));
     pFile->SetFilePath(own);
     pFile->SetOpen(true);

@@ -503,16 +503,20 @@ private:
     std::string m_Other, m_Path;
 };
 
+// Another program's data file, made beside the file; its bytes.
+std::string MakeOthersFile(const std::string& other)
+{
+    CDataFileDocument theirs;
+    AddTopic(theirs, theirs.GetFileItem(), "Other's");
+    EXPECT_EQ(theirs.Create(other), S_OK);
+    return ReadFile(other);
+}
+
 TEST_F(DataFileDocument, AFileRenamedInWhileACompleteSaveWritesIsNotWrittenOver)
 {
     MakeFile();
     const std::string other = m_Folder + "/other.wd3";
-    {
-        CDataFileDocument theirs;
-        AddTopic(theirs, theirs.GetFileItem(), "Other's");
-        ASSERT_EQ(theirs.Create(other), S_OK);
-    }
-    const std::string theirs = ReadFile(other);
+    const std::string theirs = MakeOthersFile(other);
     CDataFileDocument doc(nullptr, CDataFileDocument::Access::Write, CDataFileDocument::Reports::ToCaller);
     ASSERT_TRUE(doc.Open(m_Path));
     AddTopic(doc, doc.GetFileItem(), "Mine");
@@ -532,6 +536,116 @@ TEST_F(DataFileDocument, AFileRenamedInWhileACompleteSaveWritesIsNotWrittenOver)
     EXPECT_FALSE(FileExists(m_Path + ".temp"));
     EXPECT_EQ(doc.GetFileItem()->GetChildrenCount(0), 2) << "the document keeps its items";
     EXPECT_TRUE(doc.GetSaveLoad().IsForceCompleteSave()) << "the next save writes everything again";
+}
+
+// Another writer of the file tries its add when the confidential copy is in
+// place, before the file is written back under its own name.
+class CWriterAfterTheCopy : public testsupport::CFileSystemWrapper {
+public:
+    CWriterAfterTheCopy(std::string copy, std::string path) : m_Copy(std::move(copy)), m_Path(std::move(path)) {}
+    int Rename(const std::string& from, const std::string& to) override
+    {
+        const int error = CFileSystemWrapper::Rename(from, to);
+        m_bArmed = m_bArmed || (error == 0 && to == m_Copy);
+        return error;
+    }
+    int RenameNew(const std::string& from, const std::string& to) override
+    {
+        const int error = CFileSystemWrapper::RenameNew(from, to);
+        m_bArmed = m_bArmed || (error == 0 && to == m_Copy);
+        return error;
+    }
+    int Open(const std::string& path, fsutil::OpenMode mode, std::unique_ptr<fsutil::IFile>* file) override
+    {
+        if (path == m_Path)
+            Write();
+        return CFileSystemWrapper::Open(path, mode, file);
+    }
+    int Create(const std::string& path, std::uint32_t mode, std::unique_ptr<fsutil::IFile>* file) override
+    {
+        if (path == m_Path + ".temp")
+            Write();
+        return CFileSystemWrapper::Create(path, mode, file);
+    }
+
+    bool m_bWritten = false;
+    bool m_bOtherSaved = false;
+    CQBXID m_Added;
+
+private:
+    void Write()
+    {
+        if (!m_bArmed || m_bWritten)
+            return;
+        m_bWritten = true;
+        CDataFileDocument other(nullptr, CDataFileDocument::Access::Write, CDataFileDocument::Reports::ToCaller);
+        if (!other.Open(m_Path))
+            return;
+        m_Added = AddTopic(other, other.GetFileItem(), "Another writer's")->GetID();
+        m_bOtherSaved = other.Save() == S_OK;
+        other.Close();
+    }
+
+    std::string m_Copy, m_Path;
+    bool m_bArmed = false;
+};
+
+// A copy without confidential content is made under another name, then the
+// file is written again under its own: the file stays this document's from
+// before the copy until it is written back, so that no other writer's add
+// is lost in between, and a file put at its path meanwhile is never written
+// over.
+TEST_F(DataFileDocument, AConfidentialCopyWritesBackOnlyOverTheFileItRead)
+{
+    MakeFile();
+    const std::string copy = m_Folder + "/copy.wd3";
+    CDataFileDocument doc(nullptr, CDataFileDocument::Access::Write, CDataFileDocument::Reports::ToCaller);
+    ASSERT_TRUE(doc.Open(m_Path));
+    const CQBXID mine = AddTopic(doc, doc.GetFileItem(), "Mine")->GetID();
+    bool bOk = false;
+    CQBXID added;
+    bool bOtherSaved = false;
+    {
+        CWriterAfterTheCopy fs(copy, m_Path);
+        testsupport::CInstalledFileSystem installed(fs);
+        bOk = doc.GetSaveLoad().SaveConfidential(copy, -1);
+        ASSERT_TRUE(fs.m_bWritten);
+        added = fs.m_Added;
+        bOtherSaved = fs.m_bOtherSaved;
+    }
+    EXPECT_TRUE(FileExists(copy));
+    EXPECT_TRUE(bOk);
+    EXPECT_FALSE(bOtherSaved) << "another writer came in between the two saves";
+    doc.Close();
+    CDataFileDocument after(nullptr, CDataFileDocument::Access::Inspect, CDataFileDocument::Reports::ToCaller);
+    ASSERT_TRUE(after.Open(m_Path));
+    EXPECT_NE(after.Find(mine), nullptr);
+    if (bOtherSaved) {
+        EXPECT_NE(after.Find(added), nullptr) << "the other writer's add was lost";
+    }
+    EXPECT_TRUE(after.CheckContents().empty());
+}
+
+TEST_F(DataFileDocument, AFileRenamedInBeforeAConfidentialCopyIsWrittenBackIsKept)
+{
+    MakeFile();
+    const std::string other = m_Folder + "/other.wd3";
+    const std::string copy = m_Folder + "/copy.wd3";
+    const std::string theirs = MakeOthersFile(other);
+    CDataFileDocument doc(nullptr, CDataFileDocument::Access::Write, CDataFileDocument::Reports::ToCaller);
+    ASSERT_TRUE(doc.Open(m_Path));
+    AddTopic(doc, doc.GetFileItem(), "Mine");
+    // The copy's own first save then has nothing to write.
+    ASSERT_EQ(doc.Save(), S_OK);
+    {
+        CRenameInWhileSaving fs(other, m_Path);
+        testsupport::CInstalledFileSystem installed(fs);
+        EXPECT_FALSE(doc.GetSaveLoad().SaveConfidential(copy, -1));
+        ASSERT_TRUE(fs.m_bRenamed);
+    }
+    EXPECT_TRUE(FileExists(copy));
+    EXPECT_TRUE(ReadFile(m_Path) == theirs) << "the other program's file was written over";
+    EXPECT_FALSE(FileExists(m_Path + ".temp"));
 }
 
 // What the document keeps of its items besides the tree: the lists of
