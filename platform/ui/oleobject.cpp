@@ -804,7 +804,13 @@ HRESULT CEmbeddedObject::DoVerb(LONG verb, MSG*, IOleClientSite*, LONG, HWND, co
             return OpenLinkedFile();
         if (m_bPackage)
             return OpenPackagedFile();
-        // No program here shows another program's object.
+        // No program here shows another program's object: the user hears
+        // why nothing opens.
+        ui::GetPrompt().MessageBox(nullptr,
+                                   "\"" + GetDisplayName() +
+                                       "\" cannot be opened: no program here opens objects of its kind; only "
+                                       "embedded files and linked files open.",
+                                   "Open Object", MB_OK | MB_ICONINFORMATION);
         return OLEOBJ_S_CANNOT_DOVERB_NOW;
     case OLEIVERB_HIDE:
     case OLEIVERB_DISCARDUNDOSTATE: return S_OK;

@@ -307,6 +307,27 @@ TEST(EmbeddedObject, OpenVerbHandsOnlyDocumentsToTheOpener)
     }
 }
 
+// An object of another program's class, neither a file nor a link, says why
+// it does not open and hands nothing to the opener.
+TEST(EmbeddedObject, AnObjectOfAnotherProgramSaysItCannotBeOpened)
+{
+    CMemoryStorage source(GsfObject("dib", MakeTempFolder("foreign")));
+    CRef<IOleObject> object;
+    ASSERT_EQ(OleLoad(source.storage, IID_IOleObject, nullptr, object.out()), S_OK);
+    CRef<IEmbeddedObjectFacts> facts;
+    ASSERT_EQ(object->QueryInterface(IID_IEmbeddedObjectFacts, facts.out()), S_OK);
+    const std::string name = facts->GetDisplayName();
+    for (const LONG verb : {LONG(OLEIVERB_PRIMARY), LONG(OLEIVERB_OPEN)}) {
+        ui::CScopedRecordingOpener opener;
+        ui::CScopedHeadlessPrompt prompt;
+        EXPECT_EQ(object->DoVerb(verb, nullptr, nullptr, -1, nullptr, nullptr), OLEOBJ_S_CANNOT_DOVERB_NOW);
+        EXPECT_TRUE(opener.GetTargets().empty());
+        ASSERT_EQ(prompt.GetRecords().size(), 1u);
+        EXPECT_EQ(prompt.GetRecords()[0].text.rfind("\"" + name + "\" cannot be opened", 0), 0u)
+            << prompt.GetRecords()[0].text;
+    }
+}
+
 // The stream readers take damaged bytes without reading past them.
 TEST(EmbeddedObject, DamagedStreamsAreRefused)
 {
