@@ -56,6 +56,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <span>
 #include <vector>
@@ -394,7 +395,7 @@ void MountDataFile(CSession& session, CFileNode& item, const std::string& given)
     item.SetInternalFileID(probe.GetRoot()->GetInternalFileID());
 }
 
-class CAddCommand : public CCommand {
+class CAddCommand : public CCommand, private CItemVisitor {
 public:
     void Declare(CCommandLine& line) override
     {
@@ -489,76 +490,7 @@ public:
             pItem->SetCaption(m_Caption);
         else if (TakesFile(type) && !IsRemoteUrl(m_Path))
             pItem->SetCaption(ShownName(m_Path));
-        if (auto* pNote = dynamic_cast<CNoteNode*>(pItem))
-            pNote->SetText(m_Text);
-        if (auto* pAttachment = dynamic_cast<CAttachmentNode*>(pItem)) {
-            if (!pAttachment->Create(m_Path))
-                Fail(CannotTake(m_Path, "attach"));
-        }
-        if (auto* pImage = dynamic_cast<CImageNode*>(pItem)) {
-            if (IsRemoteUrl(m_Path)) {
-                CRemoteFile remote;
-                const std::string local = DownloadRemote(remote, m_Path, session.GetDocument(), m_bPasswordInClear);
-                const bool bTaken = pImage->CreateFromFile(local.c_str());
-                fsutil::GetFileSystem().Remove(local);
-                if (!bTaken)
-                    Fail("Cannot take the picture of " + remote.GetUrl() + ": it is no picture this program reads");
-            } else if (!pImage->CreateFromFile(m_Path.c_str())) {
-                Fail(CannotTake(m_Path, "take the picture of", "it is no picture this program reads, or it is damaged"));
-            }
-        }
-        if (auto* pPage = dynamic_cast<CHTMLNoteNode*>(pItem)) {
-            // Stored as it is: nothing in it is fetched, run or shown here.
-            std::string html;
-            const int error = fsutil::ReadFile(m_Path, &html, CFileAttachment::kMaxFileSize);
-            if (error != 0)
-                Fail(CannotTake(m_Path, "take the page of"));
-            // The pictures the page keeps in its own folder are kept with
-            // it; nothing else it names is read.
-            std::error_code where;
-            const std::filesystem::path page = std::filesystem::absolute(m_Path, where);
-            CImageContainer& images = pPage->GetHTMLData().GetImages();
-            if (!where)
-                PointPagePicturesIntoFolder(html, page.parent_path().string(), [&images](const std::string& file) {
-                    if (images.HasImage(file))
-                        return true;
-                    CImageData* image = images.AddNewImage();
-                    try {
-                        image->LoadFromFile(file.c_str());
-                    } catch (const CQBXException&) {
-                        images.RemoveImage(images.GetImagesCount() - 1);
-                        return false;
-                    }
-                    return true;
-                });
-            pPage->GetHTMLData().SetHTML(html.c_str());
-        }
-        if (auto* pOle = dynamic_cast<COleNode*>(pItem)) {
-            // A package of the file's name and bytes: no program is asked.
-            if (!pOle->GetOleObjectData().CreatePackageFromFile(m_Path))
-                Fail(CannotTake(m_Path, "package"));
-        }
-        if (auto* pWeb = dynamic_cast<CWebPageNode*>(pItem)) {
-            pWeb->SetLocationURL(m_Url);
-            if (!m_pCaption->count())
-                pWeb->SetCaption(m_Url);
-        }
-        if (auto* pLink = dynamic_cast<CFileLinkNode*>(pItem)) {
-            std::error_code error;
-            if (!std::filesystem::exists(m_Path, error))
-                Fail("No file at " + m_Path);
-            // The link points at the file the user named, wherever qbx runs next.
-            pLink->SetFilePath(std::filesystem::absolute(m_Path).lexically_normal().string());
-        }
-        if (auto* pFolder = dynamic_cast<CFolderLinkNode*>(pItem)) {
-            std::error_code error;
-            if (!std::filesystem::is_directory(m_Path, error))
-                Fail(m_Path + " is not a folder");
-            std::string folder = std::filesystem::absolute(m_Path).lexically_normal().string();
-            if (folder.size() > 1 && folder.back() == '/')
-                folder.pop_back();
-            pFolder->SetFilePath(folder);
-        }
+        pItem->Accept(*this);
         pParent->AddNode(pItem);
         if (m_bExpanded) {
             CQBXContext* pContext = session.GetDocument().GetContextManager().GetDefaultContext();
@@ -597,6 +529,84 @@ private:
         session.Save();
         std::printf("%s\n", pTaskNode->GetID().GetIDString().c_str());
         return kExitDone;
+    }
+
+    // The new item's own content, from the options, by its kind.
+    void Visit(CNoteNode& note) override { note.SetText(m_Text); }
+    void Visit(CAttachmentNode& attachment) override
+    {
+        if (!attachment.Create(m_Path))
+            Fail(CannotTake(m_Path, "attach"));
+    }
+    void Visit(CImageNode& image) override
+    {
+        if (IsRemoteUrl(m_Path)) {
+            CRemoteFile remote;
+            const std::string local = DownloadRemote(remote, m_Path, *image.GetQBX(), m_bPasswordInClear);
+            const bool bTaken = image.CreateFromFile(local.c_str());
+            fsutil::GetFileSystem().Remove(local);
+            if (!bTaken)
+                Fail("Cannot take the picture of " + remote.GetUrl() + ": it is no picture this program reads");
+        } else if (!image.CreateFromFile(m_Path.c_str())) {
+            Fail(CannotTake(m_Path, "take the picture of", "it is no picture this program reads, or it is damaged"));
+        }
+    }
+    void Visit(CHTMLNoteNode& htmlNote) override
+    {
+        // Stored as it is: nothing in it is fetched, run or shown here.
+        std::string html;
+        const int error = fsutil::ReadFile(m_Path, &html, CFileAttachment::kMaxFileSize);
+        if (error != 0)
+            Fail(CannotTake(m_Path, "take the page of"));
+        // The pictures the page keeps in its own folder are kept with
+        // it; nothing else it names is read.
+        std::error_code where;
+        const std::filesystem::path page = std::filesystem::absolute(m_Path, where);
+        CImageContainer& images = htmlNote.GetHTMLData().GetImages();
+        if (!where)
+            PointPagePicturesIntoFolder(html, page.parent_path().string(), [&images](const std::string& file) {
+                if (images.HasImage(file))
+                    return true;
+                CImageData* image = images.AddNewImage();
+                try {
+                    image->LoadFromFile(file.c_str());
+                } catch (const CQBXException&) {
+                    images.RemoveImage(images.GetImagesCount() - 1);
+                    return false;
+                }
+                return true;
+            });
+        htmlNote.GetHTMLData().SetHTML(html.c_str());
+    }
+    void Visit(COleNode& ole) override
+    {
+        // A package of the file's name and bytes: no program is asked.
+        if (!ole.GetOleObjectData().CreatePackageFromFile(m_Path))
+            Fail(CannotTake(m_Path, "package"));
+    }
+    void Visit(CWebPageNode& web) override
+    {
+        web.SetLocationURL(m_Url);
+        if (!m_pCaption->count())
+            web.SetCaption(m_Url);
+    }
+    void Visit(CFileLinkNode& link) override
+    {
+        std::error_code error;
+        if (!std::filesystem::exists(m_Path, error))
+            Fail("No file at " + m_Path);
+        // The link points at the file the user named, wherever qbx runs next.
+        link.SetFilePath(std::filesystem::absolute(m_Path).lexically_normal().string());
+    }
+    void Visit(CFolderLinkNode& link) override
+    {
+        std::error_code error;
+        if (!std::filesystem::is_directory(m_Path, error))
+            Fail(m_Path + " is not a folder");
+        std::string folder = std::filesystem::absolute(m_Path).lexically_normal().string();
+        if (folder.size() > 1 && folder.back() == '/')
+            folder.pop_back();
+        link.SetFilePath(folder);
     }
 
     // Why the file cannot be taken in: missing, a folder, no regular file,
@@ -754,22 +764,54 @@ public:
     }
 
 private:
+    // Writes the file an item holds to a path: empty, or why it could not.
+    using FileWriter = std::function<std::string(const std::string& target)>;
+
+    // How the item's file is written, by its kind: an attachment's file, an
+    // image's picture, a mail item's file. Fails for an item that holds none
+    // and for an attachment whose file is lost.
+    FileWriter GetFileWriter(CElement& item)
+    {
+        struct CHeldFile : CItemVisitor {
+            CGetCommand& get;
+            FileWriter write;
+
+            explicit CHeldFile(CGetCommand& command) : get(command) {}
+            void Visit(CAttachmentNode& attachment) override
+            {
+                if (attachment.GetAttachment()->IsDiskFileLost())
+                    Fail("The file of the attachment " + get.m_Item + " (" + attachment.GetDiskFileName() + ") is lost");
+                write = [&attachment](const std::string& target) {
+                    const int nError = attachment.SaveAs(target);
+                    return nError ? "Cannot write " + target + ": " + WhyNotWritten(nError) : std::string();
+                };
+            }
+            void Visit(CImageNode& image) override
+            {
+                write = [&image](const std::string& target) {
+                    return image.GetContent().ExportToFile(target.c_str()) ? std::string()
+                                                                          : "Cannot write the picture to " + target;
+                };
+            }
+            void Visit(CEmailNode& mail) override
+            {
+                write = [this, &mail](const std::string& target) {
+                    get.WriteMailFile(mail, target);
+                    return std::string();
+                };
+            }
+        } held(*this);
+        item.Accept(held);
+        if (!held.write)
+            Fail("The item " + m_Item + " is a " + item.NodeTypeName() +
+                 ": only attachments, images and mail items hold a file");
+        return held.write;
+    }
+
     void WriteLocal(CElement* pItem, const std::string& target)
     {
-        if (auto* pAttachment = dynamic_cast<CAttachmentNode*>(pItem)) {
-            if (pAttachment->GetAttachment()->IsDiskFileLost())
-                Fail("The file of the attachment " + m_Item + " (" + pAttachment->GetDiskFileName() + ") is lost");
-            if (const int nError = pAttachment->SaveAs(target))
-                Fail("Cannot write " + target + ": " + WhyNotWritten(nError));
-        } else if (auto* pImage = dynamic_cast<CImageNode*>(pItem)) {
-            if (!pImage->GetContent().ExportToFile(target.c_str()))
-                Fail("Cannot write the picture to " + target);
-        } else if (auto* pMail = dynamic_cast<CEmailNode*>(pItem)) {
-            WriteMailFile(*pMail, target);
-        } else {
-            Fail("The item " + m_Item + " is a " + pItem->NodeTypeName() +
-                 ": only attachments, images and mail items hold a file");
-        }
+        if (const std::string why = GetFileWriter(*pItem)(target); !why.empty())
+            Fail(why);
     }
 
     // "-o -": the file goes through a private temporary copy (a picture as
@@ -828,14 +870,7 @@ private:
     // server under a temporary name, renamed when whole, and removes the copy.
     int Upload(CElement* pItem)
     {
-        auto* pAttachment = dynamic_cast<CAttachmentNode*>(pItem);
-        auto* pImage = dynamic_cast<CImageNode*>(pItem);
-        auto* pMail = dynamic_cast<CEmailNode*>(pItem);
-        if (!pAttachment && !pImage && !pMail)
-            Fail("The item " + m_Item + " is a " + pItem->NodeTypeName() +
-                 ": only attachments, images and mail items hold a file");
-        if (pAttachment && pAttachment->GetAttachment()->IsDiskFileLost())
-            Fail("The file of the attachment " + m_Item + " (" + pAttachment->GetDiskFileName() + ") is lost");
+        const FileWriter write = GetFileWriter(*pItem);
         CRemoteFile remote;
         const std::string shown = PrepareRemote(remote, m_Out, *pItem->GetQBX(), m_bPasswordInClear);
         if (!remote.IsFtpSite())
@@ -843,10 +878,7 @@ private:
         const std::string local = CRemoteFileRequest::GetTempFileName(shown);
         if (local.empty())
             Fail("Cannot make a temporary copy to send");
-        if (pMail)
-            WriteMailFile(*pMail, local);
-        const bool bWritten = pMail || (pAttachment ? pAttachment->SaveAs(local) == 0
-                                                    : pImage->GetContent().ExportToFile(local.c_str()));
+        const bool bWritten = write(local).empty();
         remote.SetLocalFileName(local);
         const bool bSent = bWritten && remote.Upload(false, false, true, true, false, false);
         fsutil::GetFileSystem().Remove(local);
@@ -1117,51 +1149,72 @@ public:
         CElement* pItem = session.Find(m_Item);
         const Output output = m_bRaw ? Output::Raw : Output::Escaped;
         std::printf("%s\n", Shown(ShownCaption(*pItem), output).c_str());
-        if (auto* pNote = dynamic_cast<CNoteNode*>(pItem)) {
-            for (const std::string& line : pNote->GetTextLines())
-                std::printf("%s\n", Shown(line, output, LineBreaks::Keep).c_str());
-        } else if (auto* pPage = dynamic_cast<CHTMLNoteNode*>(pItem)) {
+        CShowContent show(output);
+        pItem->Accept(show);
+        return kExitDone;
+    }
+
+private:
+    // What an item shows below its caption, by its kind.
+    class CShowContent : public CItemVisitor {
+    public:
+        explicit CShowContent(Output output) : m_Output(output) {}
+
+        void Visit(CNoteNode& note) override
+        {
+            for (const std::string& line : note.GetTextLines())
+                std::printf("%s\n", Shown(line, m_Output, LineBreaks::Keep).c_str());
+        }
+        void Visit(CHTMLNoteNode& page) override
+        {
             // Its words; the page itself is neither drawn nor fetched.
             std::string text;
-            if (HTML2Text(pPage->GetHTMLData().GetHTML(), text)) {
+            if (HTML2Text(page.GetHTMLData().GetHTML(), text)) {
                 while (!text.empty() && text.back() == ' ')
                     text.pop_back();
-                std::printf("%s\n", Shown(text, output).c_str());
+                std::printf("%s\n", Shown(text, m_Output).c_str());
             }
-        } else if (auto* pWeb = dynamic_cast<CWebPageNode*>(pItem)) {
-            if (!pWeb->GetLocationURL().empty())
-                std::printf("%s\n", Shown(pWeb->GetLocationURL(), output).c_str());
-        } else if (pItem->GetNodeType() == NT_DATABASE) {
+        }
+        void Visit(CWebPageNode& web) override
+        {
+            if (!web.GetLocationURL().empty())
+                std::printf("%s\n", Shown(web.GetLocationURL(), m_Output).c_str());
+        }
+        void Visit(CDataBaseNode& database) override
+        {
             std::string text;
-            forms::ExportToText(*pItem, text, ',');
-            std::printf("%s\n", Shown(SubStringReplace(text, "\r\n", "\n"), output, LineBreaks::Keep).c_str());
-        } else if (auto* pRecord = dynamic_cast<CDBRecordNode*>(pItem)) {
+            forms::ExportToText(database, text, ',');
+            std::printf("%s\n", Shown(SubStringReplace(text, "\r\n", "\n"), m_Output, LineBreaks::Keep).c_str());
+        }
+        void Visit(CDBRecordNode& record) override
+        {
             // Its row: a line per field of its database.
-            const CFormBase* pForm = pRecord->GetForm();
-            const int row = pRecord->GetRow();
+            const CFormBase* pForm = record.GetForm();
+            const int row = record.GetRow();
             for (int k = 0; pForm && row >= 0 && k < pForm->GetCountField(); ++k) {
                 const CDBField* pField = pForm->GetField(k);
                 if (!pField || row >= pField->GetCountRecord())
                     continue;
                 std::string value;
                 pField->GetDBValue(row).GetValue(value);
-                std::printf("%s: %s\n", Shown(pField->GetCaption(), output).c_str(),
-                            Shown(SubStringReplace(value, "\r\n", "\n"), output, LineBreaks::Keep).c_str());
+                std::printf("%s: %s\n", Shown(pField->GetCaption(), m_Output).c_str(),
+                            Shown(SubStringReplace(value, "\r\n", "\n"), m_Output, LineBreaks::Keep).c_str());
             }
-        } else if (auto* pDelivery = dynamic_cast<CDeliveryNode*>(pItem)) {
-            ShowDelivery(*pDelivery, output);
-        } else if (auto* pFilter = dynamic_cast<CEmailFilterNode*>(pItem)) {
-            ShowFilter(*pFilter, output);
-        } else if (auto* pMail = dynamic_cast<CMessage*>(pItem)) {
-            // The information is made for the item window, with its line ends.
-            std::printf("%s\n", Shown(SubStringReplace(pMail->GetItemInfo(), "\r\n", "\n"), output,
-                                      LineBreaks::Keep).c_str());
-            ShowMail(*pMail, output);
         }
-        return kExitDone;
-    }
+        void Visit(CDeliveryNode& delivery) override { ShowDelivery(delivery, m_Output); }
+        void Visit(CEmailFilterNode& filter) override { ShowFilter(filter, m_Output); }
+        void Visit(CMessage& message) override
+        {
+            // The information is made for the item window, with its line ends.
+            std::printf("%s\n", Shown(SubStringReplace(message.GetItemInfo(), "\r\n", "\n"), m_Output,
+                                      LineBreaks::Keep).c_str());
+            ShowMail(message, m_Output);
+        }
 
-private:
+    private:
+        const Output m_Output;
+    };
+
     // The settings the delivery window edits, a line each.
     static void ShowDelivery(const CDeliveryNode& delivery, Output output)
     {

@@ -513,128 +513,120 @@ void CTreeSerializer::WriteElementData(const CElement* pItem, PBElementData& dat
     }
 }
 
+// Writes the block of the item's kind into its record.
+class CTreeSerializer::CBlockWriter : public mailblocks::CMailBlockWriter {
+public:
+    // The serializer and the record outlive the writer; nField is the
+    // record's field for the kind's block.
+    CBlockWriter(CTreeSerializer& serializer, PBElement& record, int nField)
+        : CMailBlockWriter(record), m_Serializer(serializer), m_nField(nField)
+    {
+    }
+
+    void Visit(const CFileNode& file) override
+    {
+        PBFile& out = *m_Record.mutable_filedata();
+        out.set_pathwd2(file.m_csFilePathWD2);
+        out.set_relativefilepath(file.m_csRelativePath);
+        out.set_filenodeflags(static_cast<std::uint32_t>(file.m_FileFlags.GetFlags()));
+        out.set_autoarchivesize(static_cast<std::uint32_t>(file.m_nAutoArchiveSize));
+        out.set_autoarchivedeadline(file.m_nAutoArchiveDeadline);
+        out.set_autoarchiveperiod(file.m_nAutoArchivePeriod);
+        out.set_archivelocation(file.m_csArchiveLocation);
+        out.set_lastarchivetime(static_cast<std::int32_t>(file.m_nLastArchiveTime));
+        out.set_releaseidlemethod(file.m_nReleaseIdleMethod);
+        out.set_releaseidleminutes(file.m_nReleaseIdleMinutes);
+        out.set_lastupdate(file.m_LastUpdate.GetTime());
+        GuidToPB(file.m_InternalFileID, *out.mutable_internalguid());
+        out.set_path(file.m_csFilePath);
+    }
+    void Visit(const CNoteNode& note) override { NoteToPB(note, *m_Record.mutable_notedata()); }
+    void Visit(const CImageNode& image) override
+    {
+        ExternalToPB(*image.GetExternalData(), *m_Record.mutable_imagedata()->mutable_external());
+    }
+    void Visit(const CCalendarTopicNode& topic) override
+    {
+        PBCalendarTopic& out = *m_Record.mutable_calendartopic();
+        NoteToPB(topic, *out.mutable_notedata());
+        out.set_type(static_cast<std::uint32_t>(topic.GetTopicType()) & 0xFF);
+        out.set_datebegin(topic.GetDateBegin().AsDWORD());
+        out.set_dateend(topic.GetDateEnd().AsDWORD());
+    }
+    void Visit(const CCalendarTaskNode& task) override
+    {
+        m_Record.mutable_calendartask()->set_task(task.GetTaskBlock());
+    }
+    void Visit(const CAttachmentNode& attachment) override
+    {
+        PBAttachmentData& out = *m_Record.mutable_attachmentdata();
+        out.set_displayname(attachment.GetDisplayName());
+        out.set_diskname(attachment.GetDiskFileName());
+        out.set_filename(attachment.GetFileName());
+    }
+    void Visit(const CFormBase& form) override
+    {
+        PBFormData& out = *m_Record.mutable_database()->mutable_form();
+        out.set_currentrecord(form.m_nCurRecord);
+        out.set_recordmode(form.m_bRecordMode);
+        out.set_heightingrid(form.m_nHeightInGrid);
+        out.set_formflags(static_cast<std::uint32_t>(form.m_FormFlags.GetFlags()));
+        if (form.m_nCurField >= 0 && form.m_nCurField < form.GetCountField())
+            GuidToPB(m_Serializer.Translate(form.GetFields().GetNode(form.m_nCurField)->GetID()).GetGuid(),
+                     *out.mutable_currentfieldid());
+        for (int i = 0; i < form.GetCountField(); ++i) {
+            const CDBField* pField = form.GetField(i);
+            if (!pField)
+                continue;
+            PBField& field = *out.add_fields();
+            m_Serializer.WriteElementData(pField, *field.mutable_data());
+            field.set_fieldtype(static_cast<std::uint32_t>(pField->GetNodeType()));
+            field.set_fieldflags(pField->GetFieldFlags());
+        }
+    }
+    void Visit(const CReportNode& report) override { m_Record.mutable_reportdata()->set_marker(report.GetMarker()); }
+    void Visit(const CFileLinkNode& link) override
+    {
+        m_Record.mutable_filelinkdata()->set_filepath(link.GetFilePath());
+    }
+    void Visit(const CFolderLinkNode& folder) override
+    {
+        m_Record.mutable_folderlinkdata()->set_filepath(folder.GetFilePath());
+    }
+    void Visit(const CRecycleBinNode& bin) override { m_Serializer.WriteRecycleBlock(bin, *m_Record.mutable_recycle()); }
+    // A kind not built yet writes back the block it was read with; the
+    // kinds share no class of their own but the kept block.
+    void Visit(const CElement& item) override
+    {
+        const auto* pKept = dynamic_cast<const kinds::CKeptTreeBlock*>(&item);
+        if (!pKept)
+            throw std::runtime_error(kNotImplemented);
+        const std::string& bytes = pKept->GetStoredTreeBlock();
+        const pb::FieldDescriptor* pField = PBElement::descriptor()->FindFieldByNumber(m_nField);
+        pb::Message* pBlock = m_Record.GetReflection()->MutableMessage(&m_Record, pField);
+        if (bytes.empty()) {
+            pBlock->CopyFrom(DefaultBlock(m_nField));
+            return;
+        }
+        pBlock->ParsePartialFromString(bytes);
+        if (!pBlock->IsInitialized())
+            FillRequired(*pBlock);
+    }
+
+private:
+    CTreeSerializer& m_Serializer;
+    const int m_nField;
+};
+
 void CTreeSerializer::WriteBlock(const CElement* pItem, PBElement& record)
 {
-    NODETYPE type = pItem->GetNodeType();
-    int nField = BlockField(static_cast<std::uint32_t>(type));
+    int nField = BlockField(static_cast<std::uint32_t>(pItem->GetNodeType()));
     if (nField < 0)
         throw std::runtime_error(kNotImplemented);
     if (nField == 0)
         return;
-    if (IsFileKind(type)) {
-        const auto* pFile = dynamic_cast<const CFileNode*>(pItem);
-        if (!pFile)
-            throw std::runtime_error(kNotImplemented);
-        PBFile& out = *record.mutable_filedata();
-        out.set_pathwd2(pFile->m_csFilePathWD2);
-        out.set_relativefilepath(pFile->m_csRelativePath);
-        out.set_filenodeflags(static_cast<std::uint32_t>(pFile->m_FileFlags.GetFlags()));
-        out.set_autoarchivesize(static_cast<std::uint32_t>(pFile->m_nAutoArchiveSize));
-        out.set_autoarchivedeadline(pFile->m_nAutoArchiveDeadline);
-        out.set_autoarchiveperiod(pFile->m_nAutoArchivePeriod);
-        out.set_archivelocation(pFile->m_csArchiveLocation);
-        out.set_lastarchivetime(static_cast<std::int32_t>(pFile->m_nLastArchiveTime));
-        out.set_releaseidlemethod(pFile->m_nReleaseIdleMethod);
-        out.set_releaseidleminutes(pFile->m_nReleaseIdleMinutes);
-        out.set_lastupdate(pFile->m_LastUpdate.GetTime());
-        GuidToPB(pFile->m_InternalFileID, *out.mutable_internalguid());
-        out.set_path(pFile->m_csFilePath);
-        return;
-    }
-    if (type == NT_NOTE) {
-        const auto* pNote = dynamic_cast<const CNoteNode*>(pItem);
-        if (!pNote)
-            throw std::runtime_error(kNotImplemented);
-        NoteToPB(*pNote, *record.mutable_notedata());
-        return;
-    }
-    if (type == NT_IMAGE) {
-        const auto* pImage = dynamic_cast<const CImageNode*>(pItem);
-        if (!pImage)
-            throw std::runtime_error(kNotImplemented);
-        ExternalToPB(*pImage->GetExternalData(), *record.mutable_imagedata()->mutable_external());
-        return;
-    }
-    if (type == NT_CALENDAR_TOPIC) {
-        const auto* pTopic = dynamic_cast<const CCalendarTopicNode*>(pItem);
-        if (!pTopic)
-            throw std::runtime_error(kNotImplemented);
-        PBCalendarTopic& out = *record.mutable_calendartopic();
-        NoteToPB(*pTopic, *out.mutable_notedata());
-        out.set_type(static_cast<std::uint32_t>(pTopic->GetTopicType()) & 0xFF);
-        out.set_datebegin(pTopic->GetDateBegin().AsDWORD());
-        out.set_dateend(pTopic->GetDateEnd().AsDWORD());
-        return;
-    }
-    if (type == NT_CALENDAR_TASK) {
-        const auto* pTask = dynamic_cast<const CCalendarTaskNode*>(pItem);
-        if (!pTask)
-            throw std::runtime_error(kNotImplemented);
-        record.mutable_calendartask()->set_task(pTask->GetTaskBlock());
-        return;
-    }
-    if (type == NT_ATTACHMENT) {
-        const auto* pAttachment = dynamic_cast<const CAttachmentNode*>(pItem);
-        if (!pAttachment)
-            throw std::runtime_error(kNotImplemented);
-        PBAttachmentData& out = *record.mutable_attachmentdata();
-        out.set_displayname(pAttachment->GetDisplayName());
-        out.set_diskname(pAttachment->GetDiskFileName());
-        out.set_filename(pAttachment->GetFileName());
-        return;
-    }
-    if (const auto* pForm = dynamic_cast<const CFormBase*>(pItem)) {
-        PBFormData& out = *record.mutable_database()->mutable_form();
-        out.set_currentrecord(pForm->m_nCurRecord);
-        out.set_recordmode(pForm->m_bRecordMode);
-        out.set_heightingrid(pForm->m_nHeightInGrid);
-        out.set_formflags(static_cast<std::uint32_t>(pForm->m_FormFlags.GetFlags()));
-        if (pForm->m_nCurField >= 0 && pForm->m_nCurField < pForm->GetCountField())
-            GuidToPB(Translate(pForm->GetFields().GetNode(pForm->m_nCurField)->GetID()).GetGuid(),
-                     *out.mutable_currentfieldid());
-        for (int i = 0; i < pForm->GetCountField(); ++i) {
-            const CDBField* pField = pForm->GetField(i);
-            if (!pField)
-                continue;
-            PBField& field = *out.add_fields();
-            WriteElementData(pField, *field.mutable_data());
-            field.set_fieldtype(static_cast<std::uint32_t>(pField->GetNodeType()));
-            field.set_fieldflags(pField->GetFieldFlags());
-        }
-        return;
-    }
-    if (const auto* pReport = dynamic_cast<const CReportNode*>(pItem)) {
-        record.mutable_reportdata()->set_marker(pReport->GetMarker());
-        return;
-    }
-    if (const auto* pLink = dynamic_cast<const CFileLinkNode*>(pItem)) {
-        record.mutable_filelinkdata()->set_filepath(pLink->GetFilePath());
-        return;
-    }
-    if (const auto* pFolder = dynamic_cast<const CFolderLinkNode*>(pItem)) {
-        record.mutable_folderlinkdata()->set_filepath(pFolder->GetFilePath());
-        return;
-    }
-    if (mailblocks::WriteBlock(pItem, record))
-        return;
-    if (const auto* pBin = dynamic_cast<const CRecycleBinNode*>(pItem)) {
-        WriteRecycleBlock(*pBin, *record.mutable_recycle());
-        return;
-    }
-    // A kind not built yet writes back the block it was read with.
-    const auto* pKept = dynamic_cast<const kinds::CKeptTreeBlock*>(pItem);
-    if (!pKept)
-        throw std::runtime_error(kNotImplemented);
-    const std::string& bytes = pKept->GetStoredTreeBlock();
-    const pb::FieldDescriptor* pField = PBElement::descriptor()->FindFieldByNumber(nField);
-    pb::Message* pBlock = record.GetReflection()->MutableMessage(&record, pField);
-    if (bytes.empty()) {
-        pBlock->CopyFrom(DefaultBlock(nField));
-        return;
-    }
-    pBlock->ParsePartialFromString(bytes);
-    if (!pBlock->IsInitialized())
-        FillRequired(*pBlock);
+    CBlockWriter writer(*this, record, nField);
+    pItem->Accept(writer);
 }
 
 std::vector<BYTE> CTreeSerializer::EncodeTree(const PBElements& elements)
@@ -1431,84 +1423,101 @@ bool CTreeSerializer::HasBlock(const PBElement& record)
            record.has_calendartask() || record.has_calendartopic() || record.has_database();
 }
 
-void CTreeSerializer::ReadBlock(const PBElement& record, CElement* pItem)
-{
-    // Every kind below reads nothing from a record without a block.
-    if (!HasBlock(record))
-        return;
-    if (auto* pTopic = dynamic_cast<CCalendarTopicNode*>(pItem)) {
-        if (!record.has_calendartopic())
+// Reads the block of the item's kind from its record.
+class CTreeSerializer::CBlockReader : public mailblocks::CMailBlockReader {
+public:
+    // The serializer and the record outlive the reader.
+    CBlockReader(CTreeSerializer& serializer, const PBElement& record)
+        : CMailBlockReader(record), m_Serializer(serializer)
+    {
+    }
+
+    void Visit(CCalendarTopicNode& topic) override
+    {
+        if (!m_Record.has_calendartopic())
             return;
-        const PBCalendarTopic& in = record.calendartopic();
-        NoteFromPB(in.notedata(), *pTopic);
-        pTopic->SetTopicType(static_cast<int>(in.type() & 0xFF));
+        const PBCalendarTopic& in = m_Record.calendartopic();
+        NoteFromPB(in.notedata(), topic);
+        topic.SetTopicType(static_cast<int>(in.type() & 0xFF));
         CDate begin, end;
         begin.FromDWORD(in.datebegin());
         end.FromDWORD(in.dateend());
-        pTopic->SetDateBegin(begin);
-        pTopic->SetDateEnd(end);
-        return;
+        topic.SetDateBegin(begin);
+        topic.SetDateEnd(end);
     }
-    if (auto* pTask = dynamic_cast<CCalendarTaskNode*>(pItem)) {
-        if (record.has_calendartask())
-            pTask->SetTaskBlock(record.calendartask().task());
-        return;
+    void Visit(CCalendarTaskNode& task) override
+    {
+        if (m_Record.has_calendartask())
+            task.SetTaskBlock(m_Record.calendartask().task());
     }
-    if (auto* pNote = dynamic_cast<CNoteNode*>(pItem)) {
-        if (!record.has_notedata())
+    void Visit(CNoteNode& note) override
+    {
+        if (m_Record.has_notedata())
+            NoteFromPB(m_Record.notedata(), note);
+    }
+    void Visit(CImageNode& image) override
+    {
+        if (m_Record.has_imagedata())
+            ExternalFromPB(m_Record.imagedata().external(), *image.GetExternalData());
+    }
+    void Visit(CAttachmentNode& attachment) override
+    {
+        if (!m_Record.has_attachmentdata())
             return;
-        NoteFromPB(record.notedata(), *pNote);
-        return;
+        const PBAttachmentData& in = m_Record.attachmentdata();
+        attachment.SetStoredNames(FromStored(in.displayname()), FromStored(in.diskname()), FromStored(in.filename()));
     }
-    if (auto* pImage = dynamic_cast<CImageNode*>(pItem)) {
-        if (record.has_imagedata())
-            ExternalFromPB(record.imagedata().external(), *pImage->GetExternalData());
-        return;
+    void Visit(CFormBase& form) override
+    {
+        if (m_Record.has_database())
+            m_Serializer.ReadFormBlock(m_Record.database().form(), form);
     }
-    if (auto* pAttachment = dynamic_cast<CAttachmentNode*>(pItem)) {
-        if (record.has_attachmentdata()) {
-            const PBAttachmentData& in = record.attachmentdata();
-            pAttachment->SetStoredNames(FromStored(in.displayname()), FromStored(in.diskname()),
-                                        FromStored(in.filename()));
-        }
-        return;
+    void Visit(CReportNode& report) override
+    {
+        if (m_Record.has_reportdata())
+            report.SetStoredMarker(FromStored(m_Record.reportdata().marker()));
     }
-    if (auto* pForm = dynamic_cast<CFormBase*>(pItem)) {
-        if (record.has_database())
-            ReadFormBlock(record.database().form(), *pForm);
-        return;
+    void Visit(CFileLinkNode& link) override
+    {
+        if (m_Record.has_filelinkdata())
+            link.SetStoredPath(FromStored(m_Record.filelinkdata().filepath()));
     }
-    if (auto* pReport = dynamic_cast<CReportNode*>(pItem)) {
-        if (record.has_reportdata())
-            pReport->SetStoredMarker(FromStored(record.reportdata().marker()));
-        return;
-    }
-    if (auto* pLink = dynamic_cast<CFileLinkNode*>(pItem)) {
-        if (record.has_filelinkdata())
-            pLink->SetStoredPath(FromStored(record.filelinkdata().filepath()));
-        return;
-    }
-    if (auto* pFolder = dynamic_cast<CFolderLinkNode*>(pItem)) {
+    void Visit(CFolderLinkNode& folder) override
+    {
         // Through the virtual setter, so that a file manager watches.
-        if (record.has_folderlinkdata())
-            pFolder->SetFilePath(FromStored(record.folderlinkdata().filepath()));
-        return;
+        if (m_Record.has_folderlinkdata())
+            folder.SetFilePath(FromStored(m_Record.folderlinkdata().filepath()));
     }
-    if (mailblocks::ReadBlock(record, pItem))
-        return;
-    if (auto* pBin = dynamic_cast<CRecycleBinNode*>(pItem)) {
-        if (record.has_recycle())
-            ReadRecycleBlock(record.recycle(), *pBin);
-        return;
+    void Visit(CRecycleBinNode& bin) override
+    {
+        if (m_Record.has_recycle())
+            m_Serializer.ReadRecycleBlock(m_Record.recycle(), bin);
     }
-    int nField = BlockField(static_cast<std::uint32_t>(pItem->GetNodeType()));
-    auto* pKept = dynamic_cast<kinds::CKeptTreeBlock*>(pItem);
-    if (nField <= 0 || !pKept)
+    // A kind not built yet keeps the block it was read with (the kinds share
+    // no class of their own but the kept block); any other kind reads none.
+    void Visit(CElement& item) override
+    {
+        int nField = BlockField(static_cast<std::uint32_t>(item.GetNodeType()));
+        auto* pKept = dynamic_cast<kinds::CKeptTreeBlock*>(&item);
+        if (nField <= 0 || !pKept)
+            return;
+        const pb::FieldDescriptor* pField = PBElement::descriptor()->FindFieldByNumber(nField);
+        const pb::Reflection* pRefl = m_Record.GetReflection();
+        if (pRefl->HasField(m_Record, pField))
+            pKept->SetStoredTreeBlock(pRefl->GetMessage(m_Record, pField).SerializePartialAsString());
+    }
+
+private:
+    CTreeSerializer& m_Serializer;
+};
+
+void CTreeSerializer::ReadBlock(const PBElement& record, CElement* pItem)
+{
+    // Every kind reads nothing from a record without a block.
+    if (!HasBlock(record))
         return;
-    const pb::FieldDescriptor* pField = PBElement::descriptor()->FindFieldByNumber(nField);
-    const pb::Reflection* pRefl = record.GetReflection();
-    if (pRefl->HasField(record, pField))
-        pKept->SetStoredTreeBlock(pRefl->GetMessage(record, pField).SerializePartialAsString());
+    CBlockReader reader(*this, record);
+    pItem->Accept(reader);
 }
 
 void CTreeSerializer::ReadFormBlock(const PBFormData& in, CFormBase& form)

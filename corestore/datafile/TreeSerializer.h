@@ -178,6 +178,9 @@ private:
     CQBXID Fresh(const CQBXID& id) const;
     void WriteRecycleBlock(const CRecycleBinNode& bin, PBRecycleBinData& out) const;
     void ReadRecycleBlock(const PBRecycleBinData& in, CRecycleBinNode& bin);
+    // The kind's block, written and read by a visitor of the item kinds.
+    class CBlockWriter;
+    class CBlockReader;
     void WriteBlock(const CElement* pItem, PBElement& record);
     void ReadBlock(const PBElement& record, CElement* pItem);
     // The form's settings and its fields, made under their identifiers.

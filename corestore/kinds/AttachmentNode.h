@@ -26,6 +26,8 @@ public:
 
     CNode* Duplicate() const override { return new CAttachmentNode(*this); }
     NODETYPE GetNodeType() const override { return NT_ATTACHMENT; }
+    void Accept(CItemVisitor& visitor) override { visitor.Visit(*this); }
+    void Accept(CConstItemVisitor& visitor) const override { visitor.Visit(*this); }
     std::string NodeTypeName() const override { return "Attachment"; }
     bool IsExpandable() const override { return false; }
     bool CanMoveChildren() const override { return false; }

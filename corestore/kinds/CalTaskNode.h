@@ -31,6 +31,8 @@ public:
 
     CNode* Duplicate() const override { return new CCalendarTaskNode(*this); }
     NODETYPE GetNodeType() const override { return NT_CALENDAR_TASK; }
+    void Accept(CItemVisitor& visitor) override { visitor.Visit(*this); }
+    void Accept(CConstItemVisitor& visitor) const override { visitor.Visit(*this); }
     std::string NodeTypeName() const override { return "Calendar Task"; }
 
     CTask& GetTask() { return m_Task; }

@@ -22,6 +22,8 @@ public:
 
     CNode* Duplicate() const override { return new CCalendarTopicNode(*this); }
     NODETYPE GetNodeType() const override { return NT_CALENDAR_TOPIC; }
+    void Accept(CItemVisitor& visitor) override { visitor.Visit(*this); }
+    void Accept(CConstItemVisitor& visitor) const override { visitor.Visit(*this); }
     std::string NodeTypeName() const override { return "Calendar Topic"; }
 
     int GetTopicType() const { return m_nLevel; }

@@ -36,6 +36,8 @@ public:
 
     CNode* Duplicate() const override { return new CCalendarNode(*this); }
     NODETYPE GetNodeType() const override { return NT_CALENDAR; }
+    void Accept(CItemVisitor& visitor) override { visitor.Visit(*this); }
+    void Accept(CConstItemVisitor& visitor) const override { visitor.Visit(*this); }
     // Its tasks are loaded before the search enters them.
     int AddToSearchFilter(CSearchFilter& scope, int parent) override;
     std::string NodeTypeName() const override { return "Calendar"; }

@@ -47,6 +47,8 @@ public:
 
     CNode* Duplicate() const override;
     NODETYPE GetNodeType() const override { return m_Type; }
+    void Accept(CItemVisitor& visitor) override { visitor.Visit(*this); }
+    void Accept(CConstItemVisitor& visitor) const override { visitor.Visit(*this); }
     // Converts the values to the kind's value type (not for NT_DBFIELD_24).
     bool SetNodeType(NODETYPE type);
     std::string NodeTypeName() const override;

@@ -18,6 +18,8 @@ public:
 
     CNode* Duplicate() const override;
     NODETYPE GetNodeType() const override { return static_cast<NODETYPE>(18); }
+    void Accept(CItemVisitor& visitor) override { visitor.Visit(*this); }
+    void Accept(CConstItemVisitor& visitor) const override { visitor.Visit(*this); }
     unsigned GetMemSizeEstimateItself() const override { return sizeof(CDBImageField); }
     unsigned GetMemSizeEstimateV() const override;
     unsigned GetContentDiskSize() const override;

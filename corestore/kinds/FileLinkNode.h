@@ -24,6 +24,8 @@ public:
 
     CNode* Duplicate() const override { return new CFileLinkNode(*this); }
     NODETYPE GetNodeType() const override { return NT_FILE_LINK; }
+    void Accept(CItemVisitor& visitor) override { visitor.Visit(*this); }
+    void Accept(CConstItemVisitor& visitor) const override { visitor.Visit(*this); }
     std::string NodeTypeName() const override { return NodeTypeNameStatic(); }
     static std::string NodeTypeNameStatic() { return "File Link"; }
     bool IsExpandable() const override { return false; }

@@ -38,6 +38,8 @@ public:
 
     CNode* Duplicate() const override { return new CFileNode(*this); }
     NODETYPE GetNodeType() const override { return NT_FILE; }
+    void Accept(CItemVisitor& visitor) override { visitor.Visit(*this); }
+    void Accept(CConstItemVisitor& visitor) const override { visitor.Visit(*this); }
     std::string NodeTypeName() const override { return "File"; }
     unsigned GetMemSizeEstimateItself() const override { return 500; }
     const CFileNode* IsFile() const override { return this; }

@@ -38,6 +38,8 @@ public:
 
     CNode* Duplicate() const override { return new CFolderLinkNode(*this); }
     NODETYPE GetNodeType() const override { return NT_FOLDER_LINK; }
+    void Accept(CItemVisitor& visitor) override { visitor.Visit(*this); }
+    void Accept(CConstItemVisitor& visitor) const override { visitor.Visit(*this); }
     std::string NodeTypeName() const override { return "Folder Link"; }
     bool IsChildCompatible(NODETYPE type) const override;
     bool CanMoveChildren() const override { return false; }
@@ -143,6 +145,8 @@ public:
 
     CNode* Duplicate() const override { return new CFileManagerNode(*this); }
     NODETYPE GetNodeType() const override { return NT_FILE_MANAGER; }
+    void Accept(CItemVisitor& visitor) override { visitor.Visit(*this); }
+    void Accept(CConstItemVisitor& visitor) const override { visitor.Visit(*this); }
     std::string NodeTypeName() const override { return "File Manager"; }
     bool IsChildCompatible(NODETYPE type) const override { return CElement::IsChildCompatible(type); }
     int GetSearchElementType() const override { return 7; }

@@ -36,6 +36,8 @@ enum : unsigned long {
 
 class CFormBase : public CElement {
 public:
+    void Accept(CItemVisitor& visitor) override { visitor.Visit(*this); }
+    void Accept(CConstItemVisitor& visitor) const override { visitor.Visit(*this); }
     static constexpr const char* s_sFieldsMarker = "::";
 
     ~CFormBase() override;
@@ -259,6 +261,8 @@ public:
     bool IsDatabase() const override { return false; }
     CNode* Duplicate() const override;
     NODETYPE GetNodeType() const override { return NT_FORM; }
+    void Accept(CItemVisitor& visitor) override { visitor.Visit(*this); }
+    void Accept(CConstItemVisitor& visitor) const override { visitor.Visit(*this); }
     std::string NodeTypeName() const override { return NodeTypeNameStatic(); }
     static std::string NodeTypeNameStatic() { return "Form"; }
     int GetSearchElementType() const override { return 15; }
@@ -274,6 +278,8 @@ public:
     bool IsDatabase() const override { return true; }
     CNode* Duplicate() const override;
     NODETYPE GetNodeType() const override { return NT_DATABASE; }
+    void Accept(CItemVisitor& visitor) override { visitor.Visit(*this); }
+    void Accept(CConstItemVisitor& visitor) const override { visitor.Visit(*this); }
     std::string NodeTypeName() const override { return NodeTypeNameStatic(); }
     static std::string NodeTypeNameStatic() { return "Database"; }
     int GetSearchElementType() const override { return 16; }
@@ -311,6 +317,8 @@ public:
     CDBRecordNode(const CDBRecordNode& other) : CElement(other) {}
     CNode* Duplicate() const override { return new CDBRecordNode(); }
     NODETYPE GetNodeType() const override { return NT_DB_RECORD; }
+    void Accept(CItemVisitor& visitor) override { visitor.Visit(*this); }
+    void Accept(CConstItemVisitor& visitor) const override { visitor.Visit(*this); }
     std::string NodeTypeName() const override { return NodeTypeNameStatic(); }
     static std::string NodeTypeNameStatic() { return "Database Record"; }
     int GetSearchElementType() const override { return 18; }

@@ -97,6 +97,8 @@ public:
 
     CNode* Duplicate() const override { return new CHTMLNoteNode(*this); }
     NODETYPE GetNodeType() const override { return NT_HTML_NOTE; }
+    void Accept(CItemVisitor& visitor) override { visitor.Visit(*this); }
+    void Accept(CConstItemVisitor& visitor) const override { visitor.Visit(*this); }
     std::string NodeTypeName() const override { return NodeTypeNameStatic(); }
     static std::string NodeTypeNameStatic() { return "HTML Note"; }
     bool IsExpandable() const override { return false; }

@@ -33,6 +33,8 @@ public:
 
     CNode* Duplicate() const override { return new CImageNode(*this); }
     NODETYPE GetNodeType() const override { return NT_IMAGE; }
+    void Accept(CItemVisitor& visitor) override { visitor.Visit(*this); }
+    void Accept(CConstItemVisitor& visitor) const override { visitor.Visit(*this); }
     std::string NodeTypeName() const override { return NodeTypeNameStatic(); }
     static std::string NodeTypeNameStatic() { return "Image"; }
     bool IsExpandable() const override { return false; }

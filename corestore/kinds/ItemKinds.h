@@ -68,6 +68,8 @@ public:
     CNode* Duplicate() const override { return new TSelf(static_cast<const TSelf&>(*this)); }
     NODETYPE GetNodeType() const override { return kType; }
     std::string NodeTypeName() const override { return GetNodeTypeName(kType); }
+    void Accept(CItemVisitor& visitor) override { visitor.Visit(static_cast<TSelf&>(*this)); }
+    void Accept(CConstItemVisitor& visitor) const override { visitor.Visit(static_cast<const TSelf&>(*this)); }
     std::vector<BYTE>& GetStoredRecord() { return m_StoredRecord; }
 
 private:

@@ -54,6 +54,8 @@ public:
 
     CNode* Duplicate() const override { return new CNoteNode(*this); }
     NODETYPE GetNodeType() const override { return NT_NOTE; }
+    void Accept(CItemVisitor& visitor) override { visitor.Visit(*this); }
+    void Accept(CConstItemVisitor& visitor) const override { visitor.Visit(*this); }
     std::string NodeTypeName() const override { return "Note"; }
     bool IsExpandable() const override { return false; }
     bool IsChildCompatible(NODETYPE) const override { return false; }

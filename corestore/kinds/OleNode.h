@@ -135,6 +135,8 @@ public:
 
     CNode* Duplicate() const override { return new COleNode(*this); }
     NODETYPE GetNodeType() const override { return NT_OLE; }
+    void Accept(CItemVisitor& visitor) override { visitor.Visit(*this); }
+    void Accept(CConstItemVisitor& visitor) const override { visitor.Visit(*this); }
     std::string NodeTypeName() const override { return NodeTypeNameStatic(); }
     static std::string NodeTypeNameStatic() { return "OLE Object"; }
     bool IsExpandable() const override { return false; }

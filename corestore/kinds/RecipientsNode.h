@@ -10,6 +10,8 @@
 
 class CRecipientsNode : public CElement {
 public:
+    void Accept(CItemVisitor& visitor) override { visitor.Visit(*this); }
+    void Accept(CConstItemVisitor& visitor) const override { visitor.Visit(*this); }
     virtual std::string GetTo() const = 0;
     virtual void SetTo(const std::string& text) = 0;
     virtual std::string GetCC() const = 0;

@@ -88,6 +88,8 @@ public:
 
     CNode* Duplicate() const override { return new CRecycleBinNode(*this); }
     NODETYPE GetNodeType() const override { return NT_RECYCLE; }
+    void Accept(CItemVisitor& visitor) override { visitor.Visit(*this); }
+    void Accept(CConstItemVisitor& visitor) const override { visitor.Visit(*this); }
     std::string NodeTypeName() const override { return "Recycle Bin"; }
     // The element's comparison; the other must be a bin with the same days.
     bool IsDataEqual(const CNode* pOther, bool bDeep) const override;

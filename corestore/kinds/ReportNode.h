@@ -31,6 +31,8 @@ public:
 
     CNode* Duplicate() const override { return new CReportNode(*this); }
     NODETYPE GetNodeType() const override { return NT_REPORT; }
+    void Accept(CItemVisitor& visitor) override { visitor.Visit(*this); }
+    void Accept(CConstItemVisitor& visitor) const override { visitor.Visit(*this); }
     std::string NodeTypeName() const override { return NodeTypeNameStatic(); }
     static std::string NodeTypeNameStatic() { return "Report"; }
     bool IsExpandable() const override { return false; }

@@ -26,6 +26,8 @@ public:
 
     CNode* Duplicate() const override { return new CShortcutNode(*this); }
     NODETYPE GetNodeType() const override { return NT_SHORTCUT; }
+    void Accept(CItemVisitor& visitor) override { visitor.Visit(*this); }
+    void Accept(CConstItemVisitor& visitor) const override { visitor.Visit(*this); }
     // The source becomes the target; an element source also gives its
     // caption. Always true.
     bool FillFrom(const CNode& source, const CCopyingNodesOptions* pOptions) override;

@@ -29,6 +29,8 @@ public:
 
     CNode* Duplicate() const override { return new CTopicNode(*this); }
     NODETYPE GetNodeType() const override { return NT_TOPIC; }
+    void Accept(CItemVisitor& visitor) override { visitor.Visit(*this); }
+    void Accept(CConstItemVisitor& visitor) const override { visitor.Visit(*this); }
     std::string NodeTypeName() const override { return "Topic"; }
     // A data file's children plus the grid header; calendar topics and
     // tasks, database fields and the main node refused; any other kind traced
@@ -95,6 +97,8 @@ public:
     using CTopicNode::CTopicNode;
     CNode* Duplicate() const override { return new CSentItemsNode(*this); }
     NODETYPE GetNodeType() const override { return NT_SENT_ITEMS; }
+    void Accept(CItemVisitor& visitor) override { visitor.Visit(*this); }
+    void Accept(CConstItemVisitor& visitor) const override { visitor.Visit(*this); }
     std::string NodeTypeName() const override { return "Sent Items"; }
     // Never filled from or compared with another item: raise "FALSE"
     // (source "SentItemsNode").
@@ -110,6 +114,8 @@ public:
     using CTopicNode::CTopicNode;
     CNode* Duplicate() const override { return new CTransporterNode(*this); }
     NODETYPE GetNodeType() const override { return NT_TRANSPORTER; }
+    void Accept(CItemVisitor& visitor) override { visitor.Visit(*this); }
+    void Accept(CConstItemVisitor& visitor) const override { visitor.Visit(*this); }
     std::string NodeTypeName() const override { return "Transporter"; }
 };
 
@@ -121,6 +127,8 @@ public:
 
     CNode* Duplicate() const override { return new CQBXMainNode(*this); }
     NODETYPE GetNodeType() const override { return NT_ROOT; }
+    void Accept(CItemVisitor& visitor) override { visitor.Visit(*this); }
+    void Accept(CConstItemVisitor& visitor) const override { visitor.Visit(*this); }
     std::string NodeTypeName() const override { return "Main Node"; }
     // Must never be called: assert "FALSE" and raise (source "QBXMainNode").
     bool IsDataEqual(const CNode* pOther, bool bDeep) const override;

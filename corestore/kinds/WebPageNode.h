@@ -88,6 +88,8 @@ public:
 
     CNode* Duplicate() const override { return new CWebPageNode(*this); }
     NODETYPE GetNodeType() const override { return NT_WEB_PAGE; }
+    void Accept(CItemVisitor& visitor) override { visitor.Visit(*this); }
+    void Accept(CConstItemVisitor& visitor) const override { visitor.Visit(*this); }
     std::string NodeTypeName() const override { return NodeTypeNameStatic(); }
     static std::string NodeTypeNameStatic() { return "Web Page"; }
     bool IsExpandable() const override { return false; }

@@ -49,6 +49,8 @@ public:
 
     CNode* Duplicate() const override { return new CDeliveryNode(*this); }
     NODETYPE GetNodeType() const override { return NT_DELIVERY; }
+    void Accept(CItemVisitor& visitor) override { visitor.Visit(*this); }
+    void Accept(CConstItemVisitor& visitor) const override { visitor.Visit(*this); }
     bool FillSearchKeyBody(CSearchKey& key) override;
     std::string NodeTypeName() const override { return "Delivery"; }
     int GetSearchElementType() const override { return 2; }

@@ -42,6 +42,8 @@ public:
 
     CNode* Duplicate() const override { return new CEmailNode(*this); }
     NODETYPE GetNodeType() const override { return m_eType; }
+    void Accept(CItemVisitor& visitor) override { visitor.Visit(*this); }
+    void Accept(CConstItemVisitor& visitor) const override { visitor.Visit(*this); }
     std::string NodeTypeName() const override { return "E-Mail"; }
     bool IsChildCompatible(NODETYPE type) const override;
     bool CanSendDeliveryReport() const override { return true; }

@@ -23,6 +23,8 @@ class CMessage;
 
 class CEmailContainer : public CElement {
 public:
+    void Accept(CItemVisitor& visitor) override { visitor.Visit(*this); }
+    void Accept(CConstItemVisitor& visitor) const override { visitor.Visit(*this); }
     enum NEW_MESSAGE_ACTION : std::int32_t {
         NMA_KEEP_UNREAD = 1,
         NMA_MARK_READ = 2,

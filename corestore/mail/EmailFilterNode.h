@@ -38,6 +38,8 @@ public:
 
     CNode* Duplicate() const override { return new CEmailFilterNode(*this); }
     NODETYPE GetNodeType() const override { return NT_EMAIL_FILTER; }
+    void Accept(CItemVisitor& visitor) override { visitor.Visit(*this); }
+    void Accept(CConstItemVisitor& visitor) const override { visitor.Visit(*this); }
     bool FillSearchKeyBody(CSearchKey& key) override;
     std::string NodeTypeName() const override { return "E-Mail Filter"; }
     int GetSearchElementType() const override { return 4; }

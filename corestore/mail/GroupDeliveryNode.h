@@ -25,6 +25,8 @@ public:
 
     CNode* Duplicate() const override { return new CGroupDeliveryNode(*this); }
     NODETYPE GetNodeType() const override { return NT_GROUP_DELIVERY; }
+    void Accept(CItemVisitor& visitor) override { visitor.Visit(*this); }
+    void Accept(CConstItemVisitor& visitor) const override { visitor.Visit(*this); }
     bool FillSearchKeyBody(CSearchKey& key) override;
     std::string NodeTypeName() const override { return "Group Delivery"; }
     int GetSearchElementType() const override { return 3; }

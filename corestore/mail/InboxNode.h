@@ -11,6 +11,8 @@ public:
     using CTopicNode::CTopicNode;
     CNode* Duplicate() const override { return new CInboxNode(*this); }
     NODETYPE GetNodeType() const override { return NT_INBOX; }
+    void Accept(CItemVisitor& visitor) override { visitor.Visit(*this); }
+    void Accept(CConstItemVisitor& visitor) const override { visitor.Visit(*this); }
     std::string NodeTypeName() const override { return "Inbox"; }
     // Raise "FALSE" (source "InboxNode").
     bool FillFrom(const CNode& source, const CCopyingNodesOptions* pOptions) override;

@@ -22,6 +22,8 @@ public:
 
     CNode* Duplicate() const override { return new CLocalMailNode(*this); }
     NODETYPE GetNodeType() const override { return NT_LOCAL_MAIL; }
+    void Accept(CItemVisitor& visitor) override { visitor.Visit(*this); }
+    void Accept(CConstItemVisitor& visitor) const override { visitor.Visit(*this); }
     std::string NodeTypeName() const override { return "Local Mail"; }
     bool IsExpandable() const override { return false; }
     bool HasContent() const override { return false; }

@@ -55,86 +55,86 @@ void ReadMessage(const PBMessage& in, CMessage& message)
 
 }  // namespace
 
-bool WriteBlock(const CElement* pItem, PBElement& record)
+void CMailBlockWriter::Visit(const CEmailNode& email)
 {
-    if (const auto* pEmail = dynamic_cast<const CEmailNode*>(pItem)) {
-        PBEmail& out = *record.mutable_emaildata();
-        WriteMessage(*pEmail, *out.mutable_messagedata());
-        out.set_emailflags(static_cast<std::uint32_t>(pEmail->GetEmailFlagsDWORD()));
-        out.set_plaintext(pEmail->GetPlainText());
-        return true;
-    }
-    if (const auto* pDelivery = dynamic_cast<const CDeliveryNode*>(pItem)) {
-        PBDeliveryData& out = *record.mutable_deliverydata();
-        out.set_deliveryflags(static_cast<std::uint32_t>(pDelivery->GetDeliveryFlagsDWORD()));
-        out.set_firstname(pDelivery->GetFirstName());
-        out.set_lastname(pDelivery->GetLastName());
-        PBStringList& addresses = *out.mutable_addresses();
-        for (const std::string& address : pDelivery->GetAddresses().GetStrings())
-            addresses.add_text(address);
-        if (const std::string* pDefault = pDelivery->GetDefaultAddress())
-            out.set_defaultaddress(*pDefault);
-        return true;
-    }
-    if (const auto* pGroup = dynamic_cast<const CGroupDeliveryNode*>(pItem)) {
-        PBGroupDeliveryData& out = *record.mutable_groupdelivery();
-        out.set_groupdeliveryflags(pGroup->GetStoredSwitches());
-        out.set_name(pGroup->GetName());
-        return true;
-    }
-    if (const auto* pFilter = dynamic_cast<const CEmailFilterNode*>(pItem)) {
-        record.mutable_filterdata()->set_filterflags(
-            static_cast<std::uint32_t>(pFilter->GetEmailFilterFlagsDWORD() | CEmailFilterNode::kFilterFlagsGroup));
-        return true;
-    }
-    if (const auto* pLocalMail = dynamic_cast<const CLocalMailNode*>(pItem)) {
-        record.mutable_localmaildata()->set_filepath(pLocalMail->GetFilePath());
-        return true;
-    }
-    return false;
+    PBEmail& out = *m_Record.mutable_emaildata();
+    WriteMessage(email, *out.mutable_messagedata());
+    out.set_emailflags(static_cast<std::uint32_t>(email.GetEmailFlagsDWORD()));
+    out.set_plaintext(email.GetPlainText());
 }
 
-bool ReadBlock(const PBElement& record, CElement* pItem)
+void CMailBlockWriter::Visit(const CDeliveryNode& delivery)
 {
-    if (auto* pEmail = dynamic_cast<CEmailNode*>(pItem)) {
-        if (record.has_emaildata()) {
-            const PBEmail& in = record.emaildata();
-            ReadMessage(in.messagedata(), *pEmail);
-            pEmail->SetStoredEmailFlags(in.emailflags());
-            pEmail->SetKeptPlainText(FromStored(in.plaintext()));
-        }
-        return true;
-    }
-    if (auto* pDelivery = dynamic_cast<CDeliveryNode*>(pItem)) {
-        if (record.has_deliverydata()) {
-            const PBDeliveryData& in = record.deliverydata();
-            std::vector<std::string> addresses;
-            for (const std::string& address : in.addresses().text())
-                addresses.push_back(FromStored(address));
-            const std::string defaultAddress = FromStored(in.defaultaddress());
-            pDelivery->SetStoredExtraData(in.deliveryflags(), FromStored(in.firstname()), FromStored(in.lastname()),
-                                          addresses, in.has_defaultaddress() ? &defaultAddress : nullptr);
-        }
-        return true;
-    }
-    if (auto* pGroup = dynamic_cast<CGroupDeliveryNode*>(pItem)) {
-        if (record.has_groupdelivery()) {
-            pGroup->SetStoredSwitches(static_cast<BYTE>(record.groupdelivery().groupdeliveryflags() & 0xFF));
-            pGroup->SetStoredName(FromStored(record.groupdelivery().name()));
-        }
-        return true;
-    }
-    if (auto* pFilter = dynamic_cast<CEmailFilterNode*>(pItem)) {
-        if (record.has_filterdata())
-            pFilter->SetStoredFilterFlags(record.filterdata().filterflags());
-        return true;
-    }
-    if (auto* pLocalMail = dynamic_cast<CLocalMailNode*>(pItem)) {
-        if (record.has_localmaildata())
-            pLocalMail->SetStoredFilePath(FromStored(record.localmaildata().filepath()));
-        return true;
-    }
-    return false;
+    PBDeliveryData& out = *m_Record.mutable_deliverydata();
+    out.set_deliveryflags(static_cast<std::uint32_t>(delivery.GetDeliveryFlagsDWORD()));
+    out.set_firstname(delivery.GetFirstName());
+    out.set_lastname(delivery.GetLastName());
+    PBStringList& addresses = *out.mutable_addresses();
+    for (const std::string& address : delivery.GetAddresses().GetStrings())
+        addresses.add_text(address);
+    if (const std::string* pDefault = delivery.GetDefaultAddress())
+        out.set_defaultaddress(*pDefault);
+}
+
+void CMailBlockWriter::Visit(const CGroupDeliveryNode& group)
+{
+    PBGroupDeliveryData& out = *m_Record.mutable_groupdelivery();
+    out.set_groupdeliveryflags(group.GetStoredSwitches());
+    out.set_name(group.GetName());
+}
+
+void CMailBlockWriter::Visit(const CEmailFilterNode& filter)
+{
+    m_Record.mutable_filterdata()->set_filterflags(
+        static_cast<std::uint32_t>(filter.GetEmailFilterFlagsDWORD() | CEmailFilterNode::kFilterFlagsGroup));
+}
+
+void CMailBlockWriter::Visit(const CLocalMailNode& localMail)
+{
+    m_Record.mutable_localmaildata()->set_filepath(localMail.GetFilePath());
+}
+
+void CMailBlockReader::Visit(CEmailNode& email)
+{
+    if (!m_Record.has_emaildata())
+        return;
+    const PBEmail& in = m_Record.emaildata();
+    ReadMessage(in.messagedata(), email);
+    email.SetStoredEmailFlags(in.emailflags());
+    email.SetKeptPlainText(FromStored(in.plaintext()));
+}
+
+void CMailBlockReader::Visit(CDeliveryNode& delivery)
+{
+    if (!m_Record.has_deliverydata())
+        return;
+    const PBDeliveryData& in = m_Record.deliverydata();
+    std::vector<std::string> addresses;
+    for (const std::string& address : in.addresses().text())
+        addresses.push_back(FromStored(address));
+    const std::string defaultAddress = FromStored(in.defaultaddress());
+    delivery.SetStoredExtraData(in.deliveryflags(), FromStored(in.firstname()), FromStored(in.lastname()), addresses,
+                                in.has_defaultaddress() ? &defaultAddress : nullptr);
+}
+
+void CMailBlockReader::Visit(CGroupDeliveryNode& group)
+{
+    if (!m_Record.has_groupdelivery())
+        return;
+    group.SetStoredSwitches(static_cast<BYTE>(m_Record.groupdelivery().groupdeliveryflags() & 0xFF));
+    group.SetStoredName(FromStored(m_Record.groupdelivery().name()));
+}
+
+void CMailBlockReader::Visit(CEmailFilterNode& filter)
+{
+    if (m_Record.has_filterdata())
+        filter.SetStoredFilterFlags(m_Record.filterdata().filterflags());
+}
+
+void CMailBlockReader::Visit(CLocalMailNode& localMail)
+{
+    if (m_Record.has_localmaildata())
+        localMail.SetStoredFilePath(FromStored(m_Record.localmaildata().filepath()));
 }
 
 }  // namespace mailblocks

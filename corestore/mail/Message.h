@@ -41,6 +41,8 @@ class CDeliveryList;
 
 class CMessage : public CRecipientsNode, public CDocDataOwner {
 public:
+    void Accept(CItemVisitor& visitor) override { visitor.Visit(*this); }
+    void Accept(CConstItemVisitor& visitor) const override { visitor.Visit(*this); }
     static constexpr unsigned long MF_WAS_SENT = 0x2000002;
     static constexpr unsigned long MF_INCOMING = 0x2000004;
     static constexpr unsigned long MF_SENDING_FAILED = 0x2000008;

@@ -19,6 +19,7 @@
 #include "corestore/tree/CaptionInfo.h"
 #include "corestore/tree/Flags.h"
 #include "corestore/tree/GeneralViewData.h"
+#include "corestore/tree/ItemVisitor.h"
 #include "corestore/tree/Node.h"
 #include "corestore/events/QBEvObj.h"
 #include "platform/wintypes/timetypes.h"
@@ -69,6 +70,10 @@ class CElement : public CNode {
 public:
     CElement* ToElement() override { return this; }
     const CElement* ToElement() const override { return this; }
+    // Calls the visitor's overload of the item's own kind (tree/ItemVisitor.h):
+    // every kind overrides both.
+    virtual void Accept(CItemVisitor& visitor) { visitor.Visit(*this); }
+    virtual void Accept(CConstItemVisitor& visitor) const { visitor.Visit(*this); }
     // Element flags (group 1), as IsElementFlag takes them.
     static constexpr unsigned long EF_HOT_SPOT = 0x1000002;
     static constexpr unsigned long EF_CHECK_MARK = 0x1000004;

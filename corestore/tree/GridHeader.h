@@ -113,6 +113,8 @@ public:
 
     CNode* Duplicate() const override { return new CGridHeaderNode(*this); }
     NODETYPE GetNodeType() const override { return NT_GRID_HEADER; }
+    void Accept(CItemVisitor& visitor) override { visitor.Visit(*this); }
+    void Accept(CConstItemVisitor& visitor) const override { visitor.Visit(*this); }
     unsigned GetMemSizeEstimateItself() const override { return 296; }
     bool IsSimilarTo(const CNode*, bool, bool) const override { return false; }
     bool IsExpandable() const override { return false; }
