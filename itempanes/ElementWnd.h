@@ -3,10 +3,10 @@
 // inside a pin-up bar. The base gives what all item windows share: the
 // caption bar and its button, moving and resizing by the mouse inside the
 // container, activation, edit mode bracketed as one undo step and announced
-// by events 47 and 48, saving the window's content into its item and the
-// item through the host (WM_QBX_SAVE_NODE), and the reactions to model
-// events. Kinds override the virtual operations; the base answers each as a
-// kind without that ability would. User-interface thread only.
+// by ET_EDIT_MODE_ENTERED and ET_EDIT_MODE_LEFT, saving the window's
+// content into its item and the item through the host (WM_QBX_SAVE_NODE),
+// and the reactions to model events. Kinds override the virtual operations;
+// the base answers each as a kind without that ability would. User-interface thread only.
 #pragma once
 
 #include "corestore/events/QBEventSender.h"

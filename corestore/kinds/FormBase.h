@@ -186,8 +186,8 @@ public:
 
     // --- Insertion and merging -----------------------------------------------------------
     // A field, a record, or a form or database merged (into the records for
-    // a database given a form or collection 0); event 83 brackets each step
-    // when asked.
+    // a database given a form or collection 0); ET_UNDOABLE_OPERATION
+    // brackets each step when asked.
     CNode* InsertNodeWithUndo(int i, CNode* pNode, unsigned collection, bool bWithUndo);
     // Into the fields: copies of the source's fields at i (negative: the end).
     // Into the records: the source's rows at i (negative: the end), fields

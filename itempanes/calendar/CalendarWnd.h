@@ -56,7 +56,7 @@ public:
 
     // --- CElementWnd --------------------------------------------------------------
     // A task item: the planner goes to its begin and every window of the
-    // calendar shows it (event 87); a topic: the planner goes to its date.
+    // calendar shows it (ET_SHOW_CALENDAR_TASK); a topic: the planner goes to its date.
     void ActivateNode(CNode* pNode) override;
     // Unpinned: the alarm going on stops when it is this calendar's.
     void OnSetPinupMode(bool pinned) override;

@@ -141,7 +141,7 @@ TEST_F(ElementWndTest, EditModeIsOneUndoStepAnnouncedByEvents47And48AroundTheSav
     EXPECT_FALSE(wnd.IsEditing());
     EXPECT_EQ(wnd.m_nContentSaves, 1);
     EXPECT_EQ(m_Main.m_nSaves, 1) << "the changed item reached the host";
-    // The save happened inside event 48.
+    // The save happened inside ET_EDIT_MODE_LEFT.
     EXPECT_EQ(m_Log.Of({48}), (std::vector<std::string>{"+48", "-48"}));
     EXPECT_EQ(m_Frame.m_editModes, (std::vector<bool>{true, false}));
     // Leaving again does nothing but tell the frame.
