@@ -86,6 +86,8 @@ public:
     {
         m_desk.m_nStatusIcon = icon;
         m_desk.m_strStatusTip = tip;
+        if (m_desk.m_indicatorChange)
+            m_desk.m_indicatorChange();
     }
 
 private:
@@ -242,6 +244,12 @@ bool CMailDesk::EditEncryptionOptions(CWnd* pParent)
         return false;
     }
     return true;
+}
+
+void CMailDesk::ClickIndicator()
+{
+    if (m_nStatusIcon == 9)
+        OnTrayClick(kNewMailIcon);
 }
 
 void CMailDesk::OnTrayClick(int id)

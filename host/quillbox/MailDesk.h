@@ -142,6 +142,11 @@ public:
     // before the mailer set one) and tip.
     int GetStatusIcon() const { return m_nStatusIcon; }
     const std::string& GetStatusTip() const { return m_strStatusTip; }
+    // Runs when the mailer sets the indicator (the frame shows it).
+    void SetIndicatorChange(std::function<void()> handler) { m_indicatorChange = std::move(handler); }
+    // A click on the indicator: with new mail waiting, as a click on the
+    // new-mail tray icon.
+    void ClickIndicator();
 
 private:
     class CFrame;
@@ -156,6 +161,7 @@ private:
     CQBX* m_pDocument = nullptr;
     std::array<std::unique_ptr<CMailTrayIcon>, 2> m_icons;
     std::function<void(bool)> m_transferEnd;
+    std::function<void()> m_indicatorChange;
     std::unique_ptr<QTimer> m_pWatch;
     int m_nFiled = 0;
     int m_nStatusIcon = 0;

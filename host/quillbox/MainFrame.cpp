@@ -61,6 +61,7 @@
 #include <QProgressBar>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStyle>
 #include <QThread>
 #include <QTimer>
 
@@ -385,6 +386,26 @@ BOOL CMainFrame::Create()
         SaveTree("a mail transfer");
         UpdateCommandStates();
     });
+    // Without a system tray the indicator is the one sign of new mail; a
+    // click goes to the waiting message, as one on the tray icon does.
+    if (auto* bar = qobject_cast<QStatusBar*>(uiqt::GetWidget(m_wndStatusBar))) {
+        m_pMailIndicator = new QToolButton(bar);
+        m_pMailIndicator->setObjectName(QStringLiteral("qbxMailIndicator"));
+        m_pMailIndicator->setAutoRaise(true);
+        m_pMailIndicator->setIcon(bar->style()->standardIcon(QStyle::SP_MessageBoxInformation));
+        m_pMailIndicator->hide();
+        bar->addPermanentWidget(m_pMailIndicator);
+        QObject::connect(m_pMailIndicator, &QToolButton::clicked, m_pMailIndicator, [this] {
+            if (m_pMailDesk)
+                m_pMailDesk->ClickIndicator();
+        });
+        m_pMailDesk->SetIndicatorChange([this] {
+            if (!m_pMailIndicator || !m_pMailDesk)
+                return;
+            m_pMailIndicator->setToolTip(QString::fromStdString(m_pMailDesk->GetStatusTip()));
+            m_pMailIndicator->setVisible(m_pMailDesk->GetStatusIcon() == 9);
+        });
+    }
     ShowDataFile();
     m_pTitleTimer = new QTimer(uiqt::GetWidget(*this));
     m_pTitleTimer->setInterval(kTitleRefreshMs);

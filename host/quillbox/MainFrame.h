@@ -18,6 +18,7 @@
 
 #include <QPointer>
 #include <QProgressBar>
+#include <QToolButton>
 #include <QTimer>
 
 #include <map>
@@ -189,6 +190,7 @@ private:
     std::unique_ptr<CChangeMark> m_pChangeMark;
     QPointer<QTimer> m_pTitleTimer;
     QPointer<QProgressBar> m_pProgress;
+    QPointer<QToolButton> m_pMailIndicator;   // the status bar's sign of new mail
     QPointer<QObject> m_pDockedLayout;   // the CDockedLayout of the client widget
     QPointer<QObject> m_pUndoKeys;       // leaves the undo keys to text controls
     CNode* m_pCommandItem = nullptr;   // while an item window's command runs

@@ -1,7 +1,8 @@
 // A new user's road through the desktop program under a real X server with a
 // window manager, typed by xdotool, in the fresh folders of the test: an
 // account made in the accounts dialog against a local dovecot (the password
-// to a private keyring), mail received with the progress box up, a word of
+// to a private keyring), mail received with the progress box up (and the
+// status bar's new-mail indicator after, seen in its screenshot), a word of
 // a mail searched for and the hit gone to (its window shows it), the file
 // backed up, the program ended by Ctrl+Q; then a fresh qbx lists and finds
 // the mail and opens the backup. A screenshot of each step goes to the
@@ -224,7 +225,9 @@ TEST_F(DesktopUserRoad, AccountReceiveReadSearchAndBackup)
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         tree = RunProgram({QBX_PROGRAM, "tree", file});
     }
-    Shot("received");
+    // The status bar's indicator tells of the new mail.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    Shot("new_mail");
     EXPECT_NE(tree.find("Greetings"), std::string::npos) << tree;
 
     // Search > Find Items... for a word of the mail; Go To makes the hit

@@ -1,6 +1,6 @@
 // The desktop's mailer offscreen: new mail puts the tray icon up with its
-// tip and the status indicator, a click on it makes the waiting message
-// current and takes the icon down; a task's mail reaches a real SMTP server
+// tip and the status indicator (shown in the status bar), a click on
+// either makes the waiting message current and takes the icon down; a task's mail reaches a real SMTP server
 // through the mailer; automatic encryption is answered by the stored own
 // password; closing the file takes the icons down; the e-mail window's
 // menu sends, replies and forwards.
@@ -53,6 +53,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QTest>
+#include <QToolButton>
 #include <QWidget>
 
 #include <filesystem>
@@ -220,6 +221,24 @@ TEST_F(MailDesk, NewMailPutsTheIconUpAndItsClickMakesTheMessageCurrent)
     CQBXID current;
     ASSERT_TRUE(Frame()->GetItemTree()->GetSelector().GetCurrentNodeID(current));
     EXPECT_EQ(current, pFirst->GetID());
+}
+
+// Where the desktop has no system tray the status bar's indicator is the
+// sign of new mail: up with its tip, and a click on it goes to the message.
+TEST_F(MailDesk, NewMailShowsTheIndicatorAndItsClickMakesTheMessageCurrent)
+{
+    auto* indicator = uiqt::GetWidget(*Frame())->findChild<QToolButton*>(QStringLiteral("qbxMailIndicator"));
+    ASSERT_NE(indicator, nullptr);
+    EXPECT_TRUE(indicator->isHidden());
+    CEmailNode* pMail = Mail("Seeds");
+    Desk()->GetMailer()->OnMessageReceived(nullptr, pMail);
+    EXPECT_FALSE(indicator->isHidden());
+    EXPECT_EQ(indicator->toolTip().toStdString(), "Click this icon to view unread e-mail messages.");
+
+    QTest::mouseClick(indicator, Qt::LeftButton);
+    ASSERT_TRUE(testsupport::RunQtUntil([&] { return Current() == pMail; }));
+    EXPECT_TRUE(indicator->isHidden());
+    EXPECT_FALSE(Desk()->GetTrayIcon(quillbox::CMailDesk::kNewMailIcon).IsShown());
 }
 
 TEST_F(MailDesk, ClosingTheFileTakesTheIconDownAndOpeningGivesAFreshMailer)
