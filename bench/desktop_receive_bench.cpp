@@ -1,9 +1,11 @@
 // Receiving 1,000 messages of 20 KB from a local dovecot through the
 // desktop program (Mail > Receive in quillbox offscreen, until the mail is
 // filed and the data file saved), against `qbx mail receive` of the same
-// messages as a whole process, in the same run. Both use one account of the
-// settings file and a fresh default data file each round; the sides run in
-// alternate pairs and the goal is the median of the pairs' ratios.
+// messages as a whole process, in the same run, and that process against
+// curl fetching the same into files flushed to disk. Both receipts use one
+// account of the settings file and a fresh default data file each round;
+// the sides run in alternate pairs and each goal is the median of the pairs'
+// ratios.
 #include "corestore/mail/EMailNode.h"
 #include "corestore/kinds/FileNode.h"
 #include "host/common/HostOptions.h"
@@ -14,6 +16,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/uiqt/qtface.h"
 #include "host/tests/qbx_run.h"
+#include "tests/support/testfolders.h"
 
 #include "bench/mail_fixtures.h"
 #include "bench/mailer_fixtures.h"
@@ -44,6 +47,8 @@ bool MakeAccount()
 {
     ::setenv("XDG_CONFIG_HOME", (g_Folder + "/config").c_str(), 1);
     ::setenv("XDG_DATA_HOME", (g_Folder + "/data").c_str(), 1);
+    // Where qbx's standard input is written.
+    testsupport::SetTestRoot(g_Folder);
     g_User = "desktop";
     benchmail::GetDovecot().AddUser(g_User, kPassword);
     const qbxtest::Result added = qbxtest::RunQbxWithInput(
@@ -99,6 +104,16 @@ void BM_QbxMailReceive(benchmark::State& state)
     }
 }
 
+// The baseline of qbx mail receive: curl fetching the same messages (from a
+// mailbox of its own, filled once) into files flushed to disk.
+void BM_ReceiveWithCurlIntoFiles(benchmark::State& state)
+{
+    static const std::string user = benchmail::FillMailbox(
+        kPassword, kMessages, [](int n) { return benchmail::MakeMessage(n, "sender@example.org"); });
+    for (auto _ : state)
+        benchmail::ReceiveWithCurlIntoFiles(state, g_Folder, user, kPassword, kMessages);
+}
+
 void BM_DesktopReceive(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -139,7 +154,8 @@ void BM_DesktopReceive(benchmark::State& state)
 [[maybe_unused]] const bool g_bRegistered = [] {
     auto inMilliseconds = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->UseRealTime(); };
     RegisterPairs(3, {{"BM_QbxMailReceive", BM_QbxMailReceive, inMilliseconds},
-                      {"BM_DesktopReceive", BM_DesktopReceive, inMilliseconds}});
+                      {"BM_DesktopReceive", BM_DesktopReceive, inMilliseconds},
+                      {"BM_ReceiveWithCurlIntoFiles", BM_ReceiveWithCurlIntoFiles, inMilliseconds}});
     return true;
 }();
 
@@ -154,5 +170,8 @@ int main(int argc, char** argv)
         collector.PrintGoals("Against qbx mail receive, the median of the pairs of this run:",
                              {{"receive, file and save 1,000 mails of 20 KB in quillbox / qbx mail receive",
                                "BM_DesktopReceive", "BM_QbxMailReceive", 1.2}});
+        collector.PrintGoals("Against curl fetching into files, the median of the pairs of this run:",
+                             {{"qbx mail receive of 1,000 mails of 20 KB / curl into files, flushed",
+                               "BM_QbxMailReceive", "BM_ReceiveWithCurlIntoFiles", 1.5}});
     });
 }

@@ -15,7 +15,9 @@
 #include "platform/xdg/xdgdirs.h"
 #include "postoffice/Mailer.h"
 
+#include "bench/mail_fixtures.h"
 #include "bench/ratio_reporter.h"
+#include "bench/work_counters.h"
 
 #include <cstdlib>
 #include <functional>
@@ -102,6 +104,26 @@ struct CMailerRound {
     ui::CRecordingFrame m_Frame;
     std::unique_ptr<CMailer> m_pMailer;
 };
+
+// One round of curl fetching the user's count messages into files of their
+// own in a new folder below base, flushed to disk together: the same work as
+// a receipt's filing and saving. The folder goes after the round.
+inline void ReceiveWithCurlIntoFiles(benchmark::State& state, const std::string& base, const std::string& user,
+                                     const char* password, int count)
+{
+    static int s_nRound = 0;
+    state.PauseTiming();
+    const std::string folder = base + "/curl" + std::to_string(++s_nRound);
+    std::filesystem::create_directories(folder);
+    state.ResumeTiming();
+    const std::uint64_t bytes = FetchWithCurl(GetDovecot().GetPort(), count, user.c_str(), password, folder);
+    state.PauseTiming();
+    state.counters[benchwork::kBytesWritten] += static_cast<double>(bytes);
+    if (bytes < static_cast<std::uint64_t>(count) * 20000u)
+        state.SkipWithError("curl fetched less than every message");
+    std::filesystem::remove_all(folder);
+    state.ResumeTiming();
+}
 
 // Runs the benchmarks with a headless prompt and the folder (set before the
 // first runs) in the private temporary folder, removed at the end, then

@@ -107,21 +107,8 @@ void BM_ReceiveWithCurl(benchmark::State& state)
 void BM_ReceiveWithCurlIntoFiles(benchmark::State& state)
 {
     static const std::string user = FillMailbox();
-    static int s_nRound = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const std::string folder = g_Folder + "/curl" + std::to_string(++s_nRound);
-        std::filesystem::create_directories(folder);
-        state.ResumeTiming();
-        const std::uint64_t bytes =
-            benchmail::FetchWithCurl(benchmail::GetDovecot().GetPort(), kMessages, user.c_str(), kPassword, folder);
-        state.PauseTiming();
-        state.counters[benchwork::kBytesWritten] += static_cast<double>(bytes);
-        if (bytes < kMessages * 20000u)
-            state.SkipWithError("curl fetched less than every message");
-        std::filesystem::remove_all(folder);
-        state.ResumeTiming();
-    }
+    for (auto _ : state)
+        benchmail::ReceiveWithCurlIntoFiles(state, g_Folder, user, kPassword, kMessages);
 }
 
 int g_nRound = 0;

@@ -12,6 +12,8 @@ namespace testsupport {
 
 // The test process's own root folder.
 const std::string& GetTestRoot();
+// Sets it: the test main does, a benchmark that makes temporary folders too.
+void SetTestRoot(const std::string& root);
 // A new empty folder under the root.
 std::string MakeTempFolder(const std::string& hint = "t");
 // Writes bytes to a file (creating it); throws on failure.
