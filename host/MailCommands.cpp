@@ -328,6 +328,13 @@ private:
                 std::fflush(stdout);
                 ++filed;
             });
+            // What was filed is saved, the accounts' message counters first:
+            // a counter saved ahead of its items leaves a gap, never an
+            // index given twice. The save of the file drops its mail from
+            // the unsaved logs; a receipt deletes from the server only
+            // after it.
+            mailer.SetSaveOfReceivedMail(
+                [&] { return (filed == 0 || SaveMailAccounts(accounts)) && SUCCEEDED(file.Save()); });
             mailer.ProcessUnsavedLogs();
             Loop([&mailer] { return !mailer.IsRestoringMessages(); });
             if (pAccount)
@@ -335,10 +342,7 @@ private:
             else
                 mailer.ReceiveAll(&accounts, bLocalMail ? 1 : 0);
             Loop([&mailer] { return !mailer.IsReceivingMessages() && mailer.GetTasks().empty(); });
-            // What was filed is saved also when a receipt failed part-way,
-            // the accounts' message counters first: a counter saved ahead
-            // of its items leaves a gap, never an index given twice. The
-            // save of the file drops its mail from the unsaved logs.
+            // Also when a receipt failed part-way.
             if (filed > 0)
                 SaveAccounts(accounts);
             if (FAILED(file.Save()))

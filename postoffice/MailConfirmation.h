@@ -58,6 +58,18 @@ struct CMailConfirmationRequest {
 
 // The review list of a user's receipt in transit to the user-interface
 // thread: the thread's records, marked there, and whether the user said OK.
+// The save of what a receipt fetched, asked for before it deletes anything
+// from the server; ok when the save is on disk.
+struct CMailSaveRequest {
+    CMailSaveRequest() : done(CreateEvent(nullptr, TRUE, FALSE, nullptr)) {}
+    ~CMailSaveRequest() { CloseHandle(done); }
+    CMailSaveRequest(const CMailSaveRequest&) = delete;
+    CMailSaveRequest& operator=(const CMailSaveRequest&) = delete;
+
+    bool ok = false;   // written before done is signalled
+    HANDLE done;
+};
+
 struct CMailReviewRequest {
     CMailReviewRequest() : done(CreateEvent(nullptr, TRUE, FALSE, nullptr)) {}
     ~CMailReviewRequest() { CloseHandle(done); }

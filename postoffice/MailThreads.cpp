@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <set>
 #include <system_error>
@@ -370,6 +371,7 @@ void CMailReceivingThread::RunTransfer()
         pSession->SetMailTransferProgressBar(&progress);
 
         CMailLog serverUids;
+        std::map<long, std::string> uidOfNumber;
         std::vector<long> toDelete;
         const auto markForDeletion = [&toDelete](long n) {
             for (long marked : toDelete)
@@ -389,6 +391,7 @@ void CMailReceivingThread::RunTransfer()
                 return false;
             }
             serverUids.Add(uid, 0);
+            uidOfNumber[n] = uid;
             listed = n;
             return true;
         };
@@ -482,6 +485,38 @@ void CMailReceivingThread::RunTransfer()
             return;
         }
         m_bUnsynced = false;
+        // What the unsaved log lists was received too (restored this run or
+        // waiting for the next): once a save drops it from there, this log
+        // is what keeps it from being fetched again.
+        for (const auto& [uid, time] : m_unsavedLog.GetEntries())
+            if (!m_mailLog.Contains(uid))
+                m_mailLog.Add(uid);
+        if (m_settings.saveBeforeDeleting && !bReadFailed && !toDelete.empty()) {
+            // One save for the whole session's messages, and only then the
+            // deletion: a kill before it leaves them on the server. The log
+            // knows them as received first, so that one killed after the
+            // save is not fetched again (its unsaved-log entry may be gone).
+            const bool bLogged = m_mailLog.Save("mail");
+            auto pRequest = std::make_shared<CMailSaveRequest>();
+            if (!bLogged || !HandOver(CMailer::kSaveReceived, pRequest, noop) || !pRequest->ok) {
+                ReportError("The received messages could not be saved in the data file; they stay on the server.");
+                return;
+            }
+            // What the save left in the unsaved log is in no data file yet
+            // (one whose filing ended the last run waits for the next): it
+            // stays on the server too.
+            CMailLog unsaved(m_settings.folder);
+            {
+                std::lock_guard<std::mutex> lock(UnsavedLogMutex());
+                unsaved.Load("unsaved");
+            }
+            toDelete.erase(std::remove_if(toDelete.begin(), toDelete.end(),
+                                          [&](long n) {
+                                              const auto uid = uidOfNumber.find(n);
+                                              return uid != uidOfNumber.end() && unsaved.Contains(uid->second);
+                                          }),
+                           toDelete.end());
+        }
         if (!bReadFailed) {
             _brtrace_("\n  REMOVING MESSAGES ...");
             pSession->DeleteMessages(std::vector<long>(toDelete.rbegin(), toDelete.rend()));
@@ -538,7 +573,7 @@ BOOL CMailRestoringThread::InitInstance()
         }
         pMessage->put_ID(uid);
         pMessage->put_FilePath(file);
-        if (PostMessage(m_hNotify, WM_APP + CMailer::kReceivedMessage, static_cast<WPARAM>(m_nAccountId),
+        if (PostMessage(m_hNotify, WM_APP + CMailer::kRestoredMessage, static_cast<WPARAM>(m_nAccountId),
                         reinterpret_cast<LPARAM>(pMessage.get())))
             pMessage.release();
     }

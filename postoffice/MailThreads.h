@@ -57,6 +57,9 @@ public:
         bool listAll = false;
         std::vector<CServerMessageInfo> knownMessages;
         bool fromChoice = false;
+        // The host saves what was filed (kSaveReceived) before the messages
+        // are deleted from the server.
+        bool saveBeforeDeleting = false;
     };
     // What the progress dialog shows of the message in transfer.
     struct MessageInfo {

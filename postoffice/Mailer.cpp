@@ -365,6 +365,7 @@ void CMailer::ProcessNextTask()
                                               : CBRnTlsMode::ByPort;
             settings.keepLast = pAccount->GetKeepLastNMails() != 0;
             settings.lastCount = pAccount->GetLastNMails();
+            settings.saveBeforeDeleting = static_cast<bool>(m_saveReceived);
             if (const CQBXOptions* pOptions = m_pDocument->GetOptions()) {
                 if (pOptions->GetFlag(kGroup, "ShowHeaderBeforeDownloading")) {
                     settings.askFirst = true;
@@ -509,10 +510,31 @@ LRESULT CMailer::OnNotification(UINT message, WPARAM wParam, LPARAM lParam)
 {
     const int accountId = static_cast<int>(wParam);
     switch (message - WM_APP) {
-    case kReceivedMessage: {
+    case kReceivedMessage:
+    case kRestoredMessage: {
         std::unique_ptr<CBRnMessage> pMessage(reinterpret_cast<CBRnMessage*>(lParam));
-        if (pMessage && !IsFiledUnsaved(accountId, pMessage->get_ID()))
-            ReceiveAndSortMessage(*pMessage, accountId, nullptr);
+        if (!pMessage || IsFiledUnsaved(accountId, pMessage->get_ID()))
+            break;
+        if (const CNode* pFiled = message == WM_APP + kRestoredMessage ? FindItemOfEmlFile(pMessage->get_FilePath())
+                                                                         : nullptr) {
+            // Saved already: the next save of its file drops it from the
+            // unsaved log.
+            if (!pMessage->get_ID().empty())
+                m_filedUnsaved[FileItemOf(pFiled)].insert({accountId, pMessage->get_ID()});
+            break;
+        }
+        ReceiveAndSortMessage(*pMessage, accountId, nullptr);
+        break;
+    }
+    case kSaveReceived: {
+        // The receiving thread waits, its session kept alive, until what it
+        // fetched is saved: only then does it delete it from the server.
+        std::unique_ptr<std::shared_ptr<CMailSaveRequest>> pRequest(
+            reinterpret_cast<std::shared_ptr<CMailSaveRequest>*>(lParam));
+        if (!pRequest || !*pRequest)
+            break;
+        (*pRequest)->ok = m_saveReceived && m_saveReceived();
+        SetEvent((*pRequest)->done);
         break;
     }
     case kCollectMessage: {
@@ -573,7 +595,8 @@ LRESULT CMailer::OnNotification(UINT message, WPARAM wParam, LPARAM lParam)
         m_bTransferFailed = true;
         break;
     case kRestoringExited:
-        --m_nRestoring;
+        if (--m_nRestoring == 0)
+            m_filedEmlFiles.reset();
         break;
     case kReviewList: {
         std::unique_ptr<std::shared_ptr<CMailReviewRequest>> pRequest(
@@ -828,6 +851,32 @@ bool CMailer::IsFiledUnsaved(int accountId, const std::string& uid) const
         if (filed.count({accountId, uid}))
             return true;
     return false;
+}
+
+const CNode* CMailer::FindItemOfEmlFile(const std::string& path)
+{
+    if (path.empty() || !m_pDocument)
+        return nullptr;
+    if (!m_filedEmlFiles) {
+        m_filedEmlFiles.emplace();
+        // Items of a part not read yet count too (only a restore pays this).
+        CElement* pRoot = m_pDocument->GetRootElement();
+        if (pRoot)
+            pRoot->MakeSureLoadedDeep(false, -1);
+        std::vector<const CNode*> stack{pRoot};
+        while (!stack.empty()) {
+            const CNode* pNode = stack.back();
+            stack.pop_back();
+            if (!pNode)
+                continue;
+            if (const auto* pMail = dynamic_cast<const CMessage*>(pNode); pMail && !pMail->GetEMLFilePath().empty())
+                m_filedEmlFiles->emplace(pMail->GetEMLFilePath(), pMail);
+            for (int i = 0; i < pNode->GetChildrenCount(); ++i)
+                stack.push_back(pNode->GetNode(i));
+        }
+    }
+    const auto found = m_filedEmlFiles->find(path);
+    return found == m_filedEmlFiles->end() ? nullptr : found->second;
 }
 
 const CNode* CMailer::FileItemOf(const CNode* pNode)

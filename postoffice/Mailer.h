@@ -19,6 +19,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -96,6 +97,8 @@ public:
         kConfirmDownload = 317,
         kReviewList = 318,
         kReceivingErrorBox = 319,
+        kSaveReceived = 320,
+        kRestoredMessage = 321,
     };
     // Works the review dialog over a list of server messages on the
     // user-interface thread (the face's window, or a script); true for OK.
@@ -246,6 +249,10 @@ public:
     {
         m_filedListener = std::move(listener);
     }
+    // The durable save of what was filed (true when it is on disk). With
+    // one, a receipt deletes its messages from the server only after this
+    // save of them: one save for all that the session fetched.
+    void SetSaveOfReceivedMail(std::function<bool()> save) { m_saveReceived = std::move(save); }
     void OnActivateRedIcon();
     void HideRedIcon();
     bool OnNodeSelectedOrRemoved(const CQBXID& id);
@@ -360,6 +367,10 @@ private:
     // Whether the message of the account was filed in this run and its data
     // file not saved since: restoring the same folder twice files it once.
     bool IsFiledUnsaved(int accountId, const std::string& uid) const;
+    // The item of the document that came from the ".eml" file, or null: a
+    // save that ended before the unsaved log heard of it leaves its
+    // messages listed there, and restoring them again would file them twice.
+    const CNode* FindItemOfEmlFile(const std::string& path);
     // The data-file item that holds the element, or null.
     static const CNode* FileItemOf(const CNode* pNode);
 
@@ -386,6 +397,10 @@ private:
     bool m_bTransferFailed = false;
     int m_nRestoring = 0;
     std::function<void(const std::string&)> m_filedListener;
+    std::function<bool()> m_saveReceived;
+    // The ".eml" files the document's mail items came from, gathered for
+    // the restoring of unsaved mail while it runs.
+    std::optional<std::map<std::string, const CNode*>> m_filedEmlFiles;
     MessageListReviewer m_reviewer;
     int m_nRecursion = 0;
     bool m_bLocalMailWaiting = false;

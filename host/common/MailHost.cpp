@@ -7,6 +7,8 @@
 #include "platform/xdg/xdgdirs.h"
 #include "profilestore/IniFile.h"
 
+#include <cerrno>
+
 namespace qbxhost {
 
 std::string GetMailSettingsPath()
@@ -60,12 +62,50 @@ CRecordingMailFrame::CRecordingMailFrame(CQBX* pDocument)
     CQBXFrame::SetReceivingMessage(record.id, record.from, record.subject, record.path);
 }
 
+CRecordingMailFrame::~CRecordingMailFrame()
+{
+    std::lock_guard<std::mutex> lock(m_fileMutex);
+    if (m_pRecord && m_bCleared) {
+        m_pRecord.reset();
+        fsutil::GetFileSystem().Remove(m_sRecordPath);
+    }
+}
+
 void CRecordingMailFrame::SetReceivingMessage(const std::string& id, const std::string& from,
                                               const std::string& subject, const std::string& path)
 {
     std::lock_guard<std::mutex> lock(m_fileMutex);
     CQBXFrame::SetReceivingMessage(id, from, subject, path);
-    WriteMailCrashRecord(m_sRecordPath, {id, from, subject, path});
+    const CMailCrashRecord record{id, from, subject, path};
+    // Rewritten in place, twice for every message: a file made and removed
+    // each time cost more than the receipt itself (a new inode and, for a
+    // rename over the old record, a flush of it). A crash leaves the old
+    // record or the new one; a kill from outside between the write and the
+    // cut may leave one that reads as none, which only lets that message be
+    // tried again.
+    if (!m_pRecord) {
+        if (record.IsEmpty() && m_bCleared) {
+            WriteMailCrashRecord(m_sRecordPath, record);
+            return;
+        }
+        // The record names a sender and a subject: the owner's alone.
+        fsutil::IFileSystem& fs = fsutil::GetFileSystem();
+        int error = fs.Create(m_sRecordPath, 0600, &m_pRecord);
+        if (error == EEXIST)
+            error = fs.Open(m_sRecordPath, fsutil::OpenMode::ReadWrite, &m_pRecord);
+        if (error != 0) {
+            m_pRecord.reset();
+            WriteMailCrashRecord(m_sRecordPath, record);
+            return;
+        }
+    }
+    m_bCleared = record.IsEmpty();
+    const std::string bytes = m_bCleared ? std::string() : FormatMailCrashRecord(record);
+    if ((!bytes.empty() && m_pRecord->WriteAt(0, bytes.data(), bytes.size()) != 0) ||
+        m_pRecord->SetSize(bytes.size()) != 0) {
+        m_pRecord.reset();
+        WriteMailCrashRecord(m_sRecordPath, record);
+    }
 }
 
 }  // namespace qbxhost

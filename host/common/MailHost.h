@@ -3,8 +3,10 @@
 // transfer in the data folder's file (MailCrashRecord) as well.
 #pragma once
 
+#include "platform/fsutil/filesystem.h"
 #include "platform/ui/frame.h"
 
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -40,12 +42,18 @@ SReceiveAll WhatReceiveAllTakes(const CQBXMailAccountCollection& accounts);
 class CRecordingMailFrame : public ui::CSilentFrame {
 public:
     explicit CRecordingMailFrame(CQBX* pDocument);
+    // The file goes when its record is cleared at the end.
+    ~CRecordingMailFrame() override;
     void SetReceivingMessage(const std::string& id, const std::string& from, const std::string& subject,
                              const std::string& path) override;
 
 private:
     std::string m_sRecordPath;
     std::mutex m_fileMutex;   // keeps the file's writes in the order of the records
+    // The record's file, open from the first record to the end; empty
+    // while cleared.
+    std::unique_ptr<fsutil::IFile> m_pRecord;
+    bool m_bCleared = true;
 };
 
 }  // namespace qbxhost

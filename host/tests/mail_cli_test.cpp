@@ -20,10 +20,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
+#include <random>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -290,6 +294,83 @@ TEST_F(QbxMailReceive, RunsKilledAtAnyMomentLeaveEveryMessageOnceAfterTheNextRun
     }
     Result check = Qbx({"check"});
     EXPECT_EQ(check.code, 0) << check.output;
+}
+
+// A message of 20 KB whose subject no other one's contains.
+std::string BatchMessage(int n)
+{
+    char subject[32];
+    std::snprintf(subject, sizeof subject, "Batch letter %04d", n);
+    std::string body;
+    while (body.size() < 20000)
+        body += "Line " + std::to_string(body.size()) + " of " + subject + ", to fill twenty kilobytes.\r\n";
+    return "From: Sender <sender" + std::to_string(n) + "@example.org>\r\nTo: ada@example.org\r\nSubject: " +
+           subject + "\r\nMessage-ID: <batch" + std::to_string(n) + "@example.org>\r\n\r\n" + body;
+}
+
+// Receipts of many messages killed at seeded moments: after each kill every
+// message is on the server or in the saved file (a fresh qbx tree), none in
+// the file twice; the runs after bring every one into it once.
+TEST_F(QbxMailReceive, BatchedReceiptsKilledAtSeededMomentsLoseNothingAndFileNothingTwice)
+{
+    ASSERT_EQ(AddAccount("Home").code, 0);
+    ASSERT_EQ(Qbx({"new", m_sRoot + "/data/Quillbox/Quillbox.wd3"}).code, 0);
+    int added = 0;
+    const auto add = [&](int count) {
+        for (int i = 0; i < count; ++i)
+            s_server->AddMessage(m_sUser, BatchMessage(++added));
+    };
+    // How often each message is in the saved file, and on the server.
+    const auto count = [&](std::vector<int>& inFile, std::vector<int>& onServer) {
+        inFile.assign(static_cast<size_t>(added) + 1, 0);
+        onServer.assign(static_cast<size_t>(added) + 1, 0);
+        const Result tree = Qbx({"tree"});
+        EXPECT_EQ(tree.code, 0) << tree.output;
+        const std::regex subject("Batch letter ([0-9]{4})");
+        for (auto it = std::sregex_iterator(tree.output.begin(), tree.output.end(), subject);
+             it != std::sregex_iterator(); ++it)
+            ++inFile[static_cast<size_t>(std::stoi((*it)[1]))];
+        for (const std::string& message : s_server->GetMessages(m_sUser)) {
+            std::smatch found;
+            if (std::regex_search(message, found, subject))
+                ++onServer[static_cast<size_t>(std::stoi(found[1]))];
+        }
+    };
+    // How long a whole receipt of a batch takes, to spread the kills over it.
+    constexpr int kBatch = 20;
+    add(kBatch);
+    const auto begin = std::chrono::steady_clock::now();
+    ASSERT_EQ(Qbx({"mail", "receive"}).code, 0);
+    const auto span =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - begin).count();
+    std::mt19937 random(20261231);
+    std::uniform_int_distribution<long> delay(0, span);
+    int killed = 0;
+    for (int round = 0; round < 16 && !HasFailure(); ++round) {
+        add(kBatch);
+        testsupport::CChildProcess run({QBX_PROGRAM, "mail", "receive"});
+        std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+        run.Kill(SIGKILL);
+        killed += run.Wait() == 128 + SIGKILL ? 1 : 0;
+        std::vector<int> inFile, onServer;
+        count(inFile, onServer);
+        for (int n = 1; n <= added; ++n) {
+            EXPECT_GE(inFile[n] + onServer[n], 1) << "message " << n << " lost after kill " << round;
+            EXPECT_LE(inFile[n], 1) << "message " << n << " filed twice after kill " << round;
+        }
+    }
+    RecordProperty("killed", killed);
+    EXPECT_GT(killed, 0);
+    // A message a run was killed in is skipped once and comes with the next.
+    for (int i = 0; i < 2; ++i)
+        Qbx({"mail", "receive"});
+    std::vector<int> inFile, onServer;
+    count(inFile, onServer);
+    for (int n = 1; n <= added; ++n) {
+        EXPECT_EQ(inFile[n], 1) << "message " << n;
+        EXPECT_EQ(onServer[n], 0) << "message " << n;
+    }
+    EXPECT_EQ(Qbx({"check"}).code, 0);
 }
 
 TEST_F(QbxMailReceive, TlsTrustsTheCAFileGiven)
