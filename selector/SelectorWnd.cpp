@@ -5,6 +5,7 @@
 #include "corestore/events/QBEvent.h"
 #include "corestore/kinds/FormBase.h"
 #include "corestore/managers/ContextMgr.h"
+#include "corestore/managers/FilterMgr.h"
 #include "corestore/managers/QBXContext.h"
 #include "corestore/tree/Element.h"
 #include "foundation/QBXException.h"
@@ -99,7 +100,48 @@ bool CSelectorWnd::IsExpanded(const CQBXID& id) const
         _brtrace_("IsExpanded Node == NULL, id=%s\n", id.GetIDString().c_str());
         return false;
     }
+    if (const CQBFilter* pFilter = GetActiveFilter())
+        return pFilter->IsExpandedInFilter(id);
     return m_pDoc->IsNodeExpanded(id);
+}
+
+bool CSelectorWnd::IsFiltering() const
+{
+    const CQBXContext* pContext = GetContext();
+    return pContext && pContext->IsFiltering();
+}
+
+CQBFilter* CSelectorWnd::GetFilter(CQBXContext* pContext) const
+{
+    if (!pContext)
+        pContext = GetContext();
+    if (!pContext)
+        QBX_RAISE("pContext != NULL");
+    CFilterMgr& filters = m_pQBX->GetFilterManager();
+    CQBFilter* pFilter = filters.GetFilter(pContext->GetFilterID());
+    if (!pFilter && pContext->GetFilterID().IsNull()) {
+        pFilter = filters.CreateFilter();
+        if (pFilter) {
+            pContext->SetFilterID(pFilter->GetID());
+            pContext->SetContextDirty(true);
+        }
+    } else if (!pFilter) {
+        pFilter = filters.CreateFilter(pContext->GetFilterID());
+    }
+    if (!pFilter)
+        QBX_RAISE("pFilter != NULL");
+    return pFilter;
+}
+
+CQBFilter* CSelectorWnd::GetActiveFilter() const
+{
+    return IsFiltering() ? GetFilter() : nullptr;
+}
+
+bool CSelectorWnd::HasSearchKey(const CQBXID& id) const
+{
+    CFilterData data;
+    return GetFilter()->GetFilterData(id, data) && data.IsMatched();
 }
 
 CQBXContext* CSelectorWnd::GetContext() const
@@ -298,9 +340,15 @@ void CSelectorWnd::ShiftMarksOnInsert(int nIndex)
         ++m_nRangeEnd;
 }
 
-int CSelectorWnd::InsertCollection(CNode* pNode, CSelectorItem* pParentRow, int nIndex, bool)
+int CSelectorWnd::InsertCollection(CNode* pNode, CSelectorItem* pParentRow, int nIndex, bool bUseContextFilter,
+                                   const CQBFilter* pFilter)
 {
     if (!pNode)
+        return 0;
+    if (bUseContextFilter)
+        if (const CQBFilter* pContextFilter = GetActiveFilter())
+            pFilter = pContextFilter;
+    if (pFilter && !pFilter->IsInFilter(pNode->GetID()))
         return 0;
     nIndex = std::clamp(nIndex, 0, GetCount());
     if (nIndex < GetCount()) {
@@ -319,14 +367,15 @@ int CSelectorWnd::InsertCollection(CNode* pNode, CSelectorItem* pParentRow, int 
         return 1;
     CCounterScope lock(m_lockExternalEvents);
     pNode->OnExpand(nullptr, nullptr);
-    return 1 + InsertChildren(nIndex, pNode);
+    return 1 + InsertChildren(nIndex, pFilter, pNode);
 }
 
-void CSelectorWnd::CollectChildRows(CSelectorItem* pRow, CNode& node, std::vector<std::unique_ptr<CSelectorItem>>& out)
+void CSelectorWnd::CollectChildRows(CSelectorItem* pRow, CNode& node, const CQBFilter* pFilter,
+                                    std::vector<std::unique_ptr<CSelectorItem>>& out)
 {
     for (CNode* pChild : GetSortedChildren(node)) {
         QBX_ASSERT(pChild != nullptr);
-        if (!pChild)
+        if (!pChild || (pFilter && !pFilter->IsInFilter(pChild->GetID())))
             continue;
         const bool bExpanded = pChild->IsExpandable() && IsExpanded(pChild->GetID());
         out.push_back(std::make_unique<CSelectorItem>(*pChild, pRow, bExpanded, m_pQBX));
@@ -335,12 +384,17 @@ void CSelectorWnd::CollectChildRows(CSelectorItem* pRow, CNode& node, std::vecto
         if (bExpanded) {
             CCounterScope lock(m_lockExternalEvents);
             pChild->OnExpand(nullptr, nullptr);
-            CollectChildRows(pChildRow, *pChild, out);
+            CollectChildRows(pChildRow, *pChild, pFilter, out);
         }
     }
 }
 
 int CSelectorWnd::InsertChildren(int i, CNode* pNode)
+{
+    return InsertChildren(i, GetActiveFilter(), pNode);
+}
+
+int CSelectorWnd::InsertChildren(int i, const CQBFilter* pFilter, CNode* pNode)
 {
     CSelectorItem* pRow = GetItem(i);
     QBX_ASSERT(pRow != nullptr);
@@ -354,7 +408,7 @@ int CSelectorWnd::InsertChildren(int i, CNode* pNode)
     // The whole collection goes in at once: one move of the rows after it,
     // however many children a large topic has.
     std::vector<std::unique_ptr<CSelectorItem>> rows;
-    CollectChildRows(pRow, *pNode, rows);
+    CollectChildRows(pRow, *pNode, pFilter, rows);
     const int n = static_cast<int>(rows.size());
     if (n == 0)
         return 0;
@@ -443,7 +497,12 @@ bool CSelectorWnd::SetExpanded(const CQBXID& id, bool bExpand)
     CNode* pNode = m_pQBX->GetNodeByID(id, true, true);
     if (pNode)
         pNode->SetFileNotIdle();
-    const bool bRes = pNode && m_pDoc->SetNodeExpanded(pNode, bExpand);
+    // While filtering the filter keeps the state: the context's own one
+    // comes back when the filter goes off.
+    CQBFilter* pFilter = GetActiveFilter();
+    if (pFilter && pNode)
+        pFilter->SetExpandedInFilter(id, bExpand);
+    const bool bRes = pNode && (pFilter || m_pDoc->SetNodeExpanded(pNode, bExpand));
     QBX_ASSERT(bRes);
     return bRes;
 }
@@ -513,6 +572,18 @@ void CSelectorWnd::SetSubtreeExpanded(CNode* pNode, bool bExpand)
     }
 }
 
+void CSelectorWnd::SetSubtreeExpandedInFilter(CQBFilter& filter, CNode* pNode, bool bExpand)
+{
+    if (!pNode->IsExpandable())
+        return;
+    filter.SetExpandedInFilter(pNode->GetID(), bExpand);
+    const unsigned collection = pNode->GetActiveChildrenCollection();
+    for (int k = 0; k < pNode->GetChildrenCount(collection); ++k) {
+        if (CNode* pChild = pNode->GetNode(k, collection))
+            SetSubtreeExpandedInFilter(filter, pChild, bExpand);
+    }
+}
+
 void CSelectorWnd::SetAllExpanded(int i, bool bExpand)
 {
     CSelectorItem* pRow = GetItem(i);
@@ -521,7 +592,10 @@ void CSelectorWnd::SetAllExpanded(int i, bool bExpand)
         return;
     {
         CCounterScope lock(m_lockExternalEvents);
-        SetSubtreeExpanded(pNode, bExpand);
+        if (CQBFilter* pFilter = GetActiveFilter())
+            SetSubtreeExpandedInFilter(*pFilter, pNode, bExpand);
+        else
+            SetSubtreeExpanded(pNode, bExpand);
     }
     CRedrawScope redraw(*this);
     if (bExpand) {
@@ -804,9 +878,13 @@ void CSelectorWnd::OnEventEnd(const CQBEvent* pEvent)
         if (const auto* pObj = pEvent->GetObj(); pObj && pObj->GetType() == CQBEvObj::EOT_IDS)
             m_idContext = static_cast<const CQBEvIDs*>(pObj)->GetID2();
         // Rebuilt before the lock goes, so the window paints once.
-        RebuildAll(false);
-        if (GetCount() > 0)
-            MakeCurrent(0);
+        if (IsFiltering()) {
+            OnSetFilterOn();
+        } else {
+            RebuildAll(false);
+            if (GetCount() > 0)
+                MakeCurrent(0);
+        }
         UnlockRedraw();
         UnlockExternalEvents();
         m_bLongOperation = false;
@@ -815,6 +893,34 @@ void CSelectorWnd::OnEventEnd(const CQBEvent* pEvent)
     case CQBEvent::ET_RECORD_MODE_CHANGED:
         OnRecordModeChanged(pEvent->ExtractEventNode());
         break;
+    case CQBEvent::ET_FILTER_ON:
+        OnSetFilterOn();
+        break;
+    case CQBEvent::ET_FILTER_OFF:
+    case CQBEvent::ET_FILTER_OFF_KEEP_CURRENT:
+    case CQBEvent::ET_FILTER_OFF_GO_TO_CONTEXT_CURRENT:
+        // The three types follow one another in the modes' order.
+        OnSetFilterOff(static_cast<OffMode>(type - CQBEvent::ET_FILTER_OFF));
+        break;
+    case CQBEvent::ET_FILTER_ITEM_ADDED:
+    case CQBEvent::ET_FILTER_ITEM_REMOVED: {
+        const CQBEvObj* pObj = pEvent->GetObj();
+        QBX_ASSERT(pObj && pObj->GetType() == CQBEvObj::EOT_IDS);
+        if (!pObj || pObj->GetType() != CQBEvObj::EOT_IDS)
+            break;
+        const auto* pIDs = static_cast<const CQBEvIDs*>(pObj);
+        const CQBXContext* pContext = GetContext();
+        if (!pContext || !pContext->IsFiltering() || pIDs->GetID2() != pContext->GetFilterID())
+            break;
+        CNode* pNode = m_pQBX ? m_pQBX->GetNodeByID(pIDs->GetID1(), true, true) : nullptr;
+        if (!pNode)
+            break;
+        if (type == CQBEvent::ET_FILTER_ITEM_ADDED)
+            OnAfterNodeAddedToTree(pNode);
+        else
+            OnAfterNodeRemovedFromTree(pNode, pNode->GetParent());
+        break;
+    }
     case CQBEvent::ET_NUMBER_CHANGED:
     case CQBEvent::ET_NUMBER_ADDED:
     case CQBEvent::ET_NUMBER_DELETED:
@@ -981,6 +1087,36 @@ void CSelectorWnd::OnNodeIDChanged(const CQBXID& oldID, const CQBXID& newID)
 {
     if (CSelectorItem* pRow = GetItem(GetItemIndexByNodeID(oldID)))
         pRow->UpdateNodeID(newID);
+}
+
+void CSelectorWnd::OnSetFilterOn()
+{
+    CCounterScope lock(m_lockExternalEvents);
+    RebuildAll(false);
+    CQBFilter* pFilter = GetFilter();
+    pFilter->TruncatePathToValid();
+    const CQBXID target = pFilter->GetCurrentNodePath().GetTargetNodeID();
+    if (!target.IsNull() && MakeCurrent(target, false) >= 0)
+        return;
+    if (GetCount() > 0)
+        MakeCurrent(0);
+}
+
+void CSelectorWnd::OnSetFilterOff(OffMode mode)
+{
+    CCounterScope lock(m_lockExternalEvents);
+    GetFilter();
+    CQBXID current;
+    if (!GetCurrentNodeID(current) && GetCount() > 0)
+        current = GetItem(0)->GetNodeID();
+    RebuildAll(false);
+    int nResult = 0;
+    if (mode == OFF_KEEP_CURRENT && !current.IsNull())
+        nResult = MakeCurrent(current, true);
+    else if (mode == OFF_CONTEXT_CURRENT)
+        nResult = MakeCurrent(GetContext()->GetCurrentNodePath().GetTargetNodeID(), true);
+    if (nResult < 0 && GetCount() > 0)
+        MakeCurrent(0);
 }
 
 void CSelectorWnd::OnReplaceID(const CQBXID& oldID, const CQBXID& newID)
@@ -1196,13 +1332,21 @@ int CSelectorWnd::MakeCurrent(int i)
     return i;
 }
 
-int CSelectorWnd::MakeCurrent(const CQBXID& id, bool)
+int CSelectorWnd::MakeCurrent(const CQBXID& id, bool bForce)
 {
     if (!m_pQBX)
         return -1;
     CNode* pNode = m_pQBX->GetNodeByID(id, true, true);
     if (!pNode)
         return -1;
+    if (const CQBFilter* pFilter = GetActiveFilter(); pFilter && !pFilter->IsInFilter(id)) {
+        if (!bForce || !m_pDoc)
+            return -1;
+        // The host switches the filter off, which rebuilds the rows.
+        m_pDoc->SwitchFilter(false);
+        if (IsFiltering())
+            return -1;
+    }
     std::vector<CNode*> path;
     for (CNode* p = pNode; p; p = p->GetParent())
         path.push_back(p);

@@ -38,6 +38,7 @@ constexpr bool SelectorIsEMailKind(NODETYPE type)
 class CMenu;
 class CQBX;
 class CQBXContext;
+class CQBFilter;
 class CQBXFrame;
 class CNode;
 class CSelectorItem;
@@ -63,10 +64,17 @@ public:
     // The window's context, else the document's default one; null for a
     // document without contexts.
     CQBXContext* GetContext() const;
-    // The recorded expanded state; false for an identifier without item.
+    // While filtering the filter's bit, else the recorded state; false for
+    // an identifier without item.
     bool IsExpanded(const CQBXID& id) const;
-    // The filters of the contexts are not built: nothing is filtered.
-    bool IsFiltering() const { return false; }
+    // Whether the context shows its filter instead of the whole tree; false
+    // without a context.
+    bool IsFiltering() const;
+    // The context's (else the current context's) filter, made and named in
+    // the context when it has none.
+    CQBFilter* GetFilter(CQBXContext* pContext = nullptr) const;
+    // The item matched the search that made the filter.
+    bool HasSearchKey(const CQBXID& id) const;
 
     void AddEventRecipient(CSelectorEvents* pR) { m_recipients.AddRecipient(pR); }
     void RemoveEventRecipient(CSelectorEvents* pR) { m_recipients.RemoveRecipient(pR); }
@@ -125,8 +133,14 @@ public:
     void RedrawCollection(int i, bool bAll);
     void RemoveNodeFromSelector(const CQBXID& id, const CNode* pParent);
     void RemoveNodesFromSelector(const CNodeIDArray& ids, const CNode* pParent);
-    int InsertCollection(CNode* pNode, CSelectorItem* pParentRow, int nIndex, bool bUseContextFilter);
+    // With the context's filter (or the one given): an item not in it gets
+    // no row.
+    int InsertCollection(CNode* pNode, CSelectorItem* pParentRow, int nIndex, bool bUseContextFilter,
+                         const CQBFilter* pFilter = nullptr);
+    // The children the filter holds; the context's filter while filtering
+    // when none is given.
     int InsertChildren(int i, CNode* pNode = nullptr);
+    int InsertChildren(int i, const CQBFilter* pFilter, CNode* pNode);
     int ReinsertChildren(int i);
     int RemoveChildren(int i);
     void DeleteSelectorItems(int nFirst, int n);
@@ -142,6 +156,12 @@ public:
     void OnAfterElemPropertyChanged(ELEM_PROPERTY property, CNode* pNode);
     void OnAfterElemPropertyChangedExt(const CQBXID& id, bool bWholeCollection);
     void OnNodeIDChanged(const CQBXID& oldID, const CQBXID& newID);
+    // The rows of the filter; its current item (else row 0) current.
+    void OnSetFilterOn();
+    // The whole tree again. Mode 0 makes nothing current, 1 keeps the
+    // current item, 2 goes to the context's current item.
+    enum OffMode { OFF_PLAIN = 0, OFF_KEEP_CURRENT = 1, OFF_CONTEXT_CURRENT = 2 };
+    void OnSetFilterOff(OffMode mode);
     void OnReplaceID(const CQBXID& oldID, const CQBXID& newID);
     // Rows of folder links and file managers, and those the context sorts
     // automatically, keep their children sorted.
@@ -637,7 +657,11 @@ private:
     void OnRecordModeChanged(CNode* pNode);
     // The rows of the node's shown children and of their open descendants,
     // in order, under the row.
-    void CollectChildRows(CSelectorItem* pRow, CNode& node, std::vector<std::unique_ptr<CSelectorItem>>& out);
+    void CollectChildRows(CSelectorItem* pRow, CNode& node, const CQBFilter* pFilter,
+                          std::vector<std::unique_ptr<CSelectorItem>>& out);
+    // The context's filter while filtering, else none.
+    CQBFilter* GetActiveFilter() const;
+    void SetSubtreeExpandedInFilter(CQBFilter& filter, CNode* pNode, bool bExpand);
     void CollapseForSelection(int i, int& nTarget);
     void FireCommand(SEL_COMMAND command);
     // Plain (or, with extend, a range to) the row; false when it cannot.
