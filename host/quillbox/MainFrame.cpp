@@ -13,6 +13,8 @@
 #include "corestore/kinds/DBField.h"
 #include "corestore/kinds/FileNode.h"
 #include "corestore/kinds/OleNode.h"
+#include "corestore/managers/ContextMgr.h"
+#include "corestore/managers/FilterMgr.h"
 #include "corestore/managers/UndoManager.h"
 #include "corestore/search/SearchFind.h"
 #include "corestore/tree/Element.h"
@@ -270,6 +272,14 @@ CMainFrame::CMainFrame(CQuillboxApp& app)
     MapUpdate(ID_SEARCH_REPLACE_ITEMS, [this](CCmdUI* ui) {
         CDataFileDocument* file = m_app.GetDataFile();
         ui->Enable(file && m_pSelectorHost && !file->GetDocument().IsReadOnlyMode() ? TRUE : FALSE);
+    });
+    MapCommand(ID_SEARCH_SHOW_ALL, [this] {
+        if (m_pSelectorHost)
+            m_pSelectorHost->SwitchFilter(false);
+        UpdateCommandStates();
+    });
+    MapUpdate(ID_SEARCH_SHOW_ALL, [this](CCmdUI* ui) {
+        ui->Enable(m_pTree && m_pSelectorHost && m_pTree->GetSelector().IsFiltering() ? TRUE : FALSE);
     });
     MapCommand(ID_FILE_FIND_DATA_FILES, [this] { OnFindDataFiles(); });
     MapUpdate(ID_SEARCH_FIND_ITEMS, [this](CCmdUI* ui) { ui->Enable(m_app.GetDataFile() && m_pSelectorHost ? TRUE : FALSE); });
@@ -644,7 +654,27 @@ void CMainFrame::OnFindItems()
     CSearchDlg dialog(
         document, *file->GetFileItem(), [this](const CQBXID& id) { return SelectNode(id); },
         [this] { return m_app.SaveSettings(); }, this);
+    dialog.SetShowFilter([this](const CQBFilter& result) { return ShowFilter(result); });
     dialog.DoModal();
+    UpdateCommandStates();
+}
+
+bool CMainFrame::ShowFilter(const CQBFilter& result)
+{
+    CDataFileDocument* file = m_app.GetDataFile();
+    if (!file || !m_pTree || !m_pSelectorHost || result.GetSize() == 0)
+        return false;
+    CSelectorWnd& selector = m_pTree->GetSelector();
+    CQBFilter& shown = *selector.GetFilter(file->GetDocument().GetContextManager().GetDefaultContext());
+    shown = result;
+    shown.SetSearchTextKey(result.GetSearchTextKey());
+    shown.SetSearchText(result.GetSearchText());
+    // The first hit current, as the search dialog's list starts with it.
+    CNode* pBase = file->GetDocument().GetNodeByID(result.GetCurrentNodePath().GetTargetNodeID(), true, true);
+    CNode* pFirst = pBase ? result.GetNextNode(pBase, true) : nullptr;
+    shown.SetCurrentNodePath(CNodePath(pFirst ? pFirst : pBase));
+    m_pSelectorHost->SwitchFilter(true);
+    return selector.IsFiltering();
 }
 
 void CMainFrame::OnAppAbout()

@@ -27,6 +27,7 @@
 #include <vector>
 
 class CElement;
+class CQBFilter;
 class CNode;
 class CSearchFind;
 
@@ -34,6 +35,7 @@ namespace quillbox {
 
 constexpr UINT ID_SEARCH_FIND_ITEMS = 44110;
 constexpr UINT ID_SEARCH_REPLACE_ITEMS = 44111;
+constexpr UINT ID_SEARCH_SHOW_ALL = 44112;
 
 class CCalendarDesk;
 class CFormItemCommands;
@@ -142,6 +144,9 @@ private:
     void OnFindItems();
     // Search > Replace in Items...: one undo step, the tree saved after it.
     void OnReplaceInItems();
+    // A search's hits as the Selector's rows (the dialog's Show as Filter):
+    // the default context's filter takes them and is switched on.
+    bool ShowFilter(const CQBFilter& result);
     void ToggleBar(CControlBar& bar);
     // The registered messages of the libraries; true when the message was one.
     bool OnLibraryMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);

@@ -52,6 +52,7 @@ const SStringResource kStrings[] = {
     {ID_FILE_DECRYPT, "Turn the encrypted data file back into a plain one\nDecrypt data file"},
     {ID_SEARCH_FIND_ITEMS, "Search the items of the data file and go to one that was found\nFind items"},
     {ID_SEARCH_REPLACE_ITEMS, "Put one text in place of another in the captions and note texts of the data file\nReplace in items"},
+    {ID_SEARCH_SHOW_ALL, "Show the whole tree again after a search shown as a filter\nShow all"},
     {ID_MAIL_RECEIVE, "Receive the mail of every account that takes part in receiving from all\nReceive"},
     {ID_MAIL_SEND, "Send the chosen e-mail items\nSend"},
     {ID_MAIL_RECEIVE_AND_SEND, "Receive the mail of all accounts, then send the chosen e-mail items\nReceive and Send"},
@@ -159,7 +160,8 @@ void RegisterResources()
                           ViewMenu(),
                           {"&Search", 0, MF_POPUP,
                            {{"&Find Items...\tCtrl+Shift+F", ID_SEARCH_FIND_ITEMS},
-                            {"&Replace in Items...\tCtrl+Shift+H", ID_SEARCH_REPLACE_ITEMS}}},
+                            {"&Replace in Items...\tCtrl+Shift+H", ID_SEARCH_REPLACE_ITEMS},
+                            {"Show &All", ID_SEARCH_SHOW_ALL}}},
                           GetMailMenu(),
                           {"&Tools", 0, MF_POPUP, CDesktopTools::GetToolsMenuRows()},
                           HelpMenu()});

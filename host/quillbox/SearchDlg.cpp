@@ -48,6 +48,8 @@ void RegisterTemplate()
         items.emplace_back("Static", "", D::kCountId, kChild, 6, 102, 200, 8);
         items.emplace_back("ListBox", "", D::kResultsId, kChild | WS_TABSTOP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY, 6,
                            112, 308, 96);
+        items.emplace_back("Button", "Show as F&ilter", D::kFilterId, kChild | WS_TABSTOP | WS_DISABLED, 130, 212, 64,
+                           14);
         items.emplace_back("Button", "&Go To", D::kGoToId, kChild | WS_TABSTOP, 200, 212, 54, 14);
         items.emplace_back("Button", "Close", IDCANCEL, kChild | WS_TABSTOP, 260, 212, 54, 14);
         RegisterDialogTemplate(AfxGetInstanceHandle(), MAKEINTRESOURCE(D::kTemplateId), dialog);
@@ -151,6 +153,8 @@ bool CSearchDlg::Search()
     const CSearchOptions options = ReadOptions();
     m_hits.clear();
     m_results.ResetContent();
+    if (CWnd* button = GetDlgItem(kFilterId))
+        button->EnableWindow(FALSE);
     if (options.m_sKey.find_first_not_of(" \t") == std::string::npos) {
         MessageStop("Type what to search for first.");
         return false;
@@ -176,6 +180,11 @@ bool CSearchDlg::Search()
         search.RunSearch();
     }
     search.GetSearchResult(m_hits);
+    m_result.Clear();
+    if (!m_hits.empty())
+        search.AcceptSearch(&m_result);
+    if (CWnd* button = GetDlgItem(kFilterId))
+        button->EnableWindow(m_showFilter && !m_hits.empty() ? TRUE : FALSE);
     m_map.Reset(search.GetListSize());
     for (const auto& [number, matched] : reports.reports)
         if (number >= 0 && number < search.GetListSize())
@@ -200,6 +209,14 @@ bool CSearchDlg::GoToHit(int index)
         return true;
     MessageStop("The item is not in the data file any more.");
     return false;
+}
+
+bool CSearchDlg::ShowAsFilter()
+{
+    if (m_hits.empty() || !m_showFilter || !m_showFilter(m_result))
+        return false;
+    EndDialog(IDOK);
+    return true;
 }
 
 std::vector<int> CSearchDlg::SavedPositions() const
@@ -301,6 +318,7 @@ BOOL CSearchDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     case IDOK:
     case kSearchId: Search(); return TRUE;
     case kGoToId: GoToHit(m_results.GetCurSel()); return TRUE;
+    case kFilterId: ShowAsFilter(); return TRUE;
     case kResultsId:
         if (code == LBN_DBLCLK)
             GoToHit(m_results.GetCurSel());

@@ -6,9 +6,12 @@
 // document's search folders of one search condition: Save keeps the
 // dialog's search under the name given, picking one in the list brings it
 // back, Delete drops it; every change goes to the settings file through the
-// save function. User-interface thread only.
+// save function. Show as Filter hands the hits with their ancestors, as a
+// tree filter, to the host, which shows them in the Selector instead of the
+// whole tree. User-interface thread only.
 #pragma once
 
+#include "corestore/managers/FilterMgr.h"
 #include "corestore/search/Search.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/window.h"
@@ -38,6 +41,7 @@ public:
     static constexpr UINT kSaveId = 4440;
     static constexpr UINT kDeleteId = 4441;
     static constexpr UINT kCountId = 4442;
+    static constexpr UINT kFilterId = 4443;
 
     // All must outlive the dialog. makeCurrent makes an item the Selector's
     // current one (false when it cannot); saveFolders writes the search
@@ -61,6 +65,12 @@ public:
     bool UseSavedSearch(int index);
     bool DeleteSavedSearch(int index);
     CSearchMap& GetMap() { return m_map; }
+    // Who shows the last search's filter (false when it could not); the
+    // button stays disabled without one.
+    void SetShowFilter(std::function<bool(const CQBFilter&)> showFilter) { m_showFilter = std::move(showFilter); }
+    // The hits of the last search as the Selector's rows; the dialog
+    // closes. False when nothing was found or it could not be shown.
+    bool ShowAsFilter();
 
 protected:
     BOOL OnInitDialog() override;
@@ -83,6 +93,9 @@ private:
     CListBox m_results;
     CComboBox m_saved;
     std::vector<CQBXID> m_hits;
+    std::function<bool(const CQBFilter&)> m_showFilter;
+    // The last search's hits and their ancestors; owned by no document.
+    CQBFilter m_result;
 };
 
 }  // namespace quillbox

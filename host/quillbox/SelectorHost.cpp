@@ -1,7 +1,9 @@
 #include "host/quillbox/SelectorHost.h"
 
 #include "corestore/document/QBX.h"
+#include "corestore/events/QBEvent.h"
 #include "corestore/managers/ContextMgr.h"
+#include "corestore/managers/FilterMgr.h"
 #include "corestore/managers/LinkMgr.h"
 #include "corestore/managers/NodeContext.h"
 #include "corestore/managers/QBXContext.h"
@@ -72,13 +74,23 @@ CSelectorHost::CSelectorHost(CSelectorWnd& selector, CQBX& doc) : m_selector(sel
     // The item current when the file was last left, read before the rows
     // make their first one current (an item gone since leaves that one).
     CQBXID left, top;
-    if (const CQBXContext* pContext = m_doc.GetContextManager().FindDefaultContext()) {
+    bool bFiltering = false;
+    if (CQBXContext* pContext = m_doc.GetContextManager().FindDefaultContext()) {
         left = pContext->GetCurrentNodePath().GetTargetNodeID();
         top = TopRowIn(pContext->GetWindowPlacements());
+        bFiltering = pContext->IsFiltering();
     }
     m_selector.SetDocument(this);
     m_selector.AddEventRecipient(this);
     m_selector.RebuildAll(true);
+    if (bFiltering) {
+        // Left filtered: the filter's rows and its current item, which a
+        // start does not force the filter off for.
+        left = m_selector.GetFilter()->GetCurrentNodePath().GetTargetNodeID();
+        if (!left.IsNull() && m_doc.GetNodeByID(left, true, true))
+            m_selector.MakeCurrent(left, false);
+        return;
+    }
     // The list scrolled as it was left first, so that making the item
     // current scrolls only when the window is now too small to show both.
     const int nTop = top.IsNull() ? -1 : m_selector.GetItemIndexByNodeID(top);
@@ -105,6 +117,12 @@ void CSelectorHost::StoreCurrentItem()
     pContext->SetWindowPlacements(placements.c_str());
     CNode* pNode = m_selector.GetCurrentNode();
     const CNodePath path(pNode);
+    if (pNode && m_selector.IsFiltering()) {
+        CQBFilter* pFilter = m_selector.GetFilter(pContext);
+        if (path != pFilter->GetCurrentNodePath())
+            pFilter->SetCurrentNodePath(path);
+        return;
+    }
     if (!pNode || path == pContext->GetCurrentNodePath())
         return;
     pContext->SetCurrentNodePath(path);
@@ -116,6 +134,16 @@ CSelectorHost::~CSelectorHost()
     m_selector.RemoveEventRecipient(this);
     m_selector.Clear();
     m_selector.SetDocument(nullptr);
+}
+
+void CSelectorHost::SwitchFilter(bool bOn)
+{
+    CQBXContext* pContext = m_doc.GetContextManager().GetDefaultContext();
+    if (!pContext || (!bOn && !pContext->IsFiltering()))
+        return;
+    pContext->SetFiltering(bOn);
+    pContext->SetContextDirty(true);
+    CQBEvent event(&m_doc, bOn ? CQBEvent::ET_FILTER_ON : CQBEvent::ET_FILTER_OFF_KEEP_CURRENT, nullptr, false, true);
 }
 
 void CSelectorHost::MakeNodeCurrent(const CQBXID& id)

@@ -31,7 +31,9 @@ public:
     CNode* InsertNodeAt(CNode* pNode, CNode* pParent, int nIndex, int nFlags) override;
     CNode* InsertNodeInto(CNode* pNode, CNode* pParent, int nFlags) override;
     CNode* InsertNodeAtCurrent(CNode* pNode, CNode* pParent, int nFlags) override;
-    void SwitchFilter(bool) override {}
+    // The default context shows its filter (on) or the whole tree again
+    // (off, the current item kept); the Selector follows the event.
+    void SwitchFilter(bool bOn) override;
     bool OpenFileNode(CFileNode*&, bool, bool, bool, bool, bool, bool) override { return false; }
     CNode* GetInsertionParent() override;
     // The current item's window takes the keys (the frame says how).
@@ -55,7 +57,8 @@ public:
 
     // The current item into the default context, which the data file
     // stores: the next start makes it current again. Only when it moved
-    // (the context is then written with the file).
+    // (the context is then written with the file). While filtering, into
+    // the filter's path: the context keeps the one from before.
     void StoreCurrentItem();
 
     // CSelectorEvents

@@ -1,8 +1,9 @@
 // Search > Find Items... offscreen on the default data file with notes made
 // by qbx: the hits of a query are listed and the search map shows each item
 // searched, a hit picked becomes the Selector's current item, a saved
-// search is kept in the settings file and comes back after a restart, and a
-// query that does not parse is told with nothing found.
+// search is kept in the settings file and comes back after a restart, a
+// search shown as a filter narrows the Selector until Show All (also over
+// a restart), and a query that does not parse is told with nothing found.
 #include "corestore/document/DataFileDocument.h"
 #include "corestore/kinds/FileNode.h"
 #include "corestore/tree/Element.h"
@@ -13,12 +14,15 @@
 #include "host/quillbox/SearchDlg.h"
 #include "host/tests/desktoptest.h"
 #include "host/tests/hostprocess.h"
+#include "host/tests/selectorrows.h"
 #include "platform/gdi/gdi.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/framewnd.h"
 #include "platform/ui/prompt.h"
 #include "platform/uiqt/qtface.h"
 #include "platform/uiqt/qtpeer.h"
 #include "platform/wintypes/messages.h"
+#include "selector/SelectorWidget.h"
 #include "tests/support/testfolders.h"
 #include "tests/support/testprocess.h"
 
@@ -28,6 +32,7 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <QMenu>
+#include <QTimer>
 #include <QToolBar>
 
 #include <memory>
@@ -154,6 +159,61 @@ TEST_F(SearchMenu, ASavedSearchIsKeptAfterARestart)
     Stop();
     Start();
     FindItems([&](quillbox::CSearchDlg& dialog) { EXPECT_TRUE(dialog.GetSavedNames().empty()); });
+}
+
+TEST_F(SearchMenu, AFilterShownNarrowsTheTreeUntilShowAllAlsoAfterARestart)
+{
+    auto rows = [&] { return hosttest::SelectorRows(*m_pApp->GetMainFrame()->GetItemTree()); };
+    auto shows = [&](const std::string& caption) {
+        for (const std::string& row : rows())
+            if (row.find_first_not_of(' ') != std::string::npos && row.substr(row.find_first_not_of(' ')) == caption)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(shows("Roses") && shows("Marigolds") && shows("Tulips"));
+    EXPECT_FALSE(hosttest::IsCommandEnabled(m_pWindow, quillbox::ID_SEARCH_SHOW_ALL)) << "nothing to show all of";
+    const std::vector<std::string> whole = rows();
+    // As a user quits: the open data file keeps what the Selector shows.
+    auto quitAndStart = [&] {
+        QTimer::singleShot(0, m_pWindow, [this] { ActionOf(m_pWindow, ID_APP_EXIT)->trigger(); });
+        EXPECT_EQ(QApplication::exec(), 0);
+        Stop();
+        Start();
+    };
+
+    FindItems([&](quillbox::CSearchDlg& dialog) {
+        EXPECT_FALSE(dialog.GetDlgItem(quillbox::CSearchDlg::kFilterId)->IsWindowEnabled()) << "before a search";
+        dialog.SetDlgItemText(quillbox::CSearchDlg::kQueryId, "zinnia");
+        ASSERT_TRUE(dialog.Search());
+        EXPECT_FALSE(dialog.GetDlgItem(quillbox::CSearchDlg::kFilterId)->IsWindowEnabled()) << "nothing found";
+        EXPECT_FALSE(dialog.ShowAsFilter());
+        dialog.SetDlgItemText(quillbox::CSearchDlg::kQueryId, "marigold");
+        ASSERT_TRUE(dialog.Search());
+        EXPECT_TRUE(dialog.GetDlgItem(quillbox::CSearchDlg::kFilterId)->IsWindowEnabled());
+        EXPECT_TRUE(dialog.ShowAsFilter());
+    });
+    QCoreApplication::processEvents();
+    // The hit with the items above it, the other notes gone.
+    EXPECT_EQ(rows().size(), whole.size() - 2);
+    EXPECT_TRUE(shows("Marigolds"));
+    EXPECT_FALSE(shows("Roses") || shows("Tulips"));
+    EXPECT_EQ(CurrentCaption(), "Marigolds");
+    ASSERT_TRUE(hosttest::IsCommandEnabled(m_pWindow, quillbox::ID_SEARCH_SHOW_ALL));
+
+    quitAndStart();
+    EXPECT_TRUE(shows("Marigolds")) << "the filter stays on over a restart";
+    EXPECT_FALSE(shows("Roses") || shows("Tulips"));
+    EXPECT_EQ(CurrentCaption(), "Marigolds");
+    ASSERT_TRUE(hosttest::IsCommandEnabled(m_pWindow, quillbox::ID_SEARCH_SHOW_ALL));
+    ActionOf(m_pWindow, quillbox::ID_SEARCH_SHOW_ALL)->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rows(), whole);
+    EXPECT_EQ(CurrentCaption(), "Marigolds") << "the current item is kept";
+    EXPECT_FALSE(hosttest::IsCommandEnabled(m_pWindow, quillbox::ID_SEARCH_SHOW_ALL));
+
+    quitAndStart();
+    EXPECT_EQ(rows(), whole) << "switched off stays off";
+    EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(SearchMenu, AQueryThatDoesNotParseIsToldAndFindsNothing)
