@@ -89,10 +89,10 @@ TEST_P(QBTerCommandStates, EnabledAsTheEditorSays)
 INSTANTIATE_TEST_SUITE_P(
     EveryMappedCommand, QBTerCommandStates,
     ::testing::Values(SCommandRow{57643, false, false}, SCommandRow{57644, false, false},
-                      SCommandRow{41759, false, false}, SCommandRow{42955, false, false},
+                      SCommandRow{41759, false, false}, SCommandRow{42955, true, true},
                       SCommandRow{41760, false, false}, SCommandRow{41761, false, false},
-                      SCommandRow{41762, false, false}, SCommandRow{41763, false, false},
-                      SCommandRow{41764, false, false}, SCommandRow{41765, false, false},
+                      SCommandRow{41762, false, false}, SCommandRow{41763, true, false},
+                      SCommandRow{41764, true, false}, SCommandRow{41765, false, false},
                       SCommandRow{41766, false, false}, SCommandRow{41767, false, false},
                       SCommandRow{41768, false, false}, SCommandRow{41770, false, false},
                       SCommandRow{57642, true, true}, SCommandRow{57634, true, true},

@@ -74,6 +74,10 @@ constexpr UINT ID_TER_REPAGINATE = 821;
 // The ruler over the text shown or not (checked while shown; hidden at
 // first). The editor keeps the state; a view draws the ruler.
 constexpr UINT ID_TER_RULER = 680;
+// The pages' header and footer shown in page view (checked while on), and
+// typing into them (checked while it lasts; starting it shows them).
+constexpr UINT ID_TER_HDR_FTR = 676;
+constexpr UINT ID_TER_EDIT_HDR_FTR = 677;
 // A border around the selected characters on or off (checked while the
 // selection's first character has one); only over a selection.
 constexpr UINT ID_TER_CHAR_BOXED = 725;
@@ -241,6 +245,13 @@ BOOL TerGetMargins(HWND window, int* left, int* right, int* top, int* bottom);
 BOOL TerSetMargins(HWND window, int left, int right, int top, int bottom, BOOL bRepaint);
 // Whether the border marks are on (ID_TER_BORDER_MARGINS).
 BOOL TerIsBorderMarginsOn(HWND window);
+// Whether the pages' header and footer are shown (ID_TER_HDR_FTR); which one
+// the keys type into (ID_TER_EDIT_HDR_FTR): 0 none, 1 the header, 2 the
+// footer, of the section given back. While it lasts a character goes to it,
+// Backspace takes its last one, Enter starts a line, Tab goes over to the
+// other and Escape ends it; other keys do nothing to the text.
+BOOL TerIsHeaderFooterOn(HWND window);
+int TerGetEditedHeaderFooter(HWND window, std::size_t* section);
 
 // ---- pages ----
 

@@ -455,9 +455,22 @@ SPageGeometry GetSectionGeometry(const CDocument& doc, std::size_t section)
     if (section >= doc.m_vSections.size())
         return g;
     // The section's words are kept as they came: read the few that shape a page.
+    // Not those inside its groups (its header's text may spell them) nor
+    // an escaped backslash.
     const std::string& raw = doc.m_vSections[section].sRaw;
+    int depth = 0;
     for (std::size_t k = 0; k < raw.size(); ++k) {
+        if (raw[k] == '{' || raw[k] == '}') {
+            depth += raw[k] == '{' ? 1 : -1;
+            continue;
+        }
         if (raw[k] != '\\')
+            continue;
+        if (k + 1 < raw.size() && !std::isalpha(static_cast<unsigned char>(raw[k + 1]))) {
+            ++k;
+            continue;
+        }
+        if (depth > 0)
             continue;
         std::size_t end = k + 1;
         while (end < raw.size() && std::isalpha(static_cast<unsigned char>(raw[end])))

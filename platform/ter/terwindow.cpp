@@ -5,6 +5,7 @@
 #include "platform/ui/menu.h"
 #include "platform/wintypes/codepage.h"
 #include "platform/ter/tereditor.h"
+#include "platform/ter/terheaderfooter.h"
 #include "platform/ter/terhtml.h"
 #include "platform/ter/terkeys.h"
 #include "platform/ter/terlayout.h"
@@ -58,6 +59,9 @@ struct CTerWindow {
     bool bRuler = false;
     bool bVScroll = true;
     bool bBorderMargins = false;
+    bool bHeaderFooter = false;
+    int nEditHdrFtr = 0;           // 0 none, 1 the header, 2 the footer
+    std::size_t nEditSection = 0;
     COLORREF nBackground = TER_COLOR_AUTO;
     COLORREF nAround = TER_COLOR_AUTO;
     // Pages, laid out at the first section's text width when asked for and
@@ -253,6 +257,55 @@ void Notify(CTerWindow& w)
         TellParent(w, TER_MODIFIED, reinterpret_cast<WPARAM>(w.hWnd), 0);
 }
 
+// Changes the text of the header or footer being typed into, in the RTF
+// group of its section so that saving keeps it; not a step of undo.
+bool ChangeHeaderFooter(CTerWindow& w, const std::function<void(std::string&)>& change)
+{
+    ter::CEditor& e = w.editor;
+    if (w.nEditHdrFtr == 0 || e.IsReadOnly() || w.nEditSection >= e.GetDocument().m_vSections.size()) {
+        w.nEditHdrFtr = 0;
+        return false;
+    }
+    const bool bFooter = w.nEditHdrFtr == 2;
+    std::string text = ter::GetHeaderFooterText(e.GetDocument(), w.nEditSection, bFooter).value_or(std::string());
+    change(text);
+    std::string& raw = e.GetDocumentForUpdate().m_vSections[w.nEditSection].sRaw;
+    raw = ter::WithHeaderFooterText(raw, bFooter, text);
+    e.SetModified(true);
+    Notify(w);
+    return true;
+}
+
+// A key while the header or footer is typed into; false: not taken.
+bool TakeHeaderFooterKey(CTerWindow& w, UINT message, WPARAM key, bool bCtrl)
+{
+    if (message == WM_KEYDOWN) {
+        if (key != VK_ESCAPE)
+            return false;
+        w.nEditHdrFtr = 0;
+        return true;
+    }
+    if (bCtrl && key != 8)
+        return false;
+    if (key == 9) {
+        // The other one is made when it is gone over to.
+        w.nEditHdrFtr = w.nEditHdrFtr == 1 ? 2 : 1;
+        return ChangeHeaderFooter(w, [](std::string&) {});
+    }
+    if (key == 8)
+        return ChangeHeaderFooter(w, [](std::string& text) {
+            while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80)
+                text.pop_back();
+            if (!text.empty())
+                text.pop_back();
+        });
+    if (key == 13)
+        return ChangeHeaderFooter(w, [](std::string& text) { text += '\n'; });
+    if (key < 32 || key == 127)
+        return false;
+    return ChangeHeaderFooter(w, [key](std::string& text) { AppendUtf8(text, static_cast<char32_t>(key)); });
+}
+
 ter::EAlign AlignOf(UINT command)
 {
     return command == ID_TER_PARA_CENTER ? ter::EAlign::Center
@@ -353,6 +406,27 @@ LRESULT RunCommand(CTerWindow& w, UINT command)
     case ID_TER_REPAGINATE: w.bPagesValid = false; return 1;
     case ID_TER_RULER: w.bRuler = !w.bRuler; return 1;
     case ID_TER_BORDER_MARGINS: w.bBorderMargins = !w.bBorderMargins; return 1;
+    case ID_TER_HDR_FTR:
+        w.bHeaderFooter = !w.bHeaderFooter;
+        if (!w.bHeaderFooter)
+            w.nEditHdrFtr = 0;
+        return 1;
+    case ID_TER_EDIT_HDR_FTR: {
+        if (w.nEditHdrFtr != 0) {
+            w.nEditHdrFtr = 0;
+            return 1;
+        }
+        if (e.IsReadOnly())
+            return 0;
+        // What is typed into is shown; a header not there yet is made empty.
+        w.bHeaderFooter = true;
+        const int section = doc.m_vParas[doc.Locate(e.GetCaret()).nPara].nSection;
+        w.nEditSection = section > 0 ? static_cast<std::size_t>(section) : 0;
+        w.nEditHdrFtr = 1;
+        if (!ter::GetHeaderFooterText(doc, w.nEditSection, false))
+            return ChangeHeaderFooter(w, [](std::string&) {}) ? 1 : 0;
+        return 1;
+    }
     case ID_TER_TRACK_CHANGES: e.SetTrackChanges(!e.IsTrackingChanges()); return 1;
     case ID_TER_NEXT_CHANGE:
     case ID_TER_PREV_CHANGE: return e.SelectNextRevision(command == ID_TER_NEXT_CHANGE);
@@ -401,6 +475,12 @@ LRESULT TakeKey(CTerWindow& w, UINT message, WPARAM wParam)
     };
     // A command may close the window: what is needed after it is taken first.
     const std::function<void()> after = w.hooks.afterKey;
+    if (w.nEditHdrFtr != 0) {
+        const bool bTaken = TakeHeaderFooterKey(w, message, wParam, context.bCtrl);
+        if (bTaken && after && IsTerWindow(window))
+            after();
+        return bTaken ? 1 : 0;
+    }
     const bool bDone = message == WM_CHAR ? ter::HandleChar(w.editor, context, static_cast<char32_t>(wParam))
                                           : ter::HandleKeyDown(w.editor, context, w.keys, static_cast<unsigned>(wParam));
     if (bDone && after && IsTerWindow(window))
@@ -597,6 +677,8 @@ BOOL TerSetBuffer(HWND window, HGLOBAL block, long size)
     }
     GlobalUnlock(block);
     w->editor.SetDocument(std::move(doc));
+    // Keys go to the new text, not to the header the last one was typed into.
+    w->nEditHdrFtr = 0;
     if (bPlain)
         ApplyDefaultFormat(*w);
     Notify(*w);
@@ -890,6 +972,22 @@ BOOL TerIsBorderMarginsOn(HWND window)
 {
     CTerWindow* w = Find(window);
     return w && w->bBorderMargins ? TRUE : FALSE;
+}
+
+BOOL TerIsHeaderFooterOn(HWND window)
+{
+    CTerWindow* w = Find(window);
+    return w && w->bHeaderFooter ? TRUE : FALSE;
+}
+
+int TerGetEditedHeaderFooter(HWND window, std::size_t* section)
+{
+    CTerWindow* w = Find(window);
+    if (!w)
+        return 0;
+    if (section)
+        *section = w->nEditSection;
+    return w->nEditHdrFtr;
 }
 
 BOOL TerSetTextMeasurer(HWND window, ter::ITextMeasurer* measurer)
@@ -1654,6 +1752,8 @@ int TerCommandState(HWND window, UINT command)
     case ID_TER_POPUP_REJECT: return bWritable && TouchesRevision(e) ? 0 : 1;
     case ID_TER_POPUP_SELECT_PARAGRAPH: return 0;
     case ID_TER_POPUP_SELECT_ROW: return TerGetTableCell(window) >= 0 ? 0 : 1;
+    case ID_TER_EDIT_HDR_FTR: return bWritable || w->nEditHdrFtr != 0 ? 0 : 1;
+    case ID_TER_HDR_FTR:
     case ID_TER_SHOW_HIDDEN:
     case ID_TER_BORDER_MARGINS:
     case ID_TER_RULER:
@@ -1725,6 +1825,10 @@ int TerCommandChecked(HWND window, UINT command)
         return HiddenAtCaret(*w) ? 1 : 0;
     if (w && command == ID_TER_BORDER_MARGINS)
         return w->bBorderMargins ? 1 : 0;
+    if (w && command == ID_TER_HDR_FTR)
+        return w->bHeaderFooter ? 1 : 0;
+    if (w && command == ID_TER_EDIT_HDR_FTR)
+        return w->nEditHdrFtr != 0 ? 1 : 0;
     if (w && command == ID_TER_TRACK_CHANGES)
         return w->editor.IsTrackingChanges() ? 1 : 0;
     if (w && command == ID_TER_CHAR_BOXED) {

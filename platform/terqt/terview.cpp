@@ -4,6 +4,7 @@
 #include "platform/spell32/spell32.h"
 #include "platform/ter/ter.h"
 #include "platform/ter/tereditor.h"
+#include "platform/ter/terheaderfooter.h"
 #include "platform/ter/terkeys.h"
 #include "platform/ter/terlayout.h"
 #include "platform/ter/terpaper.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -630,6 +632,37 @@ void PaintBorderMarks(QPainter& painter, const QRect& sheet, const ter::SPageGeo
         const int dy = corner.y() == top ? -kMark : kMark;
         painter.drawLine(corner, corner + QPoint(dx, 0));
         painter.drawLine(corner, corner + QPoint(0, dy));
+    }
+    painter.restore();
+}
+
+// A page's header in its top margin and its footer in its bottom margin,
+// half an inch from the paper's edge as RTF has it by default; the one
+// being typed into framed with a dotted line.
+void PaintHeaderFooter(QPainter& painter, const QRect& sheet, const ter::SPageGeometry& g,
+                       const std::optional<std::string> texts[2], int edited, const QColor& ink, const QFont& font)
+{
+    constexpr int kFromEdge = 720;
+    const QFontMetrics metrics(font);
+    const int left = sheet.left() + static_cast<int>(std::lround(Px(std::max(g.nMargL, 0))));
+    const int right = sheet.left() + static_cast<int>(std::lround(Px(std::max(g.nPaperW - g.nMargR, 0))));
+    painter.save();
+    painter.setFont(font);
+    for (int k = 0; k < 2; ++k) {
+        if (!texts[k] && edited != k + 1)
+            continue;
+        const QStringList lines = QString::fromStdString(texts[k].value_or(std::string())).split('\n');
+        const int height = std::max<int>(1, static_cast<int>(lines.size())) * metrics.lineSpacing();
+        const int edge = static_cast<int>(std::lround(Px(kFromEdge)));
+        const int top = k == 0 ? sheet.top() + edge : sheet.top() + sheet.height() - edge - height;
+        const QRect area(left, top, std::max(right - left, 1), height);
+        painter.setPen(ink);
+        for (int line = 0; line < lines.size(); ++line)
+            painter.drawText(QPoint(left, top + line * metrics.lineSpacing() + metrics.ascent()), lines[line]);
+        if (edited == k + 1) {
+            painter.setPen(QPen(QColor(128, 128, 128), 1, Qt::DotLine));
+            painter.drawRect(area.adjusted(-2, -2, 2, 2));
+        }
     }
     painter.restore();
 }
@@ -1400,6 +1433,16 @@ void CTerView::paintEvent(QPaintEvent*)
             const ter::SPage& page = m_vPages[k];
             if (TerIsBorderMarginsOn(m_hTer))
                 PaintBorderMarks(painter, sheet, ter::GetSectionGeometry(doc, page.nSection));
+            if (TerIsHeaderFooterOn(m_hTer)) {
+                std::size_t editedSection = 0;
+                int edited = TerGetEditedHeaderFooter(m_hTer, &editedSection);
+                if (editedSection != page.nSection)
+                    edited = 0;
+                const std::optional<std::string> texts[2] = {ter::GetHeaderFooterText(doc, page.nSection, false),
+                                                             ter::GetHeaderFooterText(doc, page.nSection, true)};
+                PaintHeaderFooter(painter, sheet, ter::GetSectionGeometry(doc, page.nSection), texts, edited,
+                                  pal.text().color(), font());
+            }
             if (page.nFirstLine == page.nEndLine)
                 continue;
             int dx = 0, dy = 0;

@@ -2,9 +2,12 @@
 
 #include "platform/rtfshift/rtfshift.h"
 #include "platform/ter/tereditor.h"
+#include "platform/ter/terheaderfooter.h"
+#include "platform/ter/terlayout.h"
 #include "platform/ter/terrtf.h"
 #include "platform/ter/tests/testimages.h"
 #include "platform/ui/clipboard.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/menu.h"
 #include "tests/support/assertions.h"
 #include "tests/support/testfolders.h"
@@ -952,4 +955,128 @@ TEST_F(TerWindow, APointIsAPositionAndOnTheScreenOnlyThroughAView)
     EXPECT_EQ(point.y, 204);
     EXPECT_EQ(TerPosFromPoint(m_hTer, 99, 0), -1) << "past the text";
     EXPECT_EQ(TerPosFromPoint(nullptr, 2, 0), -1);
+}
+
+namespace {
+
+std::optional<std::string> HeaderOf(const std::string& rtf, bool bFooter)
+{
+    ter::CDocument doc;
+    if (!ter::ReadRtf(rtf, doc))
+        return std::string("unreadable");
+    return ter::GetHeaderFooterText(doc, 0, bFooter);
+}
+
+}   // namespace
+
+TEST(HeaderFooter, ReadsTheGroupsTextWithFieldResultsAndLeavesTheOthersAlone)
+{
+    struct Row {
+        const char* rtf;
+        std::optional<std::string> header, footer;
+    };
+    const Row rows[] = {
+        {"{\\rtf1\\ansi\\sectd{\\header\\pard\\plain\\f0\\fs20 Page {\\field{\\*\\fldinst PAGE}{\\fldrslt 3}}\\par "
+         "caf\\u233?\\'e9\\par}\\pard body\\par}",
+         "Page 3\ncaf\xC3\xA9\xC3\xA9", std::nullopt},
+        // Only the pages' common header and footer; the first page's and the
+        // left pages' are kept but not taken.
+        {"{\\rtf1\\ansi\\sectd{\\headerf\\pard first\\par}{\\footerl\\pard left\\par}{\\footer\\pard a\\{b\\}\\\\c\\par}"
+         "\\pard body\\par}",
+         std::nullopt, "a{b}\\c"},
+        {"{\\rtf1\\ansi\\pard body\\par}", std::nullopt, std::nullopt},
+        {"{\\rtf1\\ansi\\sectd{\\header}\\pard body\\par}", std::string(), std::nullopt},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(HeaderOf(row.rtf, false), row.header) << row.rtf;
+        EXPECT_EQ(HeaderOf(row.rtf, true), row.footer) << row.rtf;
+    }
+}
+
+TEST(HeaderFooter, TextSetIntoTheWordsReadsBackTheSameAndReplacesTheGroupInPlace)
+{
+    const std::string texts[] = {"", "plain", "ends a line\n", "two\nlines\twith a tab", "{braces} and \\", "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC",
+                                 "astral \xF0\x9F\x98\x80",
+                                 "\\marglsxn9000 looks like a word"};
+    const std::string before = "\\pgwsxn12240{\\footer\\pard foot\\par}\\marglsxn900";
+    for (const std::string& text : texts) {
+        const std::string raw = ter::WithHeaderFooterText(before, false, text);
+        ter::CDocument doc;
+        ASSERT_TRUE(ter::ReadRtf("{\\rtf1\\ansi\\sectd" + raw + "\\pard body}", doc));
+        EXPECT_EQ(ter::GetHeaderFooterText(doc, 0, false), text);
+        EXPECT_EQ(ter::GetHeaderFooterText(doc, 0, true), "foot");
+        EXPECT_EQ(doc.GetPlainText(), "body");
+        EXPECT_EQ(ter::GetSectionGeometry(doc, 0).nMargL, 900) << "the header's text shapes no page";
+        // Set again: one header group, where the first one stood.
+        const std::string again = ter::WithHeaderFooterText(raw, false, "x");
+        EXPECT_EQ(again, before + "{\\header\\pard\\plain x\\par}");
+    }
+    EXPECT_EQ(ter::WithHeaderFooterText(before, true, "new"), "\\pgwsxn12240{\\footer\\pard\\plain new\\par}\\marglsxn900");
+}
+
+TEST_F(TerWindow, HeaderCommandsAreCheckedWhileOnAndEditingTypesIntoTheHeaderAndFooter)
+{
+    Load("{\\rtf1\\ansi\\pard body}");
+    EXPECT_EQ(TerCommandChecked(m_hTer, ID_TER_HDR_FTR), 0);
+    EXPECT_EQ(TerCommandState(m_hTer, ID_TER_HDR_FTR), 0) << "enabled";
+    ASSERT_NE(SendMessage(m_hTer, WM_COMMAND, ID_TER_HDR_FTR, 0), 0);
+    EXPECT_EQ(TerCommandChecked(m_hTer, ID_TER_HDR_FTR), 1);
+    EXPECT_TRUE(TerIsHeaderFooterOn(m_hTer));
+    EXPECT_EQ(Rtf().find("\\header"), std::string::npos) << "showing them makes none";
+    ASSERT_NE(SendMessage(m_hTer, WM_COMMAND, ID_TER_HDR_FTR, 0), 0);
+    EXPECT_EQ(TerCommandChecked(m_hTer, ID_TER_HDR_FTR), 0);
+
+    // Editing shows them and makes the missing header, empty.
+    const int modified = m_nModified;
+    ASSERT_NE(SendMessage(m_hTer, WM_COMMAND, ID_TER_EDIT_HDR_FTR, 0), 0);
+    EXPECT_EQ(TerCommandChecked(m_hTer, ID_TER_EDIT_HDR_FTR), 1);
+    EXPECT_EQ(TerCommandChecked(m_hTer, ID_TER_HDR_FTR), 1);
+    EXPECT_EQ(TerGetEditedHeaderFooter(m_hTer, nullptr), 1);
+    EXPECT_EQ(HeaderOf(Rtf(), false), std::string());
+    EXPECT_GT(m_nModified, modified);
+
+    auto type = [this](const std::u32string& keys) {
+        for (const char32_t key : keys)
+            SendMessage(m_hTer, WM_CHAR, key, 0);
+    };
+    type(U"Top\r" U"lin\u00e9x\b\u0001");   // Ctrl+A's character types nothing
+    type(U"\tPage end");
+    EXPECT_EQ(TerGetEditedHeaderFooter(m_hTer, nullptr), 2);
+    EXPECT_EQ(SendMessage(m_hTer, WM_KEYDOWN, VK_DELETE, 0), 0) << "the body's keys do nothing";
+    EXPECT_NE(SendMessage(m_hTer, WM_KEYDOWN, VK_ESCAPE, 0), 0);
+    EXPECT_EQ(TerCommandChecked(m_hTer, ID_TER_EDIT_HDR_FTR), 0);
+    type(U"!");
+
+    const std::string saved = Rtf();
+    EXPECT_EQ(HeaderOf(saved, false), "Top\nlin\xC3\xA9");
+    EXPECT_EQ(HeaderOf(saved, true), "Page end");
+    EXPECT_EQ(TerGetEditor(m_hTer)->GetDocument().GetPlainText(), "!body");
+
+    // Reopened, the text keeps them; a text loaded ends the typing, which
+    // starts again at the header.
+    ASSERT_NE(SendMessage(m_hTer, WM_COMMAND, ID_TER_EDIT_HDR_FTR, 0), 0);
+    Load(saved);
+    EXPECT_EQ(TerCommandChecked(m_hTer, ID_TER_EDIT_HDR_FTR), 0);
+    EXPECT_EQ(HeaderOf(Rtf(), false), "Top\nlin\xC3\xA9");
+    ASSERT_NE(SendMessage(m_hTer, WM_COMMAND, ID_TER_EDIT_HDR_FTR, 0), 0);
+    type(U"\b\b\b\b\b\b\b\b\b\bNew");
+    EXPECT_EQ(HeaderOf(Rtf(), false), "New");
+    EXPECT_EQ(HeaderOf(Rtf(), true), "Page end");
+    ASSERT_NE(SendMessage(m_hTer, WM_COMMAND, ID_TER_HDR_FTR, 0), 0);
+    EXPECT_EQ(TerCommandChecked(m_hTer, ID_TER_EDIT_HDR_FTR), 0) << "hiding them ends the editing";
+}
+
+TEST_F(TerWindow, AHeaderNotEditedIsWrittenBackAsItCameAndAReadOnlyTextIsNotEdited)
+{
+    const std::string header = "{\\header\\pard\\plain\\s15\\qc\\f0\\fs18\\b Report {\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}\\par}";
+    Load("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\sectd" + header + "\\pard body\\par}");
+    ASSERT_NE(SendMessage(m_hTer, WM_COMMAND, ID_TER_HDR_FTR, 0), 0);
+    SendMessage(m_hTer, WM_CHAR, 'x', 0);
+    EXPECT_NE(Rtf().find(header), std::string::npos) << Rtf();
+    EXPECT_EQ(HeaderOf(Rtf(), false), "Report 1");
+
+    TerSetReadOnly(m_hTer, TRUE);
+    EXPECT_EQ(TerCommandState(m_hTer, ID_TER_EDIT_HDR_FTR), 1) << "disabled";
+    EXPECT_EQ(SendMessage(m_hTer, WM_COMMAND, ID_TER_EDIT_HDR_FTR, 0), 0);
+    EXPECT_EQ(TerCommandChecked(m_hTer, ID_TER_EDIT_HDR_FTR), 0);
 }

@@ -696,3 +696,47 @@ TEST_F(TerView, ARulerClickSetsATabStopADragMovesItAndDraggingItOffRemovesIt)
 }
 
 }  // namespace
+
+TEST_F(TerView, PageViewDrawsTheHeaderInTheTopMarginAndTheFooterInTheBottomWhileTheyAreOn)
+{
+    // Paper of 300 by 300 pixels, margins of 80: the header stands 48 pixels
+    // below the paper's top, the footer ends 48 above its bottom.
+    Load(m_hTer, "{\\rtf1\\ansi\\paperw4500\\paperh4500\\margl600\\margr600\\margt1200\\margb1200\\sectd"
+                 "{\\header\\pard\\plain HEADER HEADER\\par}{\\footer\\pard\\plain FOOTER FOOTER\\par}\\pard body\\par}");
+    m_view->Reload();
+    ASSERT_NE(SendMessage(m_hTer, WM_COMMAND, ID_TER_FITTED_VIEW, 0), 0);
+    m_view->viewport()->repaint();
+    const std::vector<QRect> sheets = m_view->PageRects();
+    ASSERT_EQ(sheets.size(), 1u);
+    const QRect sheet = sheets[0].adjusted(2, 2, -2, -2);
+    const QRect top(sheet.left(), sheet.top(), sheet.width(), 76);
+    const QRect bottom(sheet.left(), sheet.bottom() - 76, sheet.width(), 76);
+    auto ink = [this](const QRect& band) {
+        const QImage image = Grab();
+        int dark = 0;
+        for (int y = band.top(); y <= band.bottom(); ++y)
+            for (int x = band.left(); x <= band.right(); ++x)
+                dark += IsDark(image.pixel(x, y)) ? 1 : 0;
+        return dark;
+    };
+    EXPECT_EQ(ink(top), 0) << "off at first";
+    EXPECT_EQ(ink(bottom), 0);
+
+    ASSERT_NE(SendMessage(m_hTer, WM_COMMAND, ID_TER_HDR_FTR, 0), 0);
+    m_view->viewport()->repaint();
+    EXPECT_GT(ink(top), 40);
+    EXPECT_GT(ink(bottom), 40);
+    EXPECT_EQ(ink(QRect(sheet.left(), sheet.top(), sheet.width(), 40)), 0) << "the header starts half an inch down";
+
+    // Typing into the header by keys shows at once; the body stays.
+    ASSERT_NE(SendMessage(m_hTer, WM_COMMAND, ID_TER_HDR_FTR, 0), 0);
+    Load(m_hTer, "{\\rtf1\\ansi\\paperw4500\\paperh4500\\margl600\\margr600\\margt1200\\margb1200 body}");
+    m_view->Reload();
+    ASSERT_NE(SendMessage(m_hTer, WM_COMMAND, ID_TER_EDIT_HDR_FTR, 0), 0);
+    m_view->setFocus();
+    QTest::keyClicks(m_view.get(), "WWWW");
+    m_view->viewport()->repaint();
+    EXPECT_GT(ink(top), 40);
+    EXPECT_EQ(Text(m_hTer), "body");
+    EXPECT_NE(StoredRtf(m_hTer).find("{\\header\\pard\\plain WWWW\\par}"), std::string::npos) << StoredRtf(m_hTer);
+}
