@@ -565,10 +565,12 @@ BOOL CNoteTxWnd::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* in
 BOOL CNoteTxWnd::OnTerCommand(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info)
 {
     // The editor's commands this window passes on by the wrapper's table
-    // (the check box, 43087, is the window's own).
+    // (the check box, 43087, is the window's own); of the header commands
+    // only their state, they run through OnHeaderCommand.
     static const std::pair<UINT, UINT> kRouted[] = {
         {42812, 42812}, {41746, 41751}, {41759, 41762}, {41765, 41768}, {41770, 41770},
-        {43088, 43089}, {40282, 40282}, {57642, 57644},
+        {43088, 43089}, {40282, 40282}, {57642, 57644}, {ID_HEADER_FOOTER, ID_HEADER_FOOTER},
+        {ID_EDIT_HEADER_FOOTER, ID_EDIT_HEADER_FOOTER},
     };
     const bool bRouted = std::any_of(std::begin(kRouted), std::end(kRouted),
                                      [id](const std::pair<UINT, UINT>& range) { return id >= range.first && id <= range.second; });
@@ -578,7 +580,7 @@ BOOL CNoteTxWnd::OnTerCommand(UINT id, int code, void* extra, AFX_CMDHANDLERINFO
         m_pEditor->OnUpdateTerCommand(static_cast<CCmdUI*>(extra));
         return TRUE;
     }
-    if (code != CN_COMMAND)
+    if (code != CN_COMMAND || id == ID_HEADER_FOOTER || id == ID_EDIT_HEADER_FOOTER)
         return FALSE;
     return info ? TRUE : m_pEditor->OnTerCommand(id);
 }

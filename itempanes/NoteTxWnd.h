@@ -341,6 +341,12 @@ public:
     void OnShowHiddenText();
     void OnInsertHiddenText();
     void OnPageView();
+    // The pages' header and footer on or off, and typing into them; page
+    // view comes on with them and goes with them. Their update state is the
+    // editor's (OnTerCommand).
+    static constexpr UINT ID_HEADER_FOOTER = 42955;
+    static constexpr UINT ID_EDIT_HEADER_FOOTER = 41763;
+    BOOL OnHeaderCommand(UINT id);
     // The ruler over the text on or off, kept in the note's view data.
     static constexpr UINT ID_SHOW_RULER = 40592;
     // The caret a page on or back, then the page display.

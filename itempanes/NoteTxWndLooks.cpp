@@ -77,6 +77,8 @@ void CNoteTxWnd::MapLookCommands()
         const CNoteNode* note = GetNoteNode();
         cmdUI->SetCheck(note && note->GetViewData().IsRulerVisible() ? 1 : 0);
     });
+    for (const UINT id : {ID_HEADER_FOOTER, ID_EDIT_HEADER_FOOTER})
+        MapCommand(id, [this, id] { OnHeaderCommand(id); });
     MapCommand(ID_PAGE_VIEW, [this] { OnPageView(); });
     MapUpdate(ID_PAGE_VIEW, [this](CCmdUI* cmdUI) {
         if (!m_pEditor)
@@ -213,6 +215,20 @@ void CNoteTxWnd::OnPageView()
     m_pEditor->Invalidate(FALSE);
     if (CElement* element = GetElement())
         element->GetViewData().SetPageMode(!m_pEditor->MenuSelect(CQBTer::GetTerCommand(ID_PAGE_VIEW)));
+}
+
+BOOL CNoteTxWnd::OnHeaderCommand(UINT id)
+{
+    if (!m_pEditor)
+        return FALSE;
+    const BOOL handled = m_pEditor->OnTerCommand(id);
+    // Page view shows checked when the editor's command does not.
+    if (handled && m_pEditor->IsCommandChecked(ID_PAGE_VIEW) == m_pEditor->IsCommandChecked(ID_HEADER_FOOTER)) {
+        m_pEditor->OnTerCommand(ID_PAGE_VIEW);
+        m_pEditor->TerMenu(ID_TER_REPAGINATE);
+    }
+    m_pEditor->Invalidate(FALSE);
+    return handled;
 }
 
 void CNoteTxWnd::OnShowRuler()

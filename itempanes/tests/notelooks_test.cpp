@@ -7,6 +7,7 @@
 #include "platform/ui/menu.h"
 #include "platform/ter/ter.h"
 #include "platform/ter/tereditor.h"
+#include "platform/ter/terheaderfooter.h"
 #include "platform/ui/bcgp.h"
 #include "platform/ui/sound.h"
 #include "corestore/events/QBXMessages.h"
@@ -239,6 +240,88 @@ TEST_F(NoteLooks, PageViewIsStoredAsTheOppositeOfTheEditorsFittedViewAndComesBac
     Run(CNoteTxWnd::ID_PAGE_VIEW);   // m_Wnd has no editor now: nothing happens
     again.OnCmdMsg(CNoteTxWnd::ID_PAGE_VIEW, 0, nullptr, nullptr);
     EXPECT_FALSE(m_pFirst->GetViewData().IsPageMode());
+}
+
+struct HeaderRow {
+    UINT id;
+    bool pageView, header, editing;                 // before the command
+    bool pageViewAfter, headerAfter, editingAfter;
+};
+
+class NoteHeaderCommand : public NoteLooks, public ::testing::WithParamInterface<HeaderRow> {};
+
+// Page view comes on when the header does and goes when it goes; a command
+// that leaves the header as page view has it leaves page view alone.
+TEST_P(NoteHeaderCommand, PageViewFollowsTheHeaderAndTheStatesAreTheEditors)
+{
+    const HeaderRow& row = GetParam();
+    Open("pages");
+    ASSERT_TRUE(m_Wnd.EnterEditMode(0));
+    if (row.pageView)
+        Run(CNoteTxWnd::ID_PAGE_VIEW);
+    if (row.header) {
+        ASSERT_NE(SendMessage(m_hTer, WM_COMMAND, ID_TER_HDR_FTR, 0), 0);
+    }
+    if (row.editing) {
+        ASSERT_NE(SendMessage(m_hTer, WM_COMMAND, ID_TER_EDIT_HDR_FTR, 0), 0);
+    }
+    ASSERT_EQ(TerIsPageView(m_hTer) != FALSE, row.pageView);
+    const bool pageModeBefore = m_pFirst->GetViewData().IsPageMode();
+
+    EXPECT_TRUE(m_Wnd.OnHeaderCommand(row.id));
+    EXPECT_EQ(TerIsPageView(m_hTer) != FALSE, row.pageViewAfter);
+    EXPECT_EQ(TerIsHeaderFooterOn(m_hTer) != FALSE, row.headerAfter);
+    EXPECT_EQ(TerCommandChecked(m_hTer, ID_TER_EDIT_HDR_FTR) == 1, row.editingAfter);
+    EXPECT_EQ(m_pFirst->GetViewData().IsPageMode(), pageModeBefore) << "the note's page mode is the page-view command's";
+    EXPECT_EQ(State(CNoteTxWnd::ID_HEADER_FOOTER).m_nCheck, row.headerAfter ? 1 : 0);
+    EXPECT_EQ(State(CNoteTxWnd::ID_EDIT_HEADER_FOOTER).m_nCheck, row.editingAfter ? 1 : 0);
+    EXPECT_TRUE(State(CNoteTxWnd::ID_HEADER_FOOTER).m_bEnabled);
+    EXPECT_EQ(State(CNoteTxWnd::ID_PAGE_VIEW).m_nCheck, row.pageViewAfter ? 1 : 0);
+}
+
+constexpr UINT kHeader = CNoteTxWnd::ID_HEADER_FOOTER;
+constexpr UINT kEdit = CNoteTxWnd::ID_EDIT_HEADER_FOOTER;
+INSTANTIATE_TEST_SUITE_P(Table, NoteHeaderCommand,
+                         ::testing::Values(HeaderRow{kHeader, false, false, false, true, true, false},
+                                           HeaderRow{kHeader, true, false, false, true, true, false},
+                                           HeaderRow{kHeader, false, true, false, false, false, false},
+                                           HeaderRow{kHeader, true, true, false, false, false, false},
+                                           HeaderRow{kHeader, true, true, true, false, false, false},
+                                           HeaderRow{kEdit, false, false, false, true, true, true},
+                                           HeaderRow{kEdit, true, false, false, true, true, true},
+                                           HeaderRow{kEdit, false, true, false, true, true, true},
+                                           HeaderRow{kEdit, true, true, false, true, true, true},
+                                           HeaderRow{kEdit, true, true, true, true, true, false},
+                                           HeaderRow{kEdit, false, true, true, true, true, false}));
+
+TEST_F(NoteLooks, HeaderCommandsRunThroughTheWindowsRoutingAndTheTypedHeaderIsStored)
+{
+    Open("pages");
+    ASSERT_TRUE(m_Wnd.EnterEditMode(0));
+    Run(CNoteTxWnd::ID_EDIT_HEADER_FOOTER);
+    EXPECT_TRUE(TerIsPageView(m_hTer));
+    for (const char c : std::string("Minutes"))
+        SendMessage(m_hTer, WM_CHAR, static_cast<WPARAM>(c), 0);
+    Run(CNoteTxWnd::ID_EDIT_HEADER_FOOTER);
+    EXPECT_EQ(TerCommandChecked(m_hTer, ID_TER_EDIT_HDR_FTR), 0);
+    m_Wnd.SaveContent();
+    const std::string rtf = StoredText(m_pFirst);
+    EXPECT_NE(rtf.find("{\\header\\pard\\plain Minutes\\par}"), std::string::npos) << rtf;
+    Run(CNoteTxWnd::ID_HEADER_FOOTER);
+    EXPECT_FALSE(TerIsHeaderFooterOn(m_hTer));
+    EXPECT_FALSE(TerIsPageView(m_hTer)) << "page view goes with the header";
+
+    // The note keeps it: opened again after the other note, the header is there.
+    m_Wnd.DestroyWindow();
+    CNoteTxWnd second;
+    ASSERT_TRUE(Make(second, m_pSecond));
+    EXPECT_EQ(ter::GetHeaderFooterText(TerGetEditor(second.GetEditorWnd()->GetTerWindow())->GetDocument(), 0, false),
+              std::nullopt);
+    second.DestroyWindow();
+    CNoteTxWnd again;
+    ASSERT_TRUE(Make(again, m_pFirst));
+    EXPECT_EQ(ter::GetHeaderFooterText(TerGetEditor(again.GetEditorWnd()->GetTerWindow())->GetDocument(), 0, false),
+              "Minutes");
 }
 
 TEST_F(NoteLooks, GoToPageMovesTheCaretAndAPagePastTheLastBeepsAndOnlyUpdatesTheDisplay)
