@@ -224,6 +224,9 @@ public:
     // The font boxes' notifications, handed to the editor.
     void OnGetCharFormat(NMHDR* header, LRESULT* result);
     void OnSetCharFormat(NMHDR* header, LRESULT* result);
+    // The host's font boxes ask and set through the same two; a read-only
+    // note keeps its fonts.
+    bool DirectCommandRequest(ElementWndCommand command, void* data) override;
     // The Remove Formatting dialog on the selection, its choice kept in the
     // options.
     void OnRemoveFormat();

@@ -104,6 +104,18 @@ void CNoteTxWnd::OnSetCharFormat(NMHDR* header, LRESULT* result)
         m_pEditor->OnSetCharFormat(header, result);
 }
 
+bool CNoteTxWnd::DirectCommandRequest(ElementWndCommand command, void* data)
+{
+    if (!data || (command != ElementWndCommand::GetCharFormat && command != ElementWndCommand::SetCharFormat))
+        return false;
+    LRESULT result = 0;
+    if (command == ElementWndCommand::GetCharFormat)
+        OnGetCharFormat(static_cast<NMHDR*>(data), &result);
+    else if (!IsReadOnly())
+        OnSetCharFormat(static_cast<NMHDR*>(data), &result);
+    return true;
+}
+
 void CNoteTxWnd::OnUpdateRemoveFormat(CCmdUI* cmdUI)
 {
     const CElement* element = GetElement();

@@ -1,4 +1,5 @@
 #include "host/quillbox/MainFrame.h"
+#include "host/quillbox/FormatBar.h"
 
 #include "host/quillbox/DesktopTools.h"
 #include "host/quillbox/FindDataFilesDlg.h"
@@ -285,6 +286,13 @@ CMainFrame::CMainFrame(CQuillboxApp& app)
     MapUpdate(ID_SEARCH_FIND_ITEMS, [this](CCmdUI* ui) { ui->Enable(m_app.GetDataFile() && m_pSelectorHost ? TRUE : FALSE); });
     MapCommand(ID_VIEW_TOOLBAR, [this] { ToggleBar(m_wndToolBar); });
     MapCommand(ID_VIEW_STATUS_BAR, [this] { ToggleBar(m_wndStatusBar); });
+    MapCommand(CFormatBar::ID_VIEW_FORMAT_BAR, [this] {
+        if (m_pFormatBar)
+            ToggleBar(m_pFormatBar->GetBar());
+    });
+    MapUpdate(CFormatBar::ID_VIEW_FORMAT_BAR, [this](CCmdUI* ui) {
+        ui->SetCheck(m_pFormatBar && m_pFormatBar->GetBar().IsWindowVisible() ? 1 : 0);
+    });
     auto whenOpen = [this](CCmdUI* ui) { ui->Enable(m_app.GetDataFile() != nullptr); };
     MapUpdate(ID_FILE_SAVE, whenOpen);
     MapUpdate(ID_FILE_CLOSE, whenOpen);
@@ -333,6 +341,10 @@ BOOL CMainFrame::Create()
     SetMainWindow(GetSafeHwnd());
     AfxSetMainWnd(this);
     if (!m_wndToolBar.Create(this) || !m_wndToolBar.LoadToolBar(IDR_MAINFRAME))
+        return FALSE;
+    m_pFormatBar = std::make_unique<CFormatBar>(
+        [this]() -> CElementWnd* { return m_pPane ? m_pPane->GetFrame().GetActiveChildWnd() : nullptr; });
+    if (!m_pFormatBar->Create(*this))
         return FALSE;
     const UINT indicators[] = {ID_SEPARATOR};
     if (!m_wndStatusBar.Create(this) || !m_wndStatusBar.SetIndicators(indicators, 1))
@@ -419,7 +431,11 @@ BOOL CMainFrame::Create()
     ShowDataFile();
     m_pTitleTimer = new QTimer(uiqt::GetWidget(*this));
     m_pTitleTimer->setInterval(kTitleRefreshMs);
-    QObject::connect(m_pTitleTimer, &QTimer::timeout, m_pTitleTimer, [this] { RefreshTitle(); });
+    QObject::connect(m_pTitleTimer, &QTimer::timeout, m_pTitleTimer, [this] {
+        RefreshTitle();
+        if (m_pFormatBar)
+            m_pFormatBar->Refresh();
+    });
     m_pTitleTimer->start();
     ShowWindow(SW_SHOW);
     UpdateCommandStates();
@@ -1053,6 +1069,9 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             m_pCommandItem = outer;
             return result;
         }
+    // The font boxes' choices go to the active item window.
+    if (message == WM_COMMAND && lParam && m_pFormatBar && m_pFormatBar->OnBoxCommand(reinterpret_cast<HWND>(lParam), HIWORD(wParam)))
+        return 0;
     if (m_pCalendarDesk && m_pCalendarDesk->OnMessage(message, wParam, lParam, result))
         return result;
     if (m_pMailDesk && m_pMailDesk->OnMessage(message, wParam, lParam, result))

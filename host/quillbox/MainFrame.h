@@ -48,6 +48,7 @@ class CMailDesk;
 class CMailMenuCommands;
 class CDataFileMenuCommands;
 class CDesktopTools;
+class CFormatBar;
 class CQuillboxApp;
 class CSelectorHost;
 class CChangeMark;
@@ -102,6 +103,8 @@ public:
     CCalendarDesk* GetCalendarDesk() const { return m_pCalendarDesk.get(); }
     CMailDesk* GetMailDesk() const { return m_pMailDesk.get(); }
     CDesktopTools* GetDesktopTools() const { return m_pDesktopTools.get(); }
+    // The formatting tool bar and its font boxes.
+    CFormatBar* GetFormatBar() const { return m_pFormatBar.get(); }
     // The Selector makes the item current; false when it cannot.
     bool SelectNode(const CQBXID& id) override;
     // A new delivery or group delivery at the end of the data file's items,
@@ -186,6 +189,7 @@ private:
     std::unique_ptr<CDataFileMenuCommands> m_pDataFileMenu;
     std::unique_ptr<CDesktopTools> m_pDesktopTools;
     CToolBar m_wndToolBar;
+    std::unique_ptr<CFormatBar> m_pFormatBar;
     CStatusBar m_wndStatusBar;
     QPointer<CSelectorWidget> m_pTree;
     std::unique_ptr<CSelectorHost> m_pSelectorHost;

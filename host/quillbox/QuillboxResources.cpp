@@ -3,12 +3,14 @@
 #include "host/quillbox/DataFileMenu.h"
 #include "host/quillbox/DesktopTools.h"
 #include "host/quillbox/FindDataFilesDlg.h"
+#include "host/quillbox/FormatBar.h"
 #include "host/quillbox/EditFindCommands.h"
 #include "host/quillbox/FormItemCommands.h"
 #include "host/quillbox/ItemCommands.h"
 #include "host/quillbox/MailMenu.h"
 #include "host/quillbox/MainFrame.h"
 #include "host/quillbox/SelectorCommands.h"
+#include "itempanes/NoteTxWnd.h"
 #include "wintools/MfcHelpers.h"
 
 #include "plaintools/StringResources.h"
@@ -36,6 +38,15 @@ const SStringResource kStrings[] = {
     {ID_APP_EXIT, "Quit Quillbox; it asks to save changes first\nQuit"},
     {ID_VIEW_TOOLBAR, "Show or hide the tool bar\nTool bar"},
     {ID_VIEW_STATUS_BAR, "Show or hide the status bar\nStatus bar"},
+    {CFormatBar::ID_VIEW_FORMAT_BAR, "Show or hide the formatting tool bar\nFormatting bar"},
+    {CNoteTxWnd::ID_CHAR_BOLD, "Make the selection bold, or not bold\nBold"},
+    {CNoteTxWnd::ID_CHAR_ITALIC, "Make the selection italic, or not italic\nItalic"},
+    {CNoteTxWnd::ID_CHAR_UNDERLINE, "Underline the selection, or take the line away\nUnderline"},
+    {CNoteTxWnd::ID_BULLET, "Put bullets before the chosen paragraphs, or take them away\nBullets"},
+    {CNoteTxWnd::ID_BULLET_MULTI, "Make the chosen paragraphs a numbered list of levels\nNumbering"},
+    {CNoteTxWnd::ID_INDENT_LEFT, "Indent the chosen paragraphs less, or raise their list level\nIndent less"},
+    {CNoteTxWnd::ID_INDENT_RIGHT, "Indent the chosen paragraphs more, or lower their list level\nIndent more"},
+    {CNoteTxWnd::ID_TEXT_COLOR, "Give the selection the text colour of the button\nText colour"},
     {ID_APP_ABOUT, "Show the program's version\nAbout"},
     {ID_TOOLS_DIALER, "Dial a telephone number through the desktop's telephone program\nDialer"},
     {ID_TOOLS_STOPWATCH, "Show the stopwatch\nStopwatch"},
@@ -135,7 +146,9 @@ MenuTemplate FileMenu()
 
 MenuTemplate ViewMenu()
 {
-    std::vector<MenuTemplate> items = {{"&Tool Bar", ID_VIEW_TOOLBAR}, {"&Status Bar", ID_VIEW_STATUS_BAR}};
+    std::vector<MenuTemplate> items = {{"&Tool Bar", ID_VIEW_TOOLBAR},
+                                       {"&Formatting Bar", CFormatBar::ID_VIEW_FORMAT_BAR},
+                                       {"&Status Bar", ID_VIEW_STATUS_BAR}};
     for (MenuTemplate& row : GetBrowseMenuRows())
         items.push_back(std::move(row));
     return MenuTemplate("&View", 0, MF_POPUP, std::move(items));
@@ -182,6 +195,8 @@ void RegisterResources()
     RegisterFormMenus(module);
     RegisterToolBarTemplate(module, MAKEINTRESOURCE(IDR_MAINFRAME),
                             ToolBarTemplate{16, 16, {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, 0, ID_SEARCH_FIND_ITEMS, ID_MAIL_RECEIVE_AND_SEND}});
+    RegisterToolBarTemplate(module, MAKEINTRESOURCE(CFormatBar::IDR_FORMATBAR),
+                            ToolBarTemplate{16, 16, CFormatBar::GetButtons()});
     // The pictures as PNG files of our own, transparent where they show '.'.
     for (const Picture& picture : kPictures) {
         QImage image(16, 16, QImage::Format_ARGB32);

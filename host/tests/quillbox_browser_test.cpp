@@ -10,6 +10,7 @@
 #include "host/quillbox/ItemPane.h"
 #include "host/quillbox/MainFrame.h"
 #include "host/quillbox/QuillboxApp.h"
+#include "host/tests/webdesk.h"
 #include "itempanes/ElementFrame.h"
 #include "itempanes/HTMLNoteWnd.h"
 #include "platform/gdi/gdi.h"
@@ -38,37 +39,7 @@ bool Mapped(const std::string& name)
     return testsupport::ReadFile("/proc/self/maps").find(name) != std::string::npos;
 }
 
-class QuillboxBrowser : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        quillbox::PrepareWebEngine();
-        ASSERT_TRUE(gdi::EnsureGuiApplication());
-    }
-    void SetUp() override { ASSERT_TRUE(m_app.InitInstance()); }
-    void TearDown() override
-    {
-        m_app.ExitInstance();
-        MSG quit;
-        PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
-    }
-    quillbox::CMainFrame* Frame() const { return m_app.GetMainFrame(); }
-    CQBX& Document() const { return m_app.GetDataFile()->GetDocument(); }
-    CElement* Root() const { return m_app.GetDataFile()->GetFileItem(); }
-    template <class Window>
-    Window* Open(CElement* item)
-    {
-        Root()->AddNode(item);
-        if (Frame()->GetItemTree()->GetSelector().MakeCurrent(item->GetID(), true) < 0)
-            return nullptr;
-        QCoreApplication::processEvents();
-        wintypes::PumpMessages();
-        return dynamic_cast<Window*>(Frame()->GetItemPane()->GetFrame().GetElementWnd(*item));
-    }
-
-    uiqt::CQtFace m_face;
-    quillbox::CQuillboxApp m_app {quillbox::StartOptions {false}};
-};
+class QuillboxBrowser : public hosttest::CWebDesk {};
 
 TEST_F(QuillboxBrowser, OnlyAnHtmlItemOpensTheWebEngine)
 {

@@ -1,0 +1,55 @@
+// The desktop program offscreen with the web engine prepared, on a fresh
+// data file for each test: the frame, the file's document and an item put
+// under the file's row and opened in its window.
+#pragma once
+
+#include "corestore/document/QBX.h"
+#include "corestore/kinds/FileNode.h"
+#include "host/quillbox/ItemPane.h"
+#include "host/quillbox/MainFrame.h"
+#include "host/quillbox/QuillboxApp.h"
+#include "itempanes/ElementFrame.h"
+#include "platform/gdi/gdi.h"
+#include "platform/uiqt/qtface.h"
+#include "platform/wintypes/messages.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+namespace hosttest {
+
+class CWebDesk : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        quillbox::PrepareWebEngine();
+        ASSERT_TRUE(gdi::EnsureGuiApplication());
+    }
+    void SetUp() override { ASSERT_TRUE(m_app.InitInstance()); }
+    void TearDown() override
+    {
+        m_app.ExitInstance();
+        MSG quit;
+        PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+    }
+    quillbox::CMainFrame* Frame() const { return m_app.GetMainFrame(); }
+    CQBX& Document() const { return m_app.GetDataFile()->GetDocument(); }
+    CElement* Root() const { return m_app.GetDataFile()->GetFileItem(); }
+    // The item under the file's row, made current; its window, or null.
+    template <class Window>
+    Window* Open(CElement* item)
+    {
+        Root()->AddNode(item);
+        if (Frame()->GetItemTree()->GetSelector().MakeCurrent(item->GetID(), true) < 0)
+            return nullptr;
+        QCoreApplication::processEvents();
+        wintypes::PumpMessages();
+        return dynamic_cast<Window*>(Frame()->GetItemPane()->GetFrame().GetElementWnd(*item));
+    }
+
+    uiqt::CQtFace m_face;
+    quillbox::CQuillboxApp m_app {quillbox::StartOptions {false}};
+};
+
+}  // namespace hosttest
