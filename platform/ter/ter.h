@@ -476,6 +476,9 @@ long TerGetFontParam(HWND window, int fontId, int code);
 int TerGetObjectName(HWND window, int fontId, int kind, char* buffer, int bufferSize);
 BOOL TerGetObjectFileName(HWND window, int objectId, std::u16string& name);
 BOOL TerSetObjectFileName(HWND window, int objectId, const char16_t* name);
+// An OLE object's class (\objclass, "" when the text names none) and data
+// (\objdata, as bytes); FALSE for a picture or an object without data.
+BOOL TerGetObjectData(HWND window, int objectId, std::string& className, std::string& data);
 int TerGetPictType(HWND window, int objectId);
 
 // ---- commands ----

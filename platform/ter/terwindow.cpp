@@ -1705,6 +1705,19 @@ BOOL TerSetObjectFileName(HWND window, int objectId, const char16_t* name)
                                   [&](ter::CEmbeddedObject& object) { object.sFilePath = path; });
 }
 
+BOOL TerGetObjectData(HWND window, int objectId, std::string& className, std::string& data)
+{
+    CTerWindow* w = Find(window);
+    if (!w || objectId <= 0)
+        return FALSE;
+    const ter::CEmbeddedObject* object = w->editor.GetDocument().GetObjectById(static_cast<std::uint32_t>(objectId));
+    if (!object || object->bPicture || object->sObjData.empty())
+        return FALSE;
+    className = object->sClass;
+    data = object->sObjData;
+    return TRUE;
+}
+
 int TerGetPictType(HWND window, int objectId)
 {
     CTerWindow* w = Find(window);

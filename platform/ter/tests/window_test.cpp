@@ -311,6 +311,33 @@ TEST_F(TerWindow, ObjectsFromFiles)
     EXPECT_EQ(TerInsertObjectFile(m_hTer, png.c_str(), 0, FALSE, -1, -1, nullptr), 0);
 }
 
+TEST_F(TerWindow, AnObjectsClassAndDataAsTheTextHoldsThem)
+{
+    Load("{\\rtf1 a{\\object\\objemb{\\*\\objclass Package}{\\*\\objdata 0001ff\r\n7f}}"
+         "b{\\object\\objemb{\\*\\objdata 41}}c{\\object\\objemb{\\*\\objclass Paint.Picture}}}");
+    const int named = TerGetFontId(m_hTer, 0, 1);
+    const int bare = TerGetFontId(m_hTer, 0, 3);
+    const int empty = TerGetFontId(m_hTer, 0, 5);
+    ASSERT_GT(named, 0);
+    ASSERT_NE(bare, named);
+    std::string className = "left", data = "left";
+    ASSERT_TRUE(TerGetObjectData(m_hTer, named, className, data));
+    EXPECT_EQ(className, "Package");
+    EXPECT_EQ(data, std::string("\x00\x01\xff\x7f", 4));
+    ASSERT_TRUE(TerGetObjectData(m_hTer, bare, className, data));
+    EXPECT_EQ(className, "");
+    EXPECT_EQ(data, "A");
+    // No data, a picture and no object give nothing.
+    EXPECT_FALSE(TerGetObjectData(m_hTer, empty, className, data));
+    EXPECT_FALSE(TerGetObjectData(m_hTer, TerGetFontId(m_hTer, 0, 0), className, data));
+    TerSetCursorPos(m_hTer, 0, 0, FALSE);
+    const std::string png = testsupport::MakeTempFolder("objectdata") + "/p.png";
+    testsupport::WriteFile(png, testimages::MakePng(2, 2, 0, 0, 0));
+    const int picture = TerInsertObjectFile(m_hTer, png.c_str(), 0, FALSE, -1, -1, nullptr);
+    ASSERT_GT(picture, 0);
+    EXPECT_FALSE(TerGetObjectData(m_hTer, picture, className, data));
+}
+
 class CMemoryClipboard : public ITerClipboard {
 public:
     bool SetData(const std::string& rtf, const std::string& text) override
