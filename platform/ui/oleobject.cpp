@@ -8,6 +8,7 @@
 #include "platform/ui/shell.h"
 #include "platform/wintypes/unicode.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <new>
@@ -515,6 +516,12 @@ private:
             m_csReadError = what;
         _brtrace_("The object's storage: %s\n", what.c_str());
     }
+    void NoteContentError(const std::string& what)
+    {
+        if (m_csContentError.empty())
+            m_csContentError = what;
+        NoteReadError(what);
+    }
 
     // A picture that can be drawn, for the aspect (content before icon when
     // the aspect is content).
@@ -561,6 +568,8 @@ private:
     std::vector<oleobject::Presentation> m_Pictures;
     SIZEL m_Extent {};
     std::string m_csReadError;
+    // The first damage of what opens the object (its file or its link).
+    std::string m_csContentError;
     std::string m_csPrivateCopy;
 };
 
@@ -584,20 +593,20 @@ HRESULT CEmbeddedObject::Load(IStorage* storage)
         CReader reader(bytes);
         std::vector<BYTE> native;
         if (!reader.Dword(size) || !reader.Bytes(size, native)) {
-            NoteReadError("the object's native data (\"\\1Ole10Native\") are damaged");
+            NoteContentError("the object's native data (\"\\1Ole10Native\") are damaged");
         } else if (m_Class == CLSID_Package || m_CompObj.progId == "Package") {
             m_bPackage = oleobject::ParsePackage(native, m_Package);
             if (!m_bPackage)
-                NoteReadError("the packaged file is damaged");
+                NoteContentError("the packaged file is damaged");
         }
     } else if (FAILED(hr)) {
-        NoteReadError("the object's native data (\"\\1Ole10Native\") cannot be read");
+        NoteContentError("the object's native data (\"\\1Ole10Native\") cannot be read");
     }
     hr = ReadWholeStream(storage, kOleName, bytes);
     if (hr == S_OK)
         m_csLinkPath = oleobject::ParseLinkPath(bytes);
     else if (FAILED(hr))
-        NoteReadError("the object's link (\"\\1Ole\") cannot be read");
+        NoteContentError("the object's link (\"\\1Ole\") cannot be read");
     for (int n = 0; n < 1000; ++n) {
         const std::u16string name = PresentationName(n);
         hr = ReadWholeStream(storage, name.c_str(), bytes);
@@ -756,6 +765,15 @@ HRESULT CEmbeddedObject::GetData(FORMATETC* etc, STGMEDIUM* medium)
 
 // ---- Verbs ---------------------------------------------------------------------
 
+// The desktop may have no program for the file: the user hears it.
+HRESULT HandToOpener(const std::string& path, const std::string& name)
+{
+    if (ui::GetOpener().Open(path))
+        return S_OK;
+    ui::GetPrompt().MessageBox(nullptr, "\"" + name + "\" could not be opened.", "Open Object", MB_OK | MB_ICONSTOP);
+    return E_FAIL;
+}
+
 HRESULT CEmbeddedObject::OpenPackagedFile()
 {
     const std::string name = ui::SafeFileName(
@@ -773,7 +791,7 @@ HRESULT CEmbeddedObject::OpenPackagedFile()
                                    "Open Object", MB_OK | MB_ICONSTOP);
         return STG_E_WRITEFAULT;
     }
-    return ui::GetOpener().Open(m_csPrivateCopy) ? S_OK : E_FAIL;
+    return HandToOpener(m_csPrivateCopy, name);
 }
 
 HRESULT CEmbeddedObject::OpenLinkedFile()
@@ -791,7 +809,7 @@ HRESULT CEmbeddedObject::OpenLinkedFile()
                                    "Open Object", MB_OK | MB_ICONSTOP);
         return E_ACCESSDENIED;
     }
-    return ui::GetOpener().Open(m_csLinkPath) ? S_OK : E_FAIL;
+    return HandToOpener(m_csLinkPath, m_csLinkPath);
 }
 
 HRESULT CEmbeddedObject::DoVerb(LONG verb, MSG*, IOleClientSite*, LONG, HWND, const RECT*)
@@ -804,6 +822,14 @@ HRESULT CEmbeddedObject::DoVerb(LONG verb, MSG*, IOleClientSite*, LONG, HWND, co
             return OpenLinkedFile();
         if (m_bPackage)
             return OpenPackagedFile();
+        // A package or link whose stream is damaged is no object of
+        // another program's.
+        if (!m_csContentError.empty()) {
+            ui::GetPrompt().MessageBox(nullptr,
+                                       "\"" + GetDisplayName() + "\" cannot be opened: " + m_csContentError + ".",
+                                       "Open Object", MB_OK | MB_ICONSTOP);
+            return OLE_E_BLANK;
+        }
         // No program here shows another program's object: the user hears
         // why nothing opens.
         ui::GetPrompt().MessageBox(nullptr,
@@ -1253,6 +1279,127 @@ HRESULT OleCreateStaticFromData(IDataObject* pSrcDataObj, REFIID riid, DWORD, FO
     if (SUCCEEDED(hr))
         hr = pStg->Commit(STGC_DEFAULT);
     return SUCCEEDED(hr) ? NewObjectOn(pStg, riid, pClientSite, ppvObj) : hr;
+}
+
+namespace {
+
+// The OLE 1 form, read through the stream's get operation.
+class COleStreamReader {
+public:
+    explicit COleStreamReader(LPOLESTREAM stream) : m_pStream(stream) {}
+    bool Get(void* buffer, DWORD count)
+    {
+        return count == 0 || m_pStream->lpstbl->Get(m_pStream, buffer, count) == count;
+    }
+    bool Dword(DWORD& value)
+    {
+        BYTE b[4];
+        if (!Get(b, 4))
+            return false;
+        value = static_cast<DWORD>(b[0]) | static_cast<DWORD>(b[1]) << 8 | static_cast<DWORD>(b[2]) << 16 |
+                static_cast<DWORD>(b[3]) << 24;
+        return true;
+    }
+    // A length that can be past any stream is refused before it is read.
+    bool Bytes(DWORD count, std::vector<BYTE>& out)
+    {
+        if (count > oleobject::kMaxStreamBytes)
+            return false;
+        out.resize(count);
+        return Get(out.data(), count);
+    }
+    bool Prefixed(std::string& out)
+    {
+        DWORD n = 0;
+        std::vector<BYTE> bytes;
+        if (!Dword(n) || !Bytes(n, bytes))
+            return false;
+        out.assign(bytes.begin(), bytes.end());
+        out.resize(std::strlen(out.c_str()));
+        return true;
+    }
+
+private:
+    LPOLESTREAM m_pStream;
+};
+
+bool IsCompoundFile(const std::vector<BYTE>& bytes)
+{
+    static const BYTE kSignature[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+    return bytes.size() >= sizeof(kSignature) && std::memcmp(bytes.data(), kSignature, sizeof(kSignature)) == 0;
+}
+
+}  // namespace
+
+namespace oleobject {
+
+COleStreamOnBytes::COleStreamOnBytes(const std::string& bytes) : OLESTREAM {}, m_Bytes(bytes)
+{
+    static OLESTREAMVTBL table = {&COleStreamOnBytes::Get, nullptr};
+    lpstbl = &table;
+}
+
+DWORD COleStreamOnBytes::Get(OLESTREAM* stream, void* buffer, DWORD count)
+{
+    auto* self = static_cast<COleStreamOnBytes*>(stream);
+    const std::size_t n = std::min<std::size_t>(count, self->m_Bytes.size() - self->m_nAt);
+    std::memcpy(buffer, self->m_Bytes.data() + self->m_nAt, n);
+    self->m_nAt += n;
+    return static_cast<DWORD>(n);
+}
+
+}  // namespace oleobject
+
+HRESULT OleConvertOLESTREAMToIStorage(LPOLESTREAM stream, IStorage* storage, const DVTARGETDEVICE*)
+{
+    if (!stream || !stream->lpstbl || !stream->lpstbl->Get || !storage)
+        return E_INVALIDARG;
+    constexpr DWORD kEmbedded = 2;
+    COleStreamReader in(stream);
+    DWORD version = 0, format = 0, size = 0;
+    std::string className, topic, item;
+    if (!in.Dword(version) || !in.Dword(format))
+        return CONVERT10_E_OLESTREAM_GET;
+    if (format != kEmbedded)
+        return CONVERT10_E_OLESTREAM_FMT;
+    if (!in.Prefixed(className) || !in.Prefixed(topic) || !in.Prefixed(item) || !in.Dword(size))
+        return CONVERT10_E_OLESTREAM_GET;
+    std::vector<BYTE> native;
+    if (size > oleobject::kMaxStreamBytes)
+        return CONVERT10_E_OLESTREAM_FMT;
+    if (!in.Bytes(size, native))
+        return CONVERT10_E_OLESTREAM_GET;
+    HRESULT hr = S_OK;
+    if (IsCompoundFile(native)) {
+        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, native.size());
+        if (!block)
+            return E_OUTOFMEMORY;
+        std::memcpy(GlobalLock(block), native.data(), native.size());
+        GlobalUnlock(block);
+        IStorage* source = nullptr;
+        hr = OpenStorageOnBlock(block, &source);
+        if (SUCCEEDED(hr)) {
+            hr = source->CopyTo(0, nullptr, nullptr, storage);
+            source->Release();
+        }
+    } else {
+        CLSID clsid {};
+        if (className == "Package")
+            clsid = CLSID_Package;
+        else if (FAILED(CLSIDFromProgID(className.c_str(), &clsid)))
+            clsid = CLSID {};
+        CWriter nativeStream;
+        nativeStream.Dword(static_cast<DWORD>(native.size()));
+        nativeStream.Bytes(native.data(), native.size());
+        hr = storage->SetClass(clsid);
+        if (SUCCEEDED(hr))
+            hr = WriteWholeStream(storage, kCompObjName, oleobject::MakeCompObj(clsid, className, className));
+        if (SUCCEEDED(hr))
+            hr = WriteWholeStream(storage, kNativeName, nativeStream.Get());
+    }
+    if (SUCCEEDED(hr))
+        hr = storage->Commit(STGC_DEFAULT);
+    return hr;
 }
 
 HRESULT OleCreateLinkFromData(IDataObject* pSrcDataObj, REFIID riid, DWORD renderopt, FORMATETC* pFormatEtc,

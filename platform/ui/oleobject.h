@@ -142,6 +142,33 @@ HRESULT OleCreateFromData(IDataObject* pSrcDataObj, REFIID riid, DWORD renderopt
 // A static picture of the data's CF_DIB or CF_METAFILEPICT.
 HRESULT OleCreateStaticFromData(IDataObject* pSrcDataObj, REFIID riid, DWORD renderopt, FORMATETC* pFormatEtc,
                                 IOleClientSite* pClientSite, IStorage* pStg, void** ppvObj);
+constexpr HRESULT CONVERT10_E_OLESTREAM_GET = _HR(0x80040000);
+constexpr HRESULT CONVERT10_E_OLESTREAM_FMT = _HR(0x80040002);
+
+// An embedded object in the OLE 1 stream form (what platform/com's
+// OleConvertIStorageToOLESTREAM writes; the target device is not used) into
+// the storage: native data that are a compound file become the storage's
+// streams, any other native data the "\1Ole10Native" of the class the form
+// names. CONVERT10_E_OLESTREAM_GET when the stream ends early,
+// CONVERT10_E_OLESTREAM_FMT when it holds no embedded object or its native
+// data are past the stream limit; the storage's errors as they come.
+HRESULT OleConvertOLESTREAMToIStorage(LPOLESTREAM stream, IStorage* storage, const DVTARGETDEVICE* targetDevice);
+
+namespace oleobject {
+
+// An OLE 1 stream that gets from the bytes (which outlive it), as a text's
+// object data hold the form; it puts nothing.
+class COleStreamOnBytes : public OLESTREAM {
+public:
+    explicit COleStreamOnBytes(const std::string& bytes);
+
+private:
+    static DWORD Get(OLESTREAM* stream, void* buffer, DWORD count);
+    const std::string& m_Bytes;
+    std::size_t m_nAt = 0;
+};
+
+}  // namespace oleobject
 // A link to the data's one file (CF_HDROP); DV_E_FORMATETC without one.
 HRESULT OleCreateLinkFromData(IDataObject* pSrcDataObj, REFIID riid, DWORD renderopt, FORMATETC* pFormatEtc,
                               IOleClientSite* pClientSite, IStorage* pStg, void** ppvObj);

@@ -376,3 +376,131 @@ TEST(EmbeddedObject, DamagedStreamsAreRefused)
 }
 
 }  // namespace
+
+namespace {
+
+// The OLE 1 stream form as the published layout has it: version, format,
+// the class, topic and item names (32-bit length with the zero), the native
+// data's size and bytes.
+std::string Ole1Form(DWORD format, const std::string& className, const std::string& native)
+{
+    std::string out;
+    const auto dword = [&out](DWORD v) {
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<char>(v >> (8 * i)));
+    };
+    const auto name = [&](const std::string& text) {
+        dword(static_cast<DWORD>(text.size() + 1));
+        out += text;
+        out.push_back('\0');
+    };
+    dword(0x501);
+    dword(format);
+    name(className);
+    name("");
+    name("");
+    dword(static_cast<DWORD>(native.size()));
+    out += native;
+    dword(0x501);
+    dword(0);
+    return out;
+}
+
+class CRefusingOpener : public ui::IOpener {
+public:
+    bool Open(const std::string&) override { return false; }
+};
+
+// The object that the form converted into the storage became.
+void LoadOle1(const std::string& form, CMemoryStorage& target, CRef<IEmbeddedObjectFacts>& facts)
+{
+    oleobject::COleStreamOnBytes stream(form);
+    ASSERT_EQ(OleConvertOLESTREAMToIStorage(&stream, target.storage, nullptr), S_OK);
+    ASSERT_EQ(OleLoad(target.storage, IID_IEmbeddedObjectFacts, nullptr, facts.out()), S_OK);
+}
+
+}  // namespace
+
+// An object in the OLE 1 form: a package's native data become a package
+// that opens its file; a compound file's become the storage's own streams.
+TEST(EmbeddedObject, TheOle1FormBecomesAStorage)
+{
+    const std::string content = std::string("minutes\0of the day", 18);
+    const std::vector<BYTE> package =
+        oleobject::MakePackage({"minutes.txt", "C:\\notes\\minutes.txt", {content.begin(), content.end()}});
+    {
+        CMemoryStorage target;
+        CRef<IEmbeddedObjectFacts> facts;
+        ASSERT_NO_FATAL_FAILURE(LoadOle1(Ole1Form(2, "Package", std::string(package.begin(), package.end())), target,
+                                         facts));
+        EXPECT_EQ(facts->GetReadError(), "");
+        std::string name;
+        std::vector<BYTE> bytes;
+        ASSERT_TRUE(facts->GetPackagedFile(name, bytes));
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), content);
+        CLSID clsid {};
+        ASSERT_EQ(ReadClassStg(target.storage, &clsid), S_OK);
+        EXPECT_EQ(clsid, CLSID_Package);
+        // A desktop without a program for the file says so.
+        CRefusingOpener refusing;
+        ui::SetOpener(&refusing);
+        ui::CScopedHeadlessPrompt prompt;
+        CRef<IOleObject> object;
+        ASSERT_EQ(facts->QueryInterface(IID_IOleObject, object.out()), S_OK);
+        EXPECT_EQ(object->DoVerb(OLEIVERB_PRIMARY, nullptr, nullptr, -1, nullptr, nullptr), E_FAIL);
+        ui::SetOpener(nullptr);
+        ASSERT_EQ(prompt.GetRecords().size(), 1u);
+        EXPECT_EQ(prompt.GetRecords()[0].text, "\"minutes.txt\" could not be opened.");
+    }
+    {
+        const std::string compound = GsfObject("dib", MakeTempFolder("ole1"));
+        CMemoryStorage target;
+        CRef<IEmbeddedObjectFacts> facts;
+        ASSERT_NO_FATAL_FAILURE(LoadOle1(Ole1Form(2, "Paint.Picture", compound), target, facts));
+        EXPECT_EQ(facts->GetDisplayName(), "Paint Picture");
+        std::string name;
+        std::vector<BYTE> bytes;
+        EXPECT_FALSE(facts->GetPackagedFile(name, bytes));
+    }
+}
+
+TEST(EmbeddedObject, ADamagedOle1FormIsRefused)
+{
+    const std::string whole = Ole1Form(2, "Package", "native bytes");
+    struct Row {
+        std::string bytes;
+        HRESULT hr;
+    };
+    std::vector<Row> rows = {{Ole1Form(1, "Package", "x"), CONVERT10_E_OLESTREAM_FMT},
+                             {Ole1Form(3, "Package", "x"), CONVERT10_E_OLESTREAM_FMT}};
+    // Cut anywhere before the native data's last byte.
+    for (std::size_t cut = 0; cut + 8 < whole.size(); ++cut)
+        rows.push_back({whole.substr(0, cut), CONVERT10_E_OLESTREAM_GET});
+    // A native size far past the stream.
+    std::string huge = whole;
+    const std::size_t sizeAt = whole.find("native bytes") - 4;
+    huge.replace(sizeAt, 4, std::string("\xff\xff\xff\x7f", 4));
+    rows.push_back({huge, CONVERT10_E_OLESTREAM_FMT});
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.bytes.size());
+        oleobject::COleStreamOnBytes stream(row.bytes);
+        CMemoryStorage target;
+        EXPECT_EQ(OleConvertOLESTREAMToIStorage(&stream, target.storage, nullptr), row.hr);
+    }
+    EXPECT_EQ(OleConvertOLESTREAMToIStorage(nullptr, nullptr, nullptr), E_INVALIDARG);
+
+    // A package whose native data are damaged converts, and says why it does
+    // not open rather than that it is another program's.
+    CMemoryStorage target;
+    CRef<IEmbeddedObjectFacts> facts;
+    ASSERT_NO_FATAL_FAILURE(LoadOle1(Ole1Form(2, "Package", std::string("\x02\x00label", 7)), target, facts));
+    CRef<IOleObject> object;
+    ASSERT_EQ(facts->QueryInterface(IID_IOleObject, object.out()), S_OK);
+    ui::CScopedRecordingOpener opener;
+    ui::CScopedHeadlessPrompt prompt;
+    EXPECT_TRUE(FAILED(object->DoVerb(OLEIVERB_PRIMARY, nullptr, nullptr, -1, nullptr, nullptr)));
+    EXPECT_TRUE(opener.GetTargets().empty());
+    ASSERT_EQ(prompt.GetRecords().size(), 1u);
+    EXPECT_NE(prompt.GetRecords()[0].text.find("cannot be opened: the packaged file is damaged."), std::string::npos)
+        << prompt.GetRecords()[0].text;
+}
