@@ -14,7 +14,9 @@
 #include "plaintools/FileSystem.h"
 #include "platform/fsutil/fsutil.h"
 #include "platform/logbook/logbook.h"
+#include "platform/storage/storage.h"
 #include "platform/ui/frame.h"
+#include "platform/ui/oleobject.h"
 #include "platform/ui/opener.h"
 #include "platform/ui/prompt.h"
 #include "platform/ter/ter.h"
@@ -41,6 +43,36 @@ std::string ObjectName(HWND ter, int fontId)
     if (!TerGetObjectFileName(ter, fontId, wide))
         return {};
     return Utf16ToUtf8(wide);
+}
+
+// An object that holds no file of ours (an older note's) opens by its
+// primary verb once its data are loaded into an embedded object; the text
+// is left as it is. Every failure is told once: the object tells its own.
+void OpenObjectData(const std::string& className, const std::string& data)
+{
+    ILockBytes* lockBytes = nullptr;
+    IStorage* storage = nullptr;
+    HRESULT hr = CreateILockBytesOnHGlobal(nullptr, TRUE, &lockBytes);
+    if (SUCCEEDED(hr))
+        hr = StgCreateDocfileOnILockBytes(lockBytes, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &storage);
+    oleobject::COleStreamOnBytes stream(data);
+    if (SUCCEEDED(hr))
+        hr = OleConvertOLESTREAMToIStorage(&stream, storage, nullptr);
+    IOleObject* object = nullptr;
+    if (SUCCEEDED(hr))
+        hr = OleLoad(storage, IID_IOleObject, nullptr, reinterpret_cast<void**>(&object));
+    if (SUCCEEDED(hr)) {
+        object->DoVerb(OLEIVERB_PRIMARY, nullptr, nullptr, 0, nullptr, nullptr);
+        object->Release();
+    } else {
+        const std::string name = className.empty() ? std::string("The embedded object") : "\"" + className + "\"";
+        ::MessageBox(nullptr, (name + " cannot be opened: its data are damaged.").c_str(), "Open Attachment",
+                     MB_OK | MB_ICONSTOP);
+    }
+    if (storage)
+        storage->Release();
+    if (lockBytes)
+        lockBytes->Release();
 }
 
 void DeleteObjectAt(HWND ter, long pos)
@@ -362,6 +394,11 @@ bool CQBTer::OpenAttachment(int fontId, CNode* node, CTXAttachments* attachments
 {
     HWND ter = GetTerWindow();
     std::string path = ter ? ObjectName(ter, fontId) : std::string();
+    std::string className, data;
+    if (path.empty() && ter && TerGetObjectData(ter, fontId, className, data)) {
+        OpenObjectData(className, data);
+        return true;
+    }
     if (path.empty())
         return false;
     CQBX* qbx = node ? node->GetQBX() : nullptr;
