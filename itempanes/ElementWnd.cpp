@@ -92,7 +92,7 @@ CElementWnd::CElementWnd() = default;
 CElementWnd::~CElementWnd()
 {
     if (m_pRegisteredWith)
-        m_pRegisteredWith->RemoveReceiver(this);
+        m_pRegisteredWith->DropReceiver(this);
 }
 
 CElement* CElementWnd::GetElement() const
@@ -263,8 +263,9 @@ void CElementWnd::OnDestroy()
 {
     if (m_bMoving)
         EndMove();
+    // A receiver before this one may be what destroys it, in the same send.
     if (m_pRegisteredWith) {
-        m_pRegisteredWith->RemoveReceiver(this);
+        m_pRegisteredWith->DropReceiver(this);
         m_pRegisteredWith = nullptr;
     }
     CWnd::OnDestroy();

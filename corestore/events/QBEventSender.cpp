@@ -51,6 +51,7 @@ CQBEventSender::~CQBEventSender()
     m_CurrentEvents.clear();
     m_PendingAdditions.clear();
     m_PendingRemovals.clear();
+    m_Dropped.clear();
 }
 
 void CQBEventSender::AddReceiver(CQBEventReceiver* pReceiver)
@@ -67,6 +68,19 @@ void CQBEventSender::RemoveReceiver(CQBEventReceiver* pReceiver)
         m_PendingRemovals.push_back(pReceiver);
     else
         m_Receivers.remove(pReceiver);
+}
+
+void CQBEventSender::DropReceiver(CQBEventReceiver* pReceiver)
+{
+    if (!IsSending()) {
+        m_Receivers.remove(pReceiver);
+        return;
+    }
+    // An object made later at the same address is added after this and
+    // stays; what was added before is the one going away.
+    m_PendingAdditions.remove(pReceiver);
+    m_PendingRemovals.push_back(pReceiver);
+    m_Dropped.push_back(pReceiver);
 }
 
 void CQBEventSender::RemoveAllReceivers()
@@ -88,6 +102,8 @@ void CQBEventSender::Send(CQBEvent* pEvent, Call call)
             _brassert_("pReceiver", kSource, __LINE__);
             continue;
         }
+        if (std::find(m_Dropped.begin(), m_Dropped.end(), pReceiver) != m_Dropped.end())
+            continue;
         call(pReceiver, pEvent);
     }
 }
@@ -119,6 +135,7 @@ void CQBEventSender::SyncChanges()
     m_Receivers.splice(m_Receivers.end(), m_PendingAdditions);
     m_PendingRemovals.clear();
     m_PendingAdditions.clear();
+    m_Dropped.clear();
 }
 
 void CQBEventSender::RegisterEvent(CQBEvent* pEvent)

@@ -13,6 +13,7 @@
 #include "corestore/events/QBEvent.h"
 
 #include <list>
+#include <vector>
 
 class CQBEventReceiver {
 public:
@@ -60,6 +61,11 @@ public:
     // Removes every occurrence; while sending, at the end of the outermost
     // send (the receiver still gets the sends under way).
     void RemoveReceiver(CQBEventReceiver* pReceiver);
+    // For a receiver that is going away: as RemoveReceiver, but the sends
+    // under way call it no more, and an addition of it still pending is
+    // forgotten. A receiver removed while it is being destroyed must use it,
+    // for an earlier receiver of the same walk may be what destroys it.
+    void DropReceiver(CQBEventReceiver* pReceiver);
     // Forgets every receiver; while sending, at the end of the outermost
     // send, before the pending removals and additions are applied.
     void RemoveAllReceivers();
@@ -90,8 +96,8 @@ public:
     void Hush(bool bOn) { m_nHushed += bOn ? 1 : -1; }
     bool IsHushed() const { return m_nHushed > 0; }
 
-    // A send is under way: a receiver removed now is still called by it, so
-    // it must not be deleted before the send ends.
+    // A send is under way: a receiver removed now is still called by it
+    // unless it was dropped.
     bool IsSending() const { return m_bSending; }
 
 protected:
@@ -109,6 +115,8 @@ private:
     std::list<CQBEventReceiver*> m_Receivers;
     std::list<CQBEventReceiver*> m_PendingAdditions;
     std::list<CQBEventReceiver*> m_PendingRemovals;
+    // Dropped while sending: skipped by the walks until the outermost send ends.
+    std::vector<CQBEventReceiver*> m_Dropped;
     bool m_bSending = false;
     std::list<CQBEvent*> m_CurrentEvents;
     GetParentEventFromList m_ParentFinder;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -227,7 +228,67 @@ TEST_F(EventTest, ReceiverAddedInBeginGetsOnlyTheEnd)
     EXPECT_EQ(Take(), (Lines{"A B 5", "A E 5", "D E 5"}));
 }
 
-enum class Op { Add, Remove, RemoveAll };
+// Registers itself while it lives, as a window does. Its members are plain
+// pointers, so a call after its destruction still lands in the journal.
+class Closing : public CQBEventReceiver {
+public:
+    Closing(CQBEventSender& sender, Lines& journal) : m_pSender(&sender), m_pJournal(&journal)
+    {
+        m_pSender->AddReceiver(this);
+    }
+    ~Closing() { m_pSender->DropReceiver(this); }
+    Closing(const Closing&) = delete;
+    Closing& operator=(const Closing&) = delete;
+    void OnEventBegin(const CQBEvent*) override { m_pJournal->push_back("C B"); }
+    void OnEventEnd(const CQBEvent*) override { m_pJournal->push_back("C E"); }
+
+private:
+    CQBEventSender* m_pSender;
+    Lines* m_pJournal;
+};
+
+struct ClosingCase {
+    const char* name;
+    bool nested;   // destroyed from a send that an earlier receiver starts
+};
+
+void PrintTo(const ClosingCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ReceiverDestroyed : public EventTest, public ::testing::WithParamInterface<ClosingCase> {};
+
+TEST_P(ReceiverDestroyed, ByAnEarlierOneDuringASendItIsNotCalledAgain)
+{
+    Recorder& a = Make("A");
+    Recorder& b = Make("B");
+    std::optional<Closing> c(std::in_place, sender, journal);
+    b.onBegin = [&](const CQBEvent* pEvent) {
+        if (pEvent->GetType() == CQBEvent::ET_NODE_REMOVED)
+            c.reset();
+    };
+    a.onBegin = [&](const CQBEvent* pEvent) {
+        if (GetParam().nested && pEvent->GetType() == CQBEvent::ET_NODE_INSERTED)
+            Raise(&sender, CQBEvent::ET_NODE_REMOVED).reset();
+    };
+    const int outer = GetParam().nested ? CQBEvent::ET_NODE_INSERTED : CQBEvent::ET_NODE_REMOVED;
+    Raise(&sender, outer).reset();
+    const Lines seen = Take();
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "C B") + std::count(seen.begin(), seen.end(), "C E"), 0)
+        << ::testing::PrintToString(seen);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "B E " + std::to_string(outer)), 1);
+    // ... nor by the sends after it: it is gone from the list.
+    Raise(&sender, CQBEvent::ET_NODE_EXPANDED).reset();
+    const std::string changed = std::to_string(CQBEvent::ET_NODE_EXPANDED);
+    EXPECT_EQ(Take(), (Lines{"A B " + changed, "B B " + changed, "A E " + changed, "B E " + changed}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReceiverDestroyed,
+                         ::testing::Values(ClosingCase{"InTheSameSend", false}, ClosingCase{"InANestedSend", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+enum class Op { Add, Remove, Drop, RemoveAll };
 
 struct SyncCase {
     const char* name;
@@ -251,6 +312,11 @@ const SyncCase kSyncCases[] = {
     {"addedTwiceIsCalledTwice", {{Op::Add, 'D'}, {Op::Add, 'D'}}, "ABC", "ABCDD", "ABCDD"},
     {"removeAllKeepsLaterAdditions", {{Op::RemoveAll, 0}, {Op::Add, 'D'}}, "ABC", "D", "D"},
     {"removeAllKeepsEarlierAdditions", {{Op::Add, 'D'}, {Op::RemoveAll, 0}}, "ABC", "D", "D"},
+    // A receiver going away is called no more, also not later in this send.
+    {"droppingALaterOneCallsItNoMore", {{Op::Drop, 'C'}}, "AB", "AB", "AB"},
+    {"droppingItself", {{Op::Drop, 'A'}}, "ABC", "BC", "BC"},
+    {"addedThenDroppedIsForgotten", {{Op::Add, 'D'}, {Op::Drop, 'D'}}, "ABC", "ABC", "ABC"},
+    {"droppedThenAddedComesBackAtTheEnd", {{Op::Drop, 'B'}, {Op::Add, 'B'}}, "AC", "ACB", "ACB"},
 };
 
 class SenderSync : public ::testing::TestWithParam<SyncCase> {};
@@ -285,6 +351,8 @@ TEST_P(SenderSync, ChangesMadeWhileSendingApplyWhenTheSendEnds)
                 sender.AddReceiver(receiver);
             else if (op == Op::Remove)
                 sender.RemoveReceiver(receiver);
+            else if (op == Op::Drop)
+                sender.DropReceiver(receiver);
             else
                 sender.RemoveAllReceivers();
         }

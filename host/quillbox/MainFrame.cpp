@@ -162,7 +162,7 @@ const char* NameOfMessage(UINT message)
 class CChangeMark final : public CQBEventReceiver {
 public:
     explicit CChangeMark(CQBX& document) : m_document(document) { m_document.AddReceiver(this); }
-    ~CChangeMark() { m_document.RemoveReceiver(this); }
+    ~CChangeMark() { m_document.DropReceiver(this); }
     CChangeMark(const CChangeMark&) = delete;
     CChangeMark& operator=(const CChangeMark&) = delete;
 
