@@ -52,11 +52,13 @@
 #include "corestore/datafile/QBXStreamNameDispatcher.h"
 #include "corestore/events/QBEvent.h"
 #include "corestore/tree/NodeType.h"
+#include "corestore/tree/QBXID.h"
 #include "platform/wintypes/timetypes.h"
 
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -66,12 +68,15 @@ class CNode;
 class CNodePath;
 class CNoteNode;
 class CQBX;
-class CQBXID;
 class CQBXOptions;
 class PBElements;
 class CQBXStreamHelper;
 
 #include "corestore/tree/NodeVector.h"
+
+// Identifiers asked after one by one, in no order: a recovery of a large
+// file asks some million times.
+using CQBXIDSet = std::unordered_set<CQBXID, CQBXIDHash>;
 
 class CQBXContext;
 class CSaveLoad : public CQBXObjBase {
@@ -168,13 +173,13 @@ public:
     // embedded file that cannot be read goes to faults. The number of items
     // made; nothing is written. Streams of the items taken (placed already
     // by the recovery) are passed over.
-    int RecoverItems(CElement& under, std::vector<std::string>& faults, const std::set<CQBXID>* pTaken = nullptr);
+    int RecoverItems(CElement& under, std::vector<std::string>& faults, const CQBXIDSet* pTaken = nullptr);
     // For a recovery of the open file: the records its item tree yields up
     // to its damage, the file's own first (CTreeSerializer::
     // DecodeUpToDamage); true when the tree read whole.
     bool ReadTreeUpToDamage(PBElements& records);
     // The items the stream map names whose node streams the file holds.
-    std::set<CQBXID> GetItemsWithNodeStreams();
+    CQBXIDSet GetItemsWithNodeStreams();
     // The first root the header ("MAIN") names; null when it cannot be read.
     CQBXID ReadHeaderRoot();
     // The version the headers of the node streams give most often, or 0.

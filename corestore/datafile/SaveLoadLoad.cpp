@@ -532,9 +532,9 @@ bool CSaveLoad::ReadTreeUpToDamage(PBElements& records)
     return CTreeSerializer::DecodeUpToDamage(buffer, records);
 }
 
-std::set<CQBXID> CSaveLoad::GetItemsWithNodeStreams()
+CQBXIDSet CSaveLoad::GetItemsWithNodeStreams()
 {
-    std::set<CQBXID> items;
+    CQBXIDSet items;
     IStorage* pStorage = ReopenedStorage();
     if (!pStorage)
         return items;
@@ -608,7 +608,7 @@ bool CSaveLoad::RecoverContent(CElement& item, std::vector<std::string>& faults)
     return true;
 }
 
-int CSaveLoad::RecoverItems(CElement& under, std::vector<std::string>& faults, const std::set<CQBXID>* pTaken)
+int CSaveLoad::RecoverItems(CElement& under, std::vector<std::string>& faults, const CQBXIDSet* pTaken)
 {
     _brtrace_("RecoverTree\n");
     IStorage* pStorage = ReopenedStorage();

@@ -227,7 +227,7 @@ std::vector<std::string> CDataFileDocument::ListBackups(const std::string& path,
 }
 
 std::unique_ptr<CDataFileDocument> CDataFileDocument::OpenWholeBackup(const std::string& path, const CQBXID& root,
-                                                                      const std::set<CQBXID>& found,
+                                                                      const CQBXIDSet& found,
                                                                       CQBXOptions* pOptions, std::string& backup)
 {
     backup.clear();
@@ -309,7 +309,7 @@ CDataFileDocument::CRecovery CDataFileDocument::Recover(const std::string& damag
     PBElements tree;
     result.m_bTreeWhole = from.ReadTreeUpToDamage(tree);
     result.m_nStreamsVersion = from.ReadNodeStreamsVersion();
-    std::set<CQBXID> found = from.GetItemsWithNodeStreams();
+    CQBXIDSet found = from.GetItemsWithNodeStreams();
     for (int i = 1; i < tree.nodes_size(); ++i)
         found.insert(RecordID(tree.nodes(i)));
     const CQBXID root = tree.nodes_size() > 0 ? RecordID(tree.nodes(0)) : from.ReadHeaderRoot();
@@ -326,7 +326,7 @@ CDataFileDocument::CRecovery CDataFileDocument::Recover(const std::string& damag
     // below the file's, below an item taken before it, else in the topic.
     PBElements records;
     records.set_rootcount(0);
-    std::set<CQBXID> taken;
+    CQBXIDSet taken(found.size());
     std::set<CQBXID> fileIDs {root};
     auto take = [&](const PBElement& record) {
         const CQBXID id = RecordID(record);
@@ -349,7 +349,7 @@ CDataFileDocument::CRecovery CDataFileDocument::Recover(const std::string& damag
         std::unordered_map<CQBXID, CQBXID, CQBXIDHash> parents;
         for (int i = 1; i < known.nodes_size(); ++i)
             parents.emplace(RecordID(known.nodes(i)), RecordParent(known.nodes(i)));
-        std::set<CQBXID> wanted;
+        CQBXIDSet wanted(found.size());
         for (const CQBXID& id : found) {
             for (auto it = parents.find(id); it != parents.end() && wanted.insert(it->first).second;
                  it = parents.find(it->second)) {

@@ -153,7 +153,7 @@ private:
     // root is the one given and that holds one of the items found, open
     // read-only; its path in backup.
     static std::unique_ptr<CDataFileDocument> OpenWholeBackup(const std::string& path, const CQBXID& root,
-                                                              const std::set<CQBXID>& found, CQBXOptions* pOptions,
+                                                              const CQBXIDSet& found, CQBXOptions* pOptions,
                                                               std::string& backup);
     // The password of the file at the path when it is encrypted (empty for
     // a clear one), asked of the host; false, with the failure kept, when
