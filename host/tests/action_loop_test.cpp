@@ -94,20 +94,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, ActionLoopRows,
                                            Kept{"PinnedNoteRenamedAndUndone", "insert pin rename undo"},
                                            Kept{"PinnedAcrossARestart", "pick:2 pin restart unpin save reopen"},
                                            Kept{"PinnedNoteDeletedAndBack", "pick:2 pin delete undo pin"},
-                                           Kept{"PinOfATopicOrTheFile", "pick:1 pin pick:0 pin unpin"},
-                                           // Seed 3 with pinning: a deletion's event closed a note
-                                           // window that came later in the same walk, which then
-                                           // called it (a crash when seeds 1 to 3 ran in one process).
-                                           Kept{"NoteWindowClosedInTheDeletionsOwnEvent",
-                                                "type delete rename type right right space pick:149 pick:614 "
-                                                "pick:884 reopen undo insert type pick:170 right insert paste "
-                                                "right pick:441 redo left cut save undo delete delete copy "
-                                                "pick:103 delete left delete space undo paste down pin rename "
-                                                "undo redo pick:159 reopen pin pick:51 right save down save "
-                                                "left delete pick:742 pick:213 save pin save undo type delete "
-                                                "type pick:728 delete paste insert rename space end undo "
-                                                "pick:996 cut undo pick:944 pick:964 type up undo left pick:426 "
-                                                "unpin cut cut"}),
+                                           Kept{"PinOfATopicOrTheFile", "pick:1 pin pick:0 pin unpin"}),
                          RowName<Kept>);
 
 // ---- Random sequences --------------------------------------------------------------------

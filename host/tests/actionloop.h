@@ -80,11 +80,9 @@ constexpr KindName kKinds[] = {
     {Kind::Delete, "delete", 4},  {Kind::Undo, "undo", 6},     {Kind::Redo, "redo", 4},
     {Kind::Save, "save", 3},      {Kind::Reopen, "reopen", 2}, {Kind::Restart, "restart", 2},
     {Kind::End, "end", 1},
-    // Pinning waits in random walks until the faults it meets are mended
-    // ("insert pin cut paste" asserts, "insert pin pin up" cannot save,
-    // "pick:658 insert pin pick:169 cut delete unpin cut insert" names no new
-    // note); kept rows take them, and QBX_ACTION_LOOP_PIN=1 lets random walks
-    // take them.
+    // Pinning waits in random walks until a fault it meets is mended (a run
+    // of seeds 1 to 3 with them crashed in a deletion's event walk); kept
+    // rows take them, and QBX_ACTION_LOOP_PIN=1 lets random walks take them.
     {Kind::Pin, "pin", 0},        {Kind::Unpin, "unpin", 0},
 };
 
