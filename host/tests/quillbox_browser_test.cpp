@@ -81,15 +81,10 @@ TEST_F(QuillboxBrowser, OnlyAnHtmlItemOpensTheWebEngine)
 // and the entry picked acts on the page.
 TEST_F(QuillboxBrowser, ARightClickInAnHtmlNoteShowsTheHostsMenuAndBoldActs)
 {
-    auto* page = dynamic_cast<CHTMLNoteNode*>(Document().CreateNode(NT_HTML_NOTE, true));
-    page->SetCaption("Page");
-    page->GetHTMLData().SetHTML("<html><body><p>Roses are red</p></body></html>");
-    CHTMLNoteWnd* wnd = Open<CHTMLNoteWnd>(page);
+    CHTMLNoteWnd* wnd = OpenPage("<html><body><p>Roses are red</p></body></html>");
     ASSERT_NE(wnd, nullptr);
-    ASSERT_TRUE(testsupport::RunQtUntil([&] { return wnd->IsLoaded(); }));
     browser::IBrowserDocument* document = wnd->GetIECtrl().GetDHtmlDocument();
-    ASSERT_TRUE(wnd->OnCmdMsg(57642, CN_COMMAND, nullptr, nullptr));   // select all
-    ASSERT_TRUE(testsupport::RunQtUntil([&] { return document->GetSelectionText() == "Roses are red"; }));
+    ASSERT_TRUE(SelectAll(*wnd, "Roses are red"));
     QWidget* host = uiqt::GetWidget(wnd->GetIECtrl());
     ASSERT_NE(host, nullptr);
     QWidget* view = nullptr;
@@ -113,7 +108,7 @@ TEST_F(QuillboxBrowser, ARightClickInAnHtmlNoteShowsTheHostsMenuAndBoldActs)
     ASSERT_TRUE(wnd->OnCmdMsg(32784, CN_UPDATE_COMMAND_UI, &bold, nullptr));
     EXPECT_EQ(bold.GetState().check, 1);
     wnd->SaveContent();
-    const std::string saved = page->GetHTMLData().GetHTML();
+    const std::string saved = wnd->GetHTMLNoteNode()->GetHTMLData().GetHTML();
     EXPECT_NE(saved.find("<b>Roses are red</b>"), std::string::npos) << saved;
 }
 

@@ -144,15 +144,10 @@ TEST_F(QuillboxFormatBar, FaceSizeAndBoldFromTheBarLandOnTheNotesSelection)
 
 TEST_F(QuillboxFormatBar, TheFaceBoxShowsAndSetsTheFontOfAnHtmlNotesSelection)
 {
-    auto* page = dynamic_cast<CHTMLNoteNode*>(Document().CreateNode(NT_HTML_NOTE, true));
-    page->SetCaption("Page");
-    page->GetHTMLData().SetHTML("<html><body><p><font face=\"DejaVu Sans\">Roses are red</font></p></body></html>");
-    CHTMLNoteWnd* wnd = Open<CHTMLNoteWnd>(page);
+    CHTMLNoteWnd* wnd = OpenPage("<html><body><p><font face=\"DejaVu Sans\">Roses are red</font></p></body></html>");
     ASSERT_NE(wnd, nullptr);
-    ASSERT_TRUE(testsupport::RunQtUntil([&] { return wnd->IsLoaded(); }));
     browser::IBrowserDocument* document = wnd->GetIECtrl().GetDHtmlDocument();
-    ASSERT_TRUE(wnd->OnCmdMsg(57642, CN_COMMAND, nullptr, nullptr));   // select all
-    ASSERT_TRUE(testsupport::RunQtUntil([&] { return document->GetSelectionText() == "Roses are red"; }));
+    ASSERT_TRUE(SelectAll(*wnd, "Roses are red"));
     ASSERT_TRUE(document->Flush());
     QComboBox* face = Box(Bar().GetFaceBox());
     ASSERT_NE(face, nullptr);
@@ -165,7 +160,7 @@ TEST_F(QuillboxFormatBar, TheFaceBoxShowsAndSetsTheFontOfAnHtmlNotesSelection)
     Choose(face, "DejaVu Sans Mono");
     ASSERT_TRUE(document->Flush());
     wnd->SaveContent();
-    const std::string saved = page->GetHTMLData().GetHTML();
+    const std::string saved = wnd->GetHTMLNoteNode()->GetHTMLData().GetHTML();
     EXPECT_NE(saved.find("DejaVu Sans Mono"), std::string::npos) << saved;
     EXPECT_TRUE(testsupport::RunQtUntil([&] {
         Idle();
@@ -192,11 +187,7 @@ TEST_P(QuillboxFormatBarStates, TheBarIsEnabledAsTheActiveWindowTakesIt)
         note->SetText("Prune in March");
         ASSERT_NE(Open<CNoteTxWnd>(note), nullptr);
     } else if (row.kind == NT_HTML_NOTE) {
-        auto* page = dynamic_cast<CHTMLNoteNode*>(Document().CreateNode(NT_HTML_NOTE, true));
-        page->GetHTMLData().SetHTML("<html><body><p>Roses</p></body></html>");
-        auto* wnd = Open<CHTMLNoteWnd>(page);
-        ASSERT_NE(wnd, nullptr);
-        ASSERT_TRUE(testsupport::RunQtUntil([&] { return wnd->IsLoaded(); }));
+        ASSERT_NE(OpenPage("<html><body><p>Roses</p></body></html>"), nullptr);
     } else {
         ASSERT_EQ(Frame()->GetItemPane()->GetFrame().GetActiveChildWnd(), nullptr);
     }

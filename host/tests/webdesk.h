@@ -5,17 +5,22 @@
 
 #include "corestore/document/QBX.h"
 #include "corestore/kinds/FileNode.h"
+#include "corestore/kinds/HTMLNoteNode.h"
 #include "host/quillbox/ItemPane.h"
 #include "host/quillbox/MainFrame.h"
 #include "host/quillbox/QuillboxApp.h"
 #include "itempanes/ElementFrame.h"
+#include "itempanes/HTMLNoteWnd.h"
 #include "platform/gdi/gdi.h"
 #include "platform/uiqt/qtface.h"
 #include "platform/wintypes/messages.h"
+#include "tests/support/qtwait.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+
+#include <string>
 
 namespace hosttest {
 
@@ -46,6 +51,24 @@ protected:
         QCoreApplication::processEvents();
         wintypes::PumpMessages();
         return dynamic_cast<Window*>(Frame()->GetItemPane()->GetFrame().GetElementWnd(*item));
+    }
+    // An HTML note of this page opened and loaded; null when it did not.
+    CHTMLNoteWnd* OpenPage(const std::string& html)
+    {
+        auto* page = dynamic_cast<CHTMLNoteNode*>(Document().CreateNode(NT_HTML_NOTE, true));
+        page->SetCaption("Page");
+        page->GetHTMLData().SetHTML(html.c_str());
+        CHTMLNoteWnd* wnd = Open<CHTMLNoteWnd>(page);
+        if (wnd == nullptr || !testsupport::RunQtUntil([&] { return wnd->IsLoaded(); }))
+            return nullptr;
+        return wnd;
+    }
+    // Select All in the page, true once the page's selection is this text.
+    static bool SelectAll(CHTMLNoteWnd& wnd, const std::string& text)
+    {
+        browser::IBrowserDocument* document = wnd.GetIECtrl().GetDHtmlDocument();
+        return wnd.OnCmdMsg(57642, CN_COMMAND, nullptr, nullptr)
+            && testsupport::RunQtUntil([&] { return document->GetSelectionText() == text; });
     }
 
     uiqt::CQtFace m_face;
