@@ -10,6 +10,7 @@
 #include "corestore/tree/SortData.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 constexpr char kSource[] = "NodeCollection";
@@ -52,20 +53,34 @@ long CNodeCollection::Locate(const CNode* pNode) const
     const std::size_t n = m_Nodes.size();
     if (n == 0)
         return -1;
+    // Outward from the last one found, in runs that double on each side:
+    // a neighbour is found at once, and a far item by plain scans that run
+    // several times faster than a step to each side in turn.
     const std::size_t from = std::min<std::size_t>(m_nLastFound, n - 1);
+    std::size_t lo = from;
+    std::size_t hi = from;
     std::size_t examined = 0;
     long found = -1;
-    for (std::size_t d = 0; found < 0 && (d <= from || from + d < n); ++d) {
-        if (from + d < n) {
+    for (std::size_t run = 1; found < 0 && (lo > 0 || hi < n); run *= 2) {
+        const std::size_t end = std::min(n, hi + run);
+        const auto right = std::find(m_Nodes.begin() + hi, m_Nodes.begin() + end, pNode);
+        examined += static_cast<std::size_t>(right - (m_Nodes.begin() + hi));
+        if (right != m_Nodes.begin() + end) {
+            found = static_cast<long>(right - m_Nodes.begin());
             ++examined;
-            if (m_Nodes[from + d] == pNode)
-                found = static_cast<long>(from + d);
+            break;
         }
-        if (found < 0 && d > 0 && d <= from) {
+        hi = end;
+        const std::size_t begin = lo > run ? lo - run : 0;
+        const auto rbegin = std::make_reverse_iterator(m_Nodes.begin() + lo);
+        const auto rend = std::make_reverse_iterator(m_Nodes.begin() + begin);
+        const auto left = std::find(rbegin, rend, pNode);
+        examined += static_cast<std::size_t>(left - rbegin);
+        if (left != rend) {
+            found = static_cast<long>(lo) - 1 - static_cast<long>(left - rbegin);
             ++examined;
-            if (m_Nodes[from - d] == pNode)
-                found = static_cast<long>(from - d);
         }
+        lo = begin;
     }
     corestore::Count(corestore::GetModelCounters().m_nChildrenExamined, examined);
     if (found >= 0)
