@@ -41,13 +41,54 @@ bool ReadersHold(const std::vector<BYTE>& raw)
     return true;
 }
 
-}  // namespace
-
-bool ExerciseOleObject(const std::uint8_t* data, std::size_t size)
+// The object loaded from the storage: its facts, extent, cached picture and
+// save. False when it fails to load or misbehaves.
+bool ObjectHolds(IStorage* storage)
 {
-    const std::vector<BYTE> raw(data, data + size);
-    if (!ReadersHold(raw))
+    IOleObject* object = nullptr;
+    if (OleLoad(storage, IID_IOleObject, nullptr, reinterpret_cast<void**>(&object)) != S_OK || !object)
         return false;
+    bool ok = true;
+    SIZEL extent {};
+    object->GetExtent(DVASPECT_CONTENT, &extent);
+    IEmbeddedObjectFacts* facts = nullptr;
+    if (SUCCEEDED(object->QueryInterface(IID_IEmbeddedObjectFacts, reinterpret_cast<void**>(&facts)))) {
+        facts->GetDisplayName();
+        std::string name;
+        std::vector<BYTE> bytes;
+        facts->GetPackagedFile(name, bytes);
+        facts->Release();
+    }
+    IDataObject* pictures = nullptr;
+    if (SUCCEEDED(object->QueryInterface(IID_IDataObject, reinterpret_cast<void**>(&pictures)))) {
+        FORMATETC etc;
+        etc.cfFormat = CF_DIB;
+        etc.tymed = TYMED_HGLOBAL;
+        STGMEDIUM medium;
+        if (SUCCEEDED(pictures->GetData(&etc, &medium))) {
+            const std::size_t n = GlobalSize(medium.hGlobal);
+            const auto* block = static_cast<const BYTE*>(GlobalLock(medium.hGlobal));
+            std::size_t offset = 0;
+            ok = block && oleobject::CheckPackedDib(std::vector<BYTE>(block, block + n), offset);
+            if (block)
+                GlobalUnlock(medium.hGlobal);
+            ReleaseStgMedium(&medium);
+        }
+        pictures->Release();
+    }
+    IPersistStorage* persist = nullptr;
+    if (SUCCEEDED(object->QueryInterface(IID_IPersistStorage, reinterpret_cast<void**>(&persist)))) {
+        ok = ok && OleSave(persist, storage, TRUE) == S_OK;
+        persist->Release();
+    }
+    object->Release();
+    return ok;
+}
+
+// The bytes as a compound file: the object loaded from it writes nothing
+// back.
+bool CompoundFileHolds(const std::uint8_t* data, std::size_t size)
+{
     ILockBytes* lockBytes = nullptr;
     if (FAILED(CreateILockBytesOnHGlobal(nullptr, TRUE, &lockBytes)))
         return true;
@@ -60,49 +101,47 @@ bool ExerciseOleObject(const std::uint8_t* data, std::size_t size)
         return true;
     }
     const std::string before = Bytes(lockBytes);
-    bool ok = true;
-    IOleObject* object = nullptr;
-    if (OleLoad(storage, IID_IOleObject, nullptr, reinterpret_cast<void**>(&object)) != S_OK || !object) {
-        ok = false;
-    } else {
-        SIZEL extent {};
-        object->GetExtent(DVASPECT_CONTENT, &extent);
-        IEmbeddedObjectFacts* facts = nullptr;
-        if (SUCCEEDED(object->QueryInterface(IID_IEmbeddedObjectFacts, reinterpret_cast<void**>(&facts)))) {
-            facts->GetDisplayName();
-            std::string name;
-            std::vector<BYTE> bytes;
-            facts->GetPackagedFile(name, bytes);
-            facts->Release();
-        }
-        IDataObject* pictures = nullptr;
-        if (SUCCEEDED(object->QueryInterface(IID_IDataObject, reinterpret_cast<void**>(&pictures)))) {
-            FORMATETC etc;
-            etc.cfFormat = CF_DIB;
-            etc.tymed = TYMED_HGLOBAL;
-            STGMEDIUM medium;
-            if (SUCCEEDED(pictures->GetData(&etc, &medium))) {
-                const std::size_t n = GlobalSize(medium.hGlobal);
-                const auto* block = static_cast<const BYTE*>(GlobalLock(medium.hGlobal));
-                std::size_t offset = 0;
-                ok = ok && block && oleobject::CheckPackedDib(std::vector<BYTE>(block, block + n), offset);
-                if (block)
-                    GlobalUnlock(medium.hGlobal);
-                ReleaseStgMedium(&medium);
-            }
-            pictures->Release();
-        }
-        IPersistStorage* persist = nullptr;
-        if (SUCCEEDED(object->QueryInterface(IID_IPersistStorage, reinterpret_cast<void**>(&persist)))) {
-            ok = ok && OleSave(persist, storage, TRUE) == S_OK;
-            persist->Release();
-        }
-        object->Release();
-    }
+    bool ok = ObjectHolds(storage);
     storage->Commit(STGC_DEFAULT);
     storage->Release();
-    // Nothing the object read is written back.
     ok = ok && Bytes(lockBytes) == before;
     lockBytes->Release();
     return ok;
+}
+
+// The bytes as an object in the OLE 1 stream form, as an older note's text
+// holds one: refused with the form's own errors, or converted into a storage
+// the object loads from.
+bool Ole1FormHolds(const std::uint8_t* data, std::size_t size)
+{
+    const std::string form(reinterpret_cast<const char*>(data), size);
+    ILockBytes* lockBytes = nullptr;
+    if (FAILED(CreateILockBytesOnHGlobal(nullptr, TRUE, &lockBytes)))
+        return true;
+    IStorage* storage = nullptr;
+    if (FAILED(StgCreateDocfileOnILockBytes(lockBytes, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0,
+                                            &storage))) {
+        lockBytes->Release();
+        return true;
+    }
+    oleobject::COleStreamOnBytes stream(form);
+    const HRESULT hr = OleConvertOLESTREAMToIStorage(&stream, storage, nullptr);
+    // A compound file inside the form may be refused by the storage with an
+    // error of its own; every other refusal is the form's.
+    constexpr WORD kStorageErrors = 3;
+    bool ok = hr == S_OK || hr == CONVERT10_E_OLESTREAM_GET || hr == CONVERT10_E_OLESTREAM_FMT ||
+              HRESULT_FACILITY(hr) == kStorageErrors || hr == E_OUTOFMEMORY;
+    if (hr == S_OK)
+        ok = ObjectHolds(storage);
+    storage->Release();
+    lockBytes->Release();
+    return ok;
+}
+
+}  // namespace
+
+bool ExerciseOleObject(const std::uint8_t* data, std::size_t size)
+{
+    const std::vector<BYTE> raw(data, data + size);
+    return ReadersHold(raw) && CompoundFileHolds(data, size) && Ole1FormHolds(data, size);
 }

@@ -7,7 +7,9 @@
 
 // The bytes as a compound file (when they open as one) loaded as an object:
 // its facts, extent, verbs' refusals and cached pictures read, and the same
-// bytes fed to each stream reader. The storage's bytes must stay as they
-// were, a picture offered must be one that can be drawn, and a package read
-// back must name its own bytes. False only when the program misbehaved.
+// bytes fed to each stream reader and, as an object in the OLE 1 stream
+// form, converted into a storage and loaded. The storage's bytes must stay
+// as they were, a picture offered must be one that can be drawn, a package
+// read back must name its own bytes, and a form refused must say why in the
+// form's own errors. False only when the program misbehaved.
 bool ExerciseOleObject(const std::uint8_t* data, std::size_t size);
