@@ -9,6 +9,7 @@
 #include "corestore/managers/FilterMgr.h"
 #include "corestore/managers/QBXContext.h"
 #include "corestore/tree/NodeCollection.h"
+#include "platform/fsutil/fsutil.h"
 #include "platform/ui/prompt.h"
 #include "platform/wintypes/codepage.h"
 #include "platform/wintypes/date.h"
@@ -119,18 +120,7 @@ std::vector<int> GetExportRows(const CElement& form)
 
 CExportDBF::CExportDBF(const CElement* pDataBase, const std::string& path) : m_pDataBase(pDataBase), m_Path(path) {}
 
-CExportDBF::~CExportDBF()
-{
-    if (m_pMemo) {
-        std::uint8_t next[4];
-        PutLE(next, m_nNextMemoBlock, 4);
-        std::fseek(m_pMemo, 0, SEEK_SET);
-        std::fwrite(next, 1, sizeof next, m_pMemo);
-        std::fclose(m_pMemo);
-    }
-    if (m_pTable)
-        std::fclose(m_pTable);
-}
+CExportDBF::~CExportDBF() = default;
 
 bool CExportDBF::Export()
 {
@@ -139,8 +129,13 @@ bool CExportDBF::Export()
     ExportHeader();
     ExportFields();
     ExportRecords();
-    corestore::RaiseUnless(std::fflush(m_pTable) == 0 && (!m_pMemo || std::fflush(m_pMemo) == 0), "bWritten",
-                           ("Cannot write " + m_Path).c_str(), kSource);
+    if (m_pMemo) {
+        char next[4];
+        PutLE(reinterpret_cast<std::uint8_t*>(next), m_nNextMemoBlock, 4);
+        const bool bMemo = m_pMemo->WriteAt(0, std::string_view(next, sizeof next)) && m_pMemo->Commit();
+        corestore::RaiseUnless(bMemo, "bWritten", ("Cannot write " + m_MemoPath).c_str(), kSource);
+    }
+    corestore::RaiseUnless(m_pTable->Commit(), "bWritten", ("Cannot write " + m_Path).c_str(), kSource);
     return true;
 }
 
@@ -181,8 +176,11 @@ bool CExportDBF::OpenMemo()
     m_MemoPath = (dot == std::string::npos || (slash != std::string::npos && dot < slash) ? m_Path
                                                                                            : m_Path.substr(0, dot)) +
                  ".DBT";
-    m_pMemo = std::fopen(m_MemoPath.c_str(), "w+b");
-    if (!m_pMemo) {
+    fsutil::SaveOptions options;
+    options.newFileMode = 0666;
+    m_pMemo = std::make_unique<fsutil::CSaveFile>(m_MemoPath, options);
+    if (!m_pMemo->Open()) {
+        m_pMemo.reset();
         const std::string text = "Cannot open the \"" + m_MemoPath +
                                  "\" file Do you want to continue? (memo fields will not be imported)";
         if (AfxMessageBox(text.c_str(), MB_YESNO) != IDYES)
@@ -190,8 +188,7 @@ bool CExportDBF::OpenMemo()
         m_bMemoRefused = true;
         return true;
     }
-    const std::vector<std::uint8_t> header(kMemoBlock, 0);
-    corestore::RaiseUnless(std::fwrite(header.data(), 1, header.size(), m_pMemo) == header.size(), "bWritten",
+    corestore::RaiseUnless(m_pMemo->Write(std::string(kMemoBlock, '\0')), "bWritten",
                            ("Cannot write " + m_MemoPath).c_str(), kSource);
     return true;
 }
@@ -279,8 +276,11 @@ bool CExportDBF::SetupFields()
 
 bool CExportDBF::OpenDBF()
 {
-    m_pTable = std::fopen(m_Path.c_str(), "wb");
-    if (!m_pTable) {
+    fsutil::SaveOptions options;
+    options.newFileMode = 0666;
+    m_pTable = std::make_unique<fsutil::CSaveFile>(m_Path, options);
+    if (!m_pTable->Open()) {
+        m_pTable.reset();
         AfxMessageBox("Error: The file could not be opened for exporting.", MB_ICONSTOP);
         return false;
     }
@@ -291,7 +291,8 @@ void CExportDBF::Write(const void* pBytes, std::size_t nSize)
 {
     if (nSize == 0)
         return;
-    corestore::RaiseUnless(m_pTable && std::fwrite(pBytes, 1, nSize, m_pTable) == nSize, "bWritten",
+    corestore::RaiseUnless(m_pTable && m_pTable->Write(std::string_view(static_cast<const char*>(pBytes), nSize)),
+                           "bWritten",
                            ("Cannot write " + m_Path).c_str(), kSource);
 }
 
@@ -329,12 +330,11 @@ void CExportDBF::WriteField(const std::string& text, int nWidth, char cPad)
 void CExportDBF::WriteMemo(const std::string& text)
 {
     const std::uint32_t nBlocks = static_cast<std::uint32_t>(text.size() / kMemoBlock + 1);
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(nBlocks) * kMemoBlock, 0);
+    // Blocks follow one another, so each memo goes at the end of the file.
+    std::string bytes(static_cast<std::size_t>(nBlocks) * kMemoBlock, '\0');
     std::memcpy(bytes.data(), text.data(), text.size());
-    bytes[text.size()] = 0x1A;
-    const bool bOk = std::fseek(m_pMemo, static_cast<long>(m_nNextMemoBlock * kMemoBlock), SEEK_SET) == 0 &&
-                     std::fwrite(bytes.data(), 1, bytes.size(), m_pMemo) == bytes.size();
-    corestore::RaiseUnless(bOk, "bWritten", ("Cannot write " + m_MemoPath).c_str(), kSource);
+    bytes[text.size()] = '\x1A';
+    corestore::RaiseUnless(m_pMemo->Write(bytes), "bWritten", ("Cannot write " + m_MemoPath).c_str(), kSource);
     m_nNextMemoBlock += nBlocks;
 }
 

@@ -20,9 +20,13 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace fsutil {
+class CSaveFile;
+}
 
 class CElement;
 class CDBField;
@@ -50,7 +54,9 @@ public:
     CExportDBF& operator=(const CExportDBF&) = delete;
 
     // False when the user cancelled or the table could not be made (no
-    // table written then).
+    // table written then). The table and the memo file each take their
+    // name only when whole: a write that fails raises and leaves the older
+    // files as they were.
     bool Export();
 
     // The name of a field's descriptor: the caption without blanks, at most
@@ -80,8 +86,8 @@ private:
     void WriteMemo(const std::string& text);
 
     const CElement* m_pDataBase;
-    std::FILE* m_pTable = nullptr;
-    std::FILE* m_pMemo = nullptr;
+    std::unique_ptr<fsutil::CSaveFile> m_pTable;
+    std::unique_ptr<fsutil::CSaveFile> m_pMemo;
     bool m_bMemoRefused = false;
     std::string m_Path;
     std::string m_MemoPath;

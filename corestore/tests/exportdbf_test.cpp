@@ -3,9 +3,11 @@
 // seam, whose Cancel leaves no table behind.
 #include "corestore/kinds/ExportDBF.h"
 #include "corestore/kinds/DBField.h"
+#include "foundation/QBXException.h"
 #include "platform/ui/prompt.h"
 
 #include "corestore/tests/support/ModelFixture.h"
+#include "tests/support/faultfs.h"
 #include "tests/support/rows.h"
 #include "tests/support/testfolders.h"
 
@@ -13,6 +15,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -123,7 +126,6 @@ TEST_F(ExportDBF, MemoBlocksAtTheBoundary)
     m_Prompt.QueueAnswer(IDYES);
     CElement* pBase = Database({{15, "Memo", {std::string(510, 'a') + "\n", std::string(511, 'b') + "\n", "", "x\ny"}}});
     {
-        // The memo file gets its header when the exporter goes.
         CExportDBF exporter(pBase, m_Table);
         ASSERT_TRUE(exporter.Export());
     }
@@ -148,6 +150,57 @@ TEST_F(ExportDBF, CancelledMemoQuestionWritesNoTable)
     EXPECT_FALSE(exporter.Export());
     struct stat st {};
     EXPECT_NE(::stat(m_Table.c_str(), &st), 0);
+}
+
+// The table and its memo file over older ones with the Nth step of the disk
+// failing (once, and for good): an export that fails says so and leaves
+// each file the older one or, when only the flush of the folder after its
+// rename failed, the new one whole; nothing is left beside them.
+TEST_F(ExportDBF, AFailedExportLeavesEachFileOlderOrWhole)
+{
+    CElement* pBase = Database({{15, "Memo", {"one\ntwo", "three"}}, {15, "Name", {"Ann", "Bob"}}});
+    const std::string memoPath = m_Folder + "/out.DBT";
+    // Memo fields yes; going on without the memo file, no.
+    const auto exportNow = [&] {
+        ui::CScopedHeadlessPrompt prompt;
+        prompt.QueueAnswer(IDYES);
+        prompt.QueueAnswer(IDNO);
+        try {
+            return CExportDBF(pBase, m_Table).Export();
+        } catch (const CQBXException&) {
+            return false;
+        }
+    };
+    ASSERT_TRUE(exportNow());
+    const std::string table = ReadAll(m_Table), memo = ReadAll(memoPath);
+    ASSERT_EQ(memo.size(), 3u * 512);
+    for (const testsupport::EFailure failure : {testsupport::EFailure::Once, testsupport::EFailure::ForGood}) {
+        int failedRuns = 0;
+        const auto run = [&](testsupport::CFailingFileSystem& fs, int n) {
+            testsupport::WriteFile(m_Table, "the older table");
+            testsupport::WriteFile(memoPath, "the older memo");
+            bool bExported = false;
+            {
+                testsupport::CInstalledFileSystem installed(fs);
+                bExported = exportNow();
+            }
+            if (fs.GetFailures() == 0) {
+                EXPECT_TRUE(bExported) << "run " << n << " met no failure";
+            }
+            const std::string nowTable = ReadAll(m_Table), nowMemo = ReadAll(memoPath);
+            if (bExported) {
+                EXPECT_EQ(nowTable, table) << "run " << n;
+                EXPECT_EQ(nowMemo, memo) << "run " << n;
+            } else {
+                ++failedRuns;
+                EXPECT_TRUE(nowTable == "the older table" || nowTable == table) << "run " << n;
+                EXPECT_TRUE(nowMemo == "the older memo" || nowMemo == memo) << "run " << n;
+            }
+            EXPECT_EQ(testsupport::ListFolder(m_Folder), (std::set<std::string> {"out.DBT", "out.dbf"})) << "run " << n;
+        };
+        EXPECT_GT(testsupport::RunFailingEachStep(failure, run), 2);
+        EXPECT_GT(failedRuns, 0);
+    }
 }
 
 TEST_F(ExportDBF, NoFieldsGivesTheBareHeader)

@@ -148,6 +148,10 @@ public:
     const std::string& GetTargetPath() const { return m_strTarget; }
     // Appends the bytes; false once any step has failed.
     bool Write(std::string_view bytes);
+    // Writes the bytes over some already written from the offset (a header
+    // whose counts are known only at the end); false once any step has
+    // failed, and EINVAL when they would reach past what was written.
+    bool WriteAt(std::uint64_t offset, std::string_view bytes);
     // Makes what was written durable now, before Commit; false once any
     // step has failed.
     bool Flush();

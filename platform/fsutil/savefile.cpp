@@ -394,6 +394,19 @@ bool CSaveFile::Write(std::string_view bytes)
     return true;
 }
 
+bool CSaveFile::WriteAt(std::uint64_t offset, std::string_view bytes)
+{
+    if (m_nError)
+        return false;
+    if (!m_pFile)
+        return Fail(EBADF);
+    if (offset > m_nWritten || bytes.size() > m_nWritten - offset)
+        return Fail(EINVAL);
+    if (int error = m_pFile->WriteAt(offset, bytes.data(), bytes.size()); error != 0)
+        return Fail(error);
+    return true;
+}
+
 bool CSaveFile::Flush()
 {
     if (m_nError)

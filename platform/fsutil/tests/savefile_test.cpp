@@ -159,6 +159,33 @@ TEST(FsSaveFile, TheFirstFailureIsKeptAndNothingIsWritten)
     EXPECT_EQ(ReadFile(folder + "/plain"), "a file");
 }
 
+// A header written over at the end: within what was written it lands in
+// place; one reaching past the end fails the save, which keeps the target.
+TEST(FsSaveFile, AWriteOverWrittenBytesLandsInPlaceAndOnePastTheEndFails)
+{
+    const std::string folder = MakeTempFolder();
+    struct Row {
+        std::uint64_t offset;
+        std::string bytes;
+        bool ok;
+        std::string result;
+    };
+    for (const Row& row : {Row {0, "HEAD", true, "HEADer and body"}, Row {11, "BODY", true, "header and BODY"},
+                           Row {15, "", true, "header and body"}, Row {12, "BODY", false, "old"},
+                           Row {16, "", false, "old"}}) {
+        SCOPED_TRACE(row.offset);
+        WriteFile(folder + "/f.txt", "old");
+        fsutil::CSaveFile file(folder + "/f.txt");
+        ASSERT_TRUE(file.Open());
+        ASSERT_TRUE(file.Write("header and body"));
+        EXPECT_EQ(file.WriteAt(row.offset, row.bytes), row.ok);
+        EXPECT_EQ(file.Commit(), row.ok);
+        EXPECT_EQ(file.GetError(), row.ok ? 0 : EINVAL);
+        EXPECT_EQ(ReadFile(folder + "/f.txt"), row.result);
+        EXPECT_EQ(ListFolder(folder), std::set<std::string>{"f.txt"});
+    }
+}
+
 TEST(FsSaveFile, CommitWithoutOpenFails)
 {
     fsutil::CSaveFile file(MakeTempFolder() + "/f.txt");
