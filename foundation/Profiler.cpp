@@ -1,12 +1,14 @@
 #include "foundation/Profiler.h"
 
 #include "foundation/XMLParser.h"
+#include "platform/fsutil/fsutil.h"
 #include "platform/logbook/logbook.h"
 
 #include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <exception>
 #include <string>
@@ -27,6 +29,15 @@ public:
 };
 
 CMonotonicTicks g_monotonicTicks;
+
+// A report replaces an older one only when whole.
+void WriteReport(const char* path, const std::string& text)
+{
+    fsutil::SaveOptions options;
+    options.newFileMode = 0666;
+    if (const int error = fsutil::ReplaceFile(path, text, options); error != 0)
+        _brtrace_("The profile cannot be written to %s: %s", path, std::strerror(error));
+}
 std::atomic<IQBXTickSource*> g_tickSource{&g_monotonicTicks};
 
 }  // namespace
@@ -173,9 +184,6 @@ void QBXProfiler::ReportToFile(const char* path)
 {
     if (m_lstProfiles.size() < 2 || !path)
         return;
-    std::FILE* file = std::fopen(path, "w");
-    if (!file)
-        return;
     SortByTotal(m_lstProfiles);
     const std::string rule(98, '-');
     std::string text = rule + "\n";
@@ -190,8 +198,7 @@ void QBXProfiler::ReportToFile(const char* path)
                 FormatFixed(AverageMilliseconds(*profiler), 11) + " |\n";
     }
     text += rule + "\n";
-    std::fwrite(text.data(), 1, text.size(), file);
-    std::fclose(file);
+    WriteReport(path, text);
 }
 
 void QBXProfiler::ReportToFileXML(const char* path)
@@ -208,16 +215,11 @@ void QBXProfiler::ReportToFileXML(const char* path)
         _brassert_("s_pRoot", __FILE__, static_cast<unsigned>(__LINE__));
         return;
     }
-    std::FILE* file = std::fopen(path, "w");
-    if (!file)
-        return;
     CXMLParser parser;
     parser.AddElem("Profiler_Root");
     parser.IntoElem();
     s_pRoot->Report(parser, 0);
-    const std::string& doc = parser.GetDoc();
-    std::fwrite(doc.data(), 1, doc.size(), file);
-    std::fclose(file);
+    WriteReport(path, parser.GetDoc());
 }
 
 void QBXProfiler::Report(CXMLParser& parser, int depth)

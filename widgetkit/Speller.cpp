@@ -52,64 +52,29 @@ void CUserDictionary::Release()
     m_nCapacity = 0;
 }
 
-DWORD CUserDictionary::Read(int fd, void* buffer, DWORD count)
-{
-    DWORD done = 0;
-    while (done < count) {
-        ssize_t got = ::read(fd, static_cast<char*>(buffer) + done, count - done);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        done += static_cast<DWORD>(got);
-    }
-    return done;
-}
-
 int CUserDictionary::Read(const std::string& path)
 {
     Release();
     // A missing file is an empty dictionary; one that is there and cannot be
     // read is an error, not silently empty.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    off_t length = 0;
-    if (fd < 0) {
-        if (errno != ENOENT) {
-            Tell("Error reading the user dictionary file");
-            return 0;
-        }
-    } else {
-        struct stat info {};
-        if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-            ::close(fd);
-            Tell("Error reading the user dictionary file");
-            return 0;
-        }
-        length = info.st_size;
-    }
-    if (length + kSlack >= kLimit) {
-        if (fd >= 0)
-            ::close(fd);
+    std::string bytes;
+    const int error = fsutil::ReadFile(path, &bytes, kLimit - kSlack - 1);
+    if (error == EFBIG) {
         Tell("User dictionary too large.");
         return 0;
     }
-    try {
-        m_text.assign(static_cast<size_t>(length) + kSlack, '\0');
-    } catch (const std::bad_alloc&) {
-        if (fd >= 0)
-            ::close(fd);
-        Tell("Unable to allocate memory for the user dictionary.");
-        return 0;
-    }
-    DWORD got = fd >= 0 ? Read(fd, m_text.data(), static_cast<DWORD>(length)) : 0;
-    if (fd >= 0)
-        ::close(fd);
-    if (got != static_cast<DWORD>(length)) {
-        Release();
+    if (error != 0 && error != ENOENT) {
         Tell("Error reading the user dictionary file");
         return 0;
     }
-    m_nLength = static_cast<int>(length);
+    try {
+        m_text.assign(bytes.size() + kSlack, '\0');
+    } catch (const std::bad_alloc&) {
+        Tell("Unable to allocate memory for the user dictionary.");
+        return 0;
+    }
+    std::copy(bytes.begin(), bytes.end(), m_text.begin());
+    m_nLength = static_cast<int>(bytes.size());
     m_nLength2 = m_nLength;
     m_nCapacity = m_nLength + kSlack - 1;
     return 1;

@@ -31,9 +31,6 @@ public:
     // The text, up to its first zero byte; "" when empty.
     const char* GetUserList() const;
     void Release();
-    // Reads up to count bytes, going on after interruptions and short
-    // reads; the number read.
-    static DWORD Read(int fd, void* buffer, DWORD count);
 
 private:
     std::vector<char> m_text;    // empty when nothing is held

@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <string_view>
 #include <sys/stat.h>
@@ -120,24 +119,13 @@ bool g_bEMailFieldNamesLoaded = false;
 
 bool CopyOneFile(const std::string& from, const std::string& to)
 {
-    const int fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    fsutil::CSaveFile target(to, fsutil::SaveOptions{0644});
-    bool ok = target.Open();
-    char buffer[65536];
-    while (ok) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0) {
-            ok = false;
-            break;
-        }
-        if (got == 0)
-            break;
-        ok = target.Write(std::string_view(buffer, static_cast<std::size_t>(got)));
-    }
-    ::close(fd);
-    return ok && target.Commit();
+    return fsutil::CopyFile(from, to, fsutil::SaveOptions {0644}) == 0;
+}
+
+bool IsFileOfType(const std::string& path, fsutil::FileType type)
+{
+    fsutil::FileStatus status;
+    return fsutil::GetFileSystem().GetStatus(path, true, &status) == 0 && status.type == type;
 }
 
 }  // namespace
@@ -497,26 +485,22 @@ bool MFCFileSystem::CopyDirectory(const std::string& sourceFolder, const std::st
     std::string source, target;
     if (!fsutil::ToNativePath(sourceFolder, source) || !fsutil::ToNativePath(targetFolder, target))
         return false;
-    if (::mkdir(target.c_str(), 0700) != 0 && errno != EEXIST)
+    fsutil::IFileSystem& fs = fsutil::GetFileSystem();
+    if (const int error = fs.MakeFolder(target, 0700); error != 0 && error != EEXIST)
         return false;
-    struct stat info;
-    if (::stat(target.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+    if (!IsFileOfType(target, fsutil::FileType::Folder))
         return false;
     if (source.back() != '/')
         source += '/';
-    DIR* folder = ::opendir(source.c_str());
-    if (!folder)
+    // A target named without its slash still takes the files inside it.
+    if (target.back() != '/')
+        target += '/';
+    std::vector<std::string> names;
+    if (fs.ListFolder(source, &names) != 0)
         return false;
-    bool ok = true;
-    while (const dirent* entry = ::readdir(folder)) {
-        const std::string from = source + entry->d_name;
-        if (::stat(from.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-            continue;
-        if (!CopyOneFile(from, target + entry->d_name)) {
-            ok = false;
-            break;
-        }
+    for (const std::string& name : names) {
+        if (IsFileOfType(source + name, fsutil::FileType::Regular) && !CopyOneFile(source + name, target + name))
+            return false;
     }
-    ::closedir(folder);
-    return ok;
+    return true;
 }

@@ -18,8 +18,6 @@
 #include "wintools/TextHelpers.h"
 
 #include <cstring>
-#include <dirent.h>
-#include <sys/stat.h>
 #include <unordered_map>
 
 namespace {
@@ -54,53 +52,33 @@ std::string LowerPath(std::string path)
     return path;
 }
 
-bool IsDots(const char* pName)
-{
-    return !std::strcmp(pName, ".") || !std::strcmp(pName, "..");
-}
-
 // Whether an entry is a folder: a link counts as what it points at, a link
 // that leads nowhere (or into a loop) as a file.
-bool IsFolderEntry(const std::string& folder, const dirent& entry)
+bool IsFolderEntry(const std::string& path)
 {
-    if (entry.d_type == DT_DIR)
-        return true;
-    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN)
-        return false;
-    struct stat st {};
-    return ::stat(EntryPath(folder, entry.d_name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    fsutil::FileStatus status;
+    return fsutil::GetFileSystem().GetStatus(path, true, &status) == 0 && status.type == fsutil::FileType::Folder;
 }
 
 // Every entry but "." and "..", hidden ones too, in the order the disk gives
 // them; false when the folder cannot be read.
 bool ReadFolder(const std::string& folder, std::vector<FolderEntry>& entries)
 {
-    DIR* pDir = ::opendir(folder.c_str());
-    if (!pDir)
+    std::vector<std::string> names;
+    if (fsutil::GetFileSystem().ListFolder(folder, &names) != 0)
         return false;
-    while (const dirent* pEntry = ::readdir(pDir)) {
-        if (!IsDots(pEntry->d_name))
-            entries.push_back({pEntry->d_name, IsFolderEntry(folder, *pEntry)});
+    for (std::string& name : names) {
+        const bool bFolder = IsFolderEntry(EntryPath(folder, name));
+        entries.push_back({std::move(name), bFolder});
     }
-    ::closedir(pDir);
     return true;
 }
 
 // Whether the folder has any entry; a folder that cannot be read has none.
 bool HasEntries(const std::string& folder)
 {
-    DIR* pDir = ::opendir(folder.c_str());
-    if (!pDir)
-        return false;
-    bool bAny = false;
-    while (const dirent* pEntry = ::readdir(pDir)) {
-        if (!IsDots(pEntry->d_name)) {
-            bAny = true;
-            break;
-        }
-    }
-    ::closedir(pDir);
-    return bAny;
+    std::vector<std::string> names;
+    return fsutil::GetFileSystem().ListFolder(folder, &names) == 0 && !names.empty();
 }
 
 }  // namespace

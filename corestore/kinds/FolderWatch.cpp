@@ -1,13 +1,14 @@
 #include "corestore/kinds/FolderWatch.h"
 
+#include "platform/fsutil/filesystem.h"
+
 #include <cerrno>
 #include <cstring>
-#include <dirent.h>
 #include <map>
 #include <poll.h>
 #include <sys/inotify.h>
-#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace kinds {
 
@@ -98,19 +99,16 @@ private:
             return false;
         if (!tree.emplace(wd, folder).second)
             return true;   // watched already (the same folder by another name)
-        DIR* pDir = ::opendir(folder.c_str());
-        if (!pDir)
+        std::vector<std::string> names;
+        if (fsutil::GetFileSystem().ListFolder(folder, &names) != 0)
             return true;
-        while (const dirent* pEntry = ::readdir(pDir)) {
-            if (!std::strcmp(pEntry->d_name, ".") || !std::strcmp(pEntry->d_name, ".."))
-                continue;
-            const std::string path = folder + "/" + pEntry->d_name;
-            struct stat st {};
-            if (pEntry->d_type == DT_DIR ||
-                (pEntry->d_type == DT_UNKNOWN && ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
+        for (const std::string& name : names) {
+            const std::string path = folder + "/" + name;
+            fsutil::FileStatus status;
+            if (fsutil::GetFileSystem().GetStatus(path, false, &status) == 0 &&
+                status.type == fsutil::FileType::Folder)
                 AddTree(fd, tree, path);
         }
-        ::closedir(pDir);
         return true;
     }
 

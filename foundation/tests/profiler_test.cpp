@@ -1,6 +1,7 @@
 #include "foundation/Profiler.h"
 
 #include "foundation/XMLParser.h"
+#include "tests/support/faultfs.h"
 #include "tests/support/testfolders.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <atomic>
 #include <clocale>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
@@ -265,6 +267,42 @@ TEST_F(Profiling, AFileThatCannotBeCreatedGetsNothing)
     QBXProfiler::ReportToFile(path.c_str());
     QBXProfiler::ReportToFileXML(path.c_str());
     EXPECT_FALSE(testsupport::FileExists(path));
+}
+
+// Both reports over older ones with the Nth step of the disk failing (once,
+// and for good): each is the older report or the new one whole, and
+// nothing is left beside them.
+TEST_F(Profiling, AReportReplacesTheOlderOneOnlyWhenWhole)
+{
+    QBXProfiler one("One");
+    Call(one, kMs);
+    const std::string folder = Folder();
+    const std::string table = folder + "/p.txt", tree = folder + "/p.xml";
+    // The first markup report closes the root's scope, which the table shows.
+    QBXProfiler::ReportToFileXML(tree.c_str());
+    QBXProfiler::ReportToFile(table.c_str());
+    const std::string newTable = testsupport::ReadFile(table), newTree = testsupport::ReadFile(tree);
+    ASSERT_NE(newTable.find("One"), std::string::npos);
+    ASSERT_NE(newTree.find("One"), std::string::npos);
+    for (const testsupport::EFailure failure : {testsupport::EFailure::Once, testsupport::EFailure::ForGood}) {
+        int spoilt = 0;
+        const auto run = [&](testsupport::CFailingFileSystem& fs, int n) {
+            testsupport::WriteFile(table, "older table");
+            testsupport::WriteFile(tree, "older tree");
+            {
+                testsupport::CInstalledFileSystem installed(fs);
+                QBXProfiler::ReportToFile(table.c_str());
+                QBXProfiler::ReportToFileXML(tree.c_str());
+            }
+            const std::string nowTable = testsupport::ReadFile(table), nowTree = testsupport::ReadFile(tree);
+            EXPECT_TRUE(nowTable == newTable || nowTable == "older table") << "run " << n << ": " << nowTable;
+            EXPECT_TRUE(nowTree == newTree || nowTree == "older tree") << "run " << n << ": " << nowTree;
+            spoilt += nowTable != newTable || nowTree != newTree;
+            EXPECT_EQ(testsupport::ListFolder(folder), (std::set<std::string> {"p.txt", "p.xml"})) << "run " << n;
+        };
+        EXPECT_GT(testsupport::RunFailingEachStep(failure, run), 2);
+        EXPECT_GT(spoilt, 0);
+    }
 }
 
 // The markup document the report builds on: elements added after the main

@@ -16,12 +16,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <istream>
 #include <map>
 #include <mutex>
 #include <random>
-#include <sys/stat.h>
 #include <unistd.h>
 
 using mailwire::detail::CharsetToUtf8;
@@ -386,37 +384,19 @@ std::uint64_t RandomNumber()
 
 HRESULT ReadWholeFile(const std::string& path, std::string& bytes)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return HRESULT_FROM_ERRNO(errno);
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
+    std::string data;
+    switch (const int error = fsutil::ReadFile(path, &data, kMaxMessageBytes)) {
+    case 0:
+        bytes = std::move(data);
+        return S_OK;
+    case EISDIR:
+    case EINVAL:
         return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
-    }
-    if (static_cast<std::uint64_t>(st.st_size) > kMaxMessageBytes) {
-        ::close(fd);
+    case EFBIG:
         return E_OUTOFMEMORY;
+    default:
+        return HRESULT_FROM_ERRNO(error);
     }
-    std::string data(static_cast<size_t>(st.st_size), '\0');
-    size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = ::read(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            int error = errno;
-            ::close(fd);
-            return HRESULT_FROM_ERRNO(error);
-        }
-        if (n == 0)
-            break;
-        done += static_cast<size_t>(n);
-    }
-    ::close(fd);
-    data.resize(done);
-    bytes = std::move(data);
-    return S_OK;
 }
 
 // Replaces the target whole: it is either the old file or the whole new one.

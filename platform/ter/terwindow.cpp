@@ -1,5 +1,6 @@
 #include "platform/ter/ter.h"
 
+#include "platform/fsutil/fsutil.h"
 #include "platform/logbook/logbook.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/menu.h"
@@ -18,7 +19,6 @@
 #include <array>
 #include <atomic>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -521,19 +521,11 @@ void ApplyDefaultFormat(CTerWindow& w)
     doc.SetDefaultFormat(look);
 }
 
-bool ReadFileBytes(const std::string& path, std::string& bytes, std::size_t limit)
+// Whether the file can be opened to read.
+bool CanRead(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    in.seekg(0, std::ios::end);
-    std::streamoff size = in.tellg();
-    if (size < 0 || static_cast<std::size_t>(size) > limit)
-        return false;
-    in.seekg(0);
-    bytes.resize(static_cast<std::size_t>(size));
-    in.read(bytes.data(), size);
-    return static_cast<bool>(in) || in.gcount() == size;
+    std::unique_ptr<fsutil::IFile> file;
+    return fsutil::GetFileSystem().Open(path, fsutil::OpenMode::Read, &file) == 0;
 }
 
 std::string ToUtf8(const char16_t* text)
@@ -1592,17 +1584,14 @@ int TerInsertObjectFile(HWND window, const char* path, int, BOOL bAsIcon, int wi
     object.bAsIcon = bAsIcon != FALSE;
     bool bPicture = false;
     if (!bAsIcon) {
-        if (!ReadFileBytes(path, bytes, kMaxPictureFile)) {
-            std::ifstream probe(path, std::ios::binary);
-            if (!probe)
+        if (fsutil::ReadFile(path, &bytes, kMaxPictureFile) != 0) {
+            if (!CanRead(path))
                 return 0;
         } else {
             bPicture = ter::MakePicture(bytes, object.pict);
         }
-    } else {
-        std::ifstream probe(path, std::ios::binary);
-        if (!probe)
-            return 0;
+    } else if (!CanRead(path)) {
+        return 0;
     }
     if (bPicture) {
         object.bPicture = true;

@@ -1,5 +1,7 @@
 #include "platform/xdg/xdgdirs.h"
 
+#include "platform/fsutil/filetree.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
@@ -55,20 +57,7 @@ std::string GetDataFolder()
 
 bool MakeFolders(const std::string& path, unsigned mode)
 {
-    if (path.empty())
-        return false;
-    if (IsFolder(path))
-        return true;
-    std::string::size_type pos = 1;
-    while ((pos = path.find('/', pos)) != std::string::npos) {
-        std::string part = path.substr(0, pos);
-        if (::mkdir(part.c_str(), mode) != 0 && errno != EEXIST)
-            return false;
-        ++pos;
-    }
-    if (::mkdir(path.c_str(), mode) != 0 && errno != EEXIST)
-        return false;
-    return IsFolder(path);
+    return !path.empty() && fsutil::MakeFolders(path, mode) == 0;
 }
 
 std::string GetPrivateTempFolder()

@@ -262,6 +262,11 @@ TEST(CopyFolder, TopLevelFilesOnlyAndOverwritten)
     EXPECT_EQ(testsupport::ReadFile(target + "a.txt"), "A2");
     EXPECT_FALSE(MFCFileSystem::CopyDirectory(source + "/none", target));
     EXPECT_FALSE(MFCFileSystem::CopyDirectory(source, source + "/a.txt/")) << "the target is a file";
+    // Named without its slash, the target still takes the files inside it.
+    const std::string bare = testsupport::MakeTempFolder("bare") + "/new";
+    EXPECT_TRUE(MFCFileSystem::CopyDirectory(source, bare));
+    EXPECT_EQ(testsupport::ListFolder(bare), (std::set<std::string>{"a.txt", "b.bin"}));
+    EXPECT_EQ(testsupport::ListFolder(bare.substr(0, bare.size() - 4)), std::set<std::string>{"new"});
 }
 
 }  // namespace
