@@ -788,20 +788,18 @@ std::string CEncryptor::GetTempPGPFolder()
 {
     // Inside the private temporary folder: no other user can take the name
     // first or point it elsewhere.
-    std::error_code ec;
-    fs::path folder;
+    std::string folder;
     try {
-        folder = fs::path(xdg::GetPrivateTempFolder()) / kPGPFolderName;
+        folder = (fs::path(xdg::GetPrivateTempFolder()) / kPGPFolderName).string();
     } catch (const std::exception&) {
         return {};
     }
-    fsutil::MakeFolders(folder.string(), 0700);
+    fsutil::MakeFolders(folder, 0700);
     // Encrypted or not, what lies here is the user's alone (also a folder
     // made before with other bits).
-    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, ec);
-    if (ec || !fs::is_directory(folder, ec))
+    if (fsutil::GetFileSystem().SetFolderMode(folder, 0700) != 0)
         return {};
-    return folder.string();
+    return folder;
 }
 
 namespace {

@@ -122,6 +122,9 @@ public:
     // A new folder in `parent` that only this user may enter (0700), named
     // the prefix and six letters or digits that no other folder has.
     virtual int MakeTemporaryFolder(const std::string& parent, const std::string& prefix, std::string* path) = 0;
+    // Sets the permission bits (07777) of the folder at the path, never
+    // through a symbolic link: ENOTDIR when it is no folder or is a link.
+    virtual int SetFolderMode(const std::string& path, std::uint32_t mode) = 0;
     // Makes the entries of a folder (a rename, a new file) durable.
     virtual int SyncFolder(const std::string& folder) = 0;
     // Device and inode of the file a path names now.

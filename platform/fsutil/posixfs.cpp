@@ -361,6 +361,16 @@ public:
         return 0;
     }
 
+    int SetFolderMode(const std::string& path, std::uint32_t mode) override
+    {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            return errno;
+        const int error = ::fchmod(fd, static_cast<mode_t>(mode & 07777)) == 0 ? 0 : errno;
+        ::close(fd);
+        return error;
+    }
+
     int SyncFolder(const std::string& folder) override { return fsutil::SyncFolder(folder); }
 
     int GetIdentity(const std::string& path, std::uint64_t* device, std::uint64_t* inode) override

@@ -124,6 +124,10 @@ int CFileSystemWrapper::MakeTemporaryFolder(const std::string& parent, const std
 {
     return Real().MakeTemporaryFolder(parent, prefix, path);
 }
+int CFileSystemWrapper::SetFolderMode(const std::string& path, std::uint32_t mode)
+{
+    return Real().SetFolderMode(path, mode);
+}
 int CFileSystemWrapper::SyncFolder(const std::string& folder)
 {
     return Real().SyncFolder(folder);
@@ -230,6 +234,10 @@ int CFailingFileSystem::MakeFolder(const std::string& path, std::uint32_t mode)
 int CFailingFileSystem::MakeTemporaryFolder(const std::string& parent, const std::string& prefix, std::string* path)
 {
     return Fail(EFileStep::Create) ? ENOSPC : CFileSystemWrapper::MakeTemporaryFolder(parent, prefix, path);
+}
+int CFailingFileSystem::SetFolderMode(const std::string& path, std::uint32_t mode)
+{
+    return Fail(EFileStep::SetMode) ? EPERM : CFileSystemWrapper::SetFolderMode(path, mode);
 }
 int CFailingFileSystem::SyncFolder(const std::string& folder)
 {

@@ -57,6 +57,7 @@ public:
     int ListFolder(const std::string& folder, std::vector<std::string>* names) override;
     int MakeFolder(const std::string& path, std::uint32_t mode) override;
     int MakeTemporaryFolder(const std::string& parent, const std::string& prefix, std::string* path) override;
+    int SetFolderMode(const std::string& path, std::uint32_t mode) override;
     int SyncFolder(const std::string& folder) override;
     int GetIdentity(const std::string& path, std::uint64_t* device, std::uint64_t* inode) override;
     int GetStatus(const std::string& path, bool followLink, fsutil::FileStatus* status) override;
@@ -78,7 +79,7 @@ enum class EFileStep : unsigned {
     Write = 1u << 0,        // IFile::WriteAt gives ENOSPC
     Resize = 1u << 1,       // IFile::SetSize gives ENOSPC
     Sync = 1u << 2,         // IFile::Sync gives EIO
-    SetMode = 1u << 3,      // IFile::SetMode, SetOwner and SetAttribute give EPERM
+    SetMode = 1u << 3,      // IFile::SetMode, SetOwner, SetAttribute and SetFolderMode give EPERM
     Lock = 1u << 4,         // IFile::Lock gives ENOLCK
     Rename = 1u << 5,       // Rename, RenameNew and Link give EIO
     SyncFolder = 1u << 6,   // gives EIO
@@ -121,6 +122,7 @@ public:
     int Link(const std::string& from, const std::string& to) override;
     int MakeFolder(const std::string& path, std::uint32_t mode) override;
     int MakeTemporaryFolder(const std::string& parent, const std::string& prefix, std::string* path) override;
+    int SetFolderMode(const std::string& path, std::uint32_t mode) override;
     int SyncFolder(const std::string& folder) override;
 
 protected:

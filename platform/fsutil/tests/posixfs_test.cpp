@@ -60,6 +60,24 @@ TEST(PosixMakeFolder, MakesOneFolderWithItsBits)
     EXPECT_EQ(Posix().MakeFolder(folder + "/a/b", 0700), ENOENT);
 }
 
+// The bits of a folder, set exactly (no umask); a file, a link (to a
+// folder, whose bits stay) and a missing name are refused.
+TEST(PosixSetFolderMode, SetsAFoldersBitsButNeverAFilesOrThroughALink)
+{
+    const std::string folder = MakeTempFolder();
+    ASSERT_EQ(Posix().MakeFolder(folder + "/sub", 0700), 0);
+    WriteFile(folder + "/file", "x");
+    ASSERT_EQ(::symlink("sub", (folder + "/link").c_str()), 0);
+    const std::uint32_t fileBits = ModeOf(folder + "/file");
+    EXPECT_EQ(Posix().SetFolderMode(folder + "/sub", 0751), 0);
+    EXPECT_EQ(ModeOf(folder + "/sub"), 0751u);
+    EXPECT_EQ(Posix().SetFolderMode(folder + "/link", 0700), ENOTDIR);
+    EXPECT_EQ(ModeOf(folder + "/sub"), 0751u);
+    EXPECT_EQ(Posix().SetFolderMode(folder + "/file", 0700), ENOTDIR);
+    EXPECT_EQ(ModeOf(folder + "/file"), fileBits);
+    EXPECT_EQ(Posix().SetFolderMode(folder + "/missing", 0700), ENOENT);
+}
+
 TEST(PosixOpenNoFollow, OpensAFileButNeverThroughALink)
 {
     const std::string folder = MakeTempFolder();

@@ -420,6 +420,7 @@ public:
     }
     int MakeFolder(const std::string&, std::uint32_t) override { return 0; }
     int RemoveFolder(const std::string&) override { return 0; }
+    int SetFolderMode(const std::string&, std::uint32_t) override { return 0; }
     int MakeTemporaryFolder(const std::string&, const std::string&, std::string*) override { return ENOTSUP; }
     int CheckWritable(const std::string&) override { return 0; }
 };
