@@ -2,6 +2,7 @@
 
 #include "plaintools/FileSystem_p.h"
 
+#include "platform/fsutil/filesystem.h"
 #include "platform/fsutil/filetree.h"
 #include "platform/logbook/logbook.h"
 #include "platform/ui/folderquery.h"
@@ -292,38 +293,36 @@ FileSystem::CFileItr::~CFileItr()
 }
 
 FileSystem::CFileItr::CFileItr(CFileItr&& other) noexcept
-    : m_hSearch(other.m_hSearch),
+    : m_Entries(std::move(other.m_Entries)),
+      m_nNext(other.m_nNext),
       m_csPattern(std::move(other.m_csPattern)),
       m_csFolder(std::move(other.m_csFolder)),
       m_csMask(std::move(other.m_csMask)),
       m_csName(std::move(other.m_csName)),
       m_bValid(other.m_bValid)
 {
-    other.m_hSearch = nullptr;
-    other.m_bValid = false;
+    other.Close();
 }
 
 FileSystem::CFileItr& FileSystem::CFileItr::operator=(CFileItr&& other) noexcept
 {
     if (this != &other) {
-        Close();
-        m_hSearch = other.m_hSearch;
+        m_Entries = std::move(other.m_Entries);
+        m_nNext = other.m_nNext;
         m_csPattern = std::move(other.m_csPattern);
         m_csFolder = std::move(other.m_csFolder);
         m_csMask = std::move(other.m_csMask);
         m_csName = std::move(other.m_csName);
         m_bValid = other.m_bValid;
-        other.m_hSearch = nullptr;
-        other.m_bValid = false;
+        other.Close();
     }
     return *this;
 }
 
 void FileSystem::CFileItr::Close()
 {
-    if (m_hSearch)
-        ::closedir(m_hSearch);
-    m_hSearch = nullptr;
+    m_Entries.clear();
+    m_nNext = 0;
     m_bValid = false;
 }
 
@@ -331,8 +330,8 @@ bool FileSystem::CFileItr::First()
 {
     Close();
     std::string native;
-    if (fsutil::ToNativePath(m_csFolder, native))
-        m_hSearch = ::opendir(native.c_str());
+    if (fsutil::ToNativePath(m_csFolder, native) && fsutil::GetFileSystem().ListFolder(native, &m_Entries) != 0)
+        m_Entries.clear();
     return Advance();
 }
 
@@ -341,22 +340,15 @@ bool FileSystem::CFileItr::Next()
     return m_bValid && Advance();
 }
 
-// The directory stream gives "." and ".." anywhere in its order, so they are
-// skipped at every step.
 bool FileSystem::CFileItr::Advance()
 {
     m_bValid = false;
     m_csName.clear();
-    while (m_hSearch) {
-        errno = 0;
-        dirent* entry = ::readdir(m_hSearch);
-        if (!entry)
-            break;
-        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+    while (m_nNext < m_Entries.size()) {
+        const std::string& name = m_Entries[m_nNext++];
+        if (!MatchMask(m_csMask.c_str(), name.c_str()))
             continue;
-        if (!MatchMask(m_csMask.c_str(), entry->d_name))
-            continue;
-        m_csName = entry->d_name;
+        m_csName = name;
         m_bValid = true;
         break;
     }
@@ -376,9 +368,9 @@ std::string FileSystem::CFileItr::FullPath() const
 bool FileSystem::CFileItr::IsDirectory() const
 {
     std::string native;
-    struct stat st {};
-    return m_bValid && fsutil::ToNativePath(FullPath(), native) && ::stat(native.c_str(), &st) == 0 &&
-           S_ISDIR(st.st_mode);
+    fsutil::FileStatus status;
+    return m_bValid && fsutil::ToNativePath(FullPath(), native) &&
+           fsutil::GetFileSystem().GetStatus(native, true, &status) == 0 && status.type == fsutil::FileType::Folder;
 }
 
 // Paths as text

@@ -10,14 +10,15 @@
 
 #include "platform/wintypes/messages.h"
 
-#include <dirent.h>
+#include <cstddef>
 #include <string>
+#include <vector>
 
 class FileSystem {
 public:
     // Walks the entries of one folder that match a mask ('*' and '?', letters
-    // without regard to case; "*.*" matches every name). "." and ".." are
-    // never given. Movable, not copyable: a copy would share the search.
+    // without regard to case; "*.*" matches every name), as the folder held
+    // them at First. "." and ".." are never given. Movable, not copyable.
     class CFileItr {
     public:
         CFileItr(const char* folder, const char* mask);
@@ -45,7 +46,8 @@ public:
         void Close();
         bool Advance();
 
-        DIR* m_hSearch = nullptr;
+        std::vector<std::string> m_Entries;   // the folder's names at First
+        std::size_t m_nNext = 0;              // the next of them to look at
         std::string m_csPattern;      // CreateFilePath (folder, mask)
         std::string m_csFolder;
         std::string m_csMask;
