@@ -253,7 +253,7 @@ std::unique_ptr<CDBFieldWnd> CFormBaseWnd::CreateFieldWnd(CDBField* field, UINT 
     case 15: wnd = std::make_unique<CDBTextFieldWnd>(); break;
     case 16: wnd = std::make_unique<CDBNumberFieldWnd>(); break;
     case 17: wnd = std::make_unique<CDBCurrencyFieldWnd>(); break;
-    case 18:
+    case NT_DBFIELD_IMAGE:
         wnd = std::make_unique<CDBImageFieldWnd>();
         size = at ? SIZE{200, 200} : CDBImageField::GetDefaultWindowSize();
         break;

@@ -1,5 +1,6 @@
 #include "itempanes/GridWnd.h"
 
+#include "corestore/kinds/DBImageField.h"
 #include "itempanes/FormMenus.h"
 #include "corestore/document/QBX.h"
 #include "foundation/QBXException.h"
@@ -38,7 +39,6 @@ namespace {
 constexpr NODETYPE kText = static_cast<NODETYPE>(15);
 constexpr NODETYPE kNumber = static_cast<NODETYPE>(16);
 constexpr NODETYPE kCurrency = static_cast<NODETYPE>(17);
-constexpr NODETYPE kImage = static_cast<NODETYPE>(18);
 constexpr NODETYPE kCombo = static_cast<NODETYPE>(19);
 constexpr NODETYPE kCheck = static_cast<NODETYPE>(20);
 constexpr NODETYPE kDate = static_cast<NODETYPE>(21);
@@ -331,7 +331,7 @@ CBCGPGridRow* CBCGGridView::BuildRow(CDataBaseNode& database, int record)
         case kText: cell = new CBCGPGridItem(value.GetMsgValue().GetPlainText()); break;
         case kNumber:
         case kCurrency: cell = new CBCGPGridItem(DisplayText(value)); break;
-        case kImage:
+        case NT_DBFIELD_IMAGE:
             if (IsEmptyImage(value)) {
                 if (CBCGPGridItem* empty = row->GetItem(j)) {
                     empty->SetData(data);
@@ -441,7 +441,7 @@ void CBCGGridView::RefreshCell(CBCGPGridItem* cell)
     case kText: cell->SetValue(value.GetMsgValue().GetPlainText(), TRUE); break;
     case kNumber:
     case kCurrency: cell->SetValue(DisplayText(value), TRUE); break;
-    case kImage:
+    case NT_DBFIELD_IMAGE:
         if (!dynamic_cast<CIconGridItem*>(cell))
             cell->SetValue(std::string(), TRUE);
         cell->AllowEdit(FALSE);

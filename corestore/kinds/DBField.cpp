@@ -3,6 +3,7 @@
 #include "corestore/Raise_p.h"
 #include "corestore/datafile/QBXStreamHelper.h"
 #include "corestore/datafile/SaveLoad.h"
+#include "corestore/kinds/DBImageField.h"
 #include "corestore/kinds/FormBase.h"
 #include "platform/logbook/logbook.h"
 
@@ -64,7 +65,7 @@ CValueType CDBField::NodeType2DBValueType(NODETYPE type)
     case 15: t.SetValueType(cpvtText); break;
     case 16: t.SetValueType(cpvtNumeric); break;
     case 17: t.SetValueType(cpvtNumeric).SetNumberType(cpntCurrency); break;
-    case 18: t.SetValueType(cpvtImage); break;
+    case NT_DBFIELD_IMAGE: t.SetValueType(cpvtImage); break;
     case 19: t.SetValueType(cpvtCombo); break;
     case 20: t.SetValueType(cpvtCheck); break;
     case 21: t.SetValueType(cpvtDate); break;

@@ -4,14 +4,14 @@
 
 CDBImageField::CDBImageField()
 {
-    SetNodeType(static_cast<NODETYPE>(18));
+    SetNodeType(NT_DBFIELD_IMAGE);
     m_Picture.CreateFromScratch(GetDefaultWindowSize().cx, GetDefaultWindowSize().cy, GetBackgroundColor(),
                                 CCompressedImage::JPEG_IMAGE);
 }
 
 CDBImageField::CDBImageField(const CQBXID& id) : CDBField(id)
 {
-    SetNodeType(static_cast<NODETYPE>(18));
+    SetNodeType(NT_DBFIELD_IMAGE);
 }
 
 CDBImageField::CDBImageField(const CDBImageField& other) : CDBField(other), m_Picture(other.m_Picture) {}

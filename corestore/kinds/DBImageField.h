@@ -1,12 +1,16 @@
-// CDBImageField: a field of kind 18 that keeps a picture of its own, its
-// default picture, written after the field's content. The factory makes
-// plain CDBField objects for kind 18; this class is for the callers that
+// CDBImageField: an image field (NT_DBFIELD_IMAGE) that keeps a picture of
+// its own, its default picture, written after the field's content. The
+// factory makes plain CDBField objects of the kind; this class is for the callers that
 // want the default picture, and it gives new image fields their window size.
 // A duplicate keeps the picture. The model's thread uses it.
 #pragma once
 
 #include "corestore/kinds/CompressedImage.h"
 #include "corestore/kinds/DBField.h"
+
+// The kind of an image field; named here rather than in NODETYPE, whose
+// header the whole tree includes.
+inline constexpr NODETYPE NT_DBFIELD_IMAGE = static_cast<NODETYPE>(18);
 
 class CDBImageField : public CDBField {
 public:
@@ -17,7 +21,7 @@ public:
     CDBImageField(const CDBImageField& other);
 
     CNode* Duplicate() const override;
-    NODETYPE GetNodeType() const override { return static_cast<NODETYPE>(18); }
+    NODETYPE GetNodeType() const override { return NT_DBFIELD_IMAGE; }
     void Accept(CItemVisitor& visitor) override { visitor.Visit(*this); }
     void Accept(CConstItemVisitor& visitor) const override { visitor.Visit(*this); }
     unsigned GetMemSizeEstimateItself() const override { return sizeof(CDBImageField); }

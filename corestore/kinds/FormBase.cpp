@@ -351,7 +351,7 @@ CDBField* CFormBase::InsertField(int i, NODETYPE type)
         CDBValue value = pField->GetDBValue(row);
         value.SetValue(Today(), false);
         pField->SetDBValue(row, value);
-    } else if (row >= 0 && type == static_cast<NODETYPE>(18)) {
+    } else if (row >= 0 && type == NT_DBFIELD_IMAGE) {
         CDBValue value = pField->GetDBValue(row);
         CCompressedImage blank;
         const CSize size = CDBImageField::GetDefaultWindowSize();

@@ -2,6 +2,7 @@
 
 #include "corestore/Raise_p.h"
 #include "corestore/datafile/QBXStreamHelper.h"
+#include "corestore/kinds/DBImageField.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ NODETYPE CValueType::GetNodeType() const
     case cpvtNumeric: return static_cast<NODETYPE>(GetNumberType() == cpntCurrency ? 17 : 16);
     case cpvtCombo: return static_cast<NODETYPE>(19);
     case cpvtCheck: return static_cast<NODETYPE>(20);
-    case cpvtImage: return static_cast<NODETYPE>(18);
+    case cpvtImage: return NT_DBFIELD_IMAGE;
     default: return NT_DBFIELD_24;
     }
 }

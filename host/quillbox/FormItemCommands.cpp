@@ -1,5 +1,6 @@
 #include "host/quillbox/FormItemCommands.h"
 
+#include "corestore/kinds/DBImageField.h"
 #include "host/quillbox/ItemCommands.h"
 
 #include "corestore/document/QBX.h"
@@ -19,7 +20,7 @@ namespace quillbox {
 namespace {
 
 constexpr NODETYPE kFieldKinds[] = {static_cast<NODETYPE>(15), static_cast<NODETYPE>(16), static_cast<NODETYPE>(17),
-                                    static_cast<NODETYPE>(18), static_cast<NODETYPE>(19), static_cast<NODETYPE>(20),
+                                    NT_DBFIELD_IMAGE, static_cast<NODETYPE>(19), static_cast<NODETYPE>(20),
                                     static_cast<NODETYPE>(21)};
 constexpr UINT ID_ARRANGE_FIELDS = 40465;
 

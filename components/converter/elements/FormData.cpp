@@ -6,6 +6,7 @@
 #include "components/converter/elements/ImageData.h"
 #include "corestore/document/QBX.h"
 #include "corestore/kinds/DBField.h"
+#include "corestore/kinds/DBImageField.h"
 #include "corestore/kinds/DBValue.h"
 #include "corestore/kinds/FormBase.h"
 #include "platform/logbook/logbook.h"
@@ -53,7 +54,7 @@ NODETYPE FieldKindOfTypeCode(int code)
     case 10: return static_cast<NODETYPE>(15);
     case 11: return static_cast<NODETYPE>(16);
     case 12: return static_cast<NODETYPE>(21);
-    case 22: return static_cast<NODETYPE>(18);
+    case 22: return NT_DBFIELD_IMAGE;
     case 25: return static_cast<NODETYPE>(17);
     case 26: return static_cast<NODETYPE>(19);
     case 27: return static_cast<NODETYPE>(20);
@@ -445,7 +446,7 @@ HRESULT CFormData::ConvertChildrenIn(CQBX& doc, CNode* pNode)
         case 15: pItem = new CStringField; break;
         case 16: pItem = new CNumericField; break;
         case 17: pItem = new CCurrencyField; break;
-        case 18: pItem = new CImageData; break;
+        case NT_DBFIELD_IMAGE: pItem = new CImageData; break;
         case 19: pItem = new CComboBoxField; break;
         case 20: pItem = new CCheckBoxField; break;
         case 21: pItem = new CDateField; break;

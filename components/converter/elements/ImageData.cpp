@@ -5,6 +5,7 @@
 #include "components/converter/elements/Containers.h"
 #include "components/converter/elements/FormData.h"
 #include "corestore/kinds/DBField.h"
+#include "corestore/kinds/DBImageField.h"
 #include "corestore/kinds/DBValue.h"
 #include "corestore/kinds/CompressedImage.h"
 #include "corestore/kinds/ImageNode.h"
@@ -228,12 +229,6 @@ HRESULT CImageData::CreateCurrentElement(CQBX& doc, CElement*& pNode)
     return CreateCurrentNode(doc, NT_IMAGE, pNode);
 }
 
-namespace {
-
-// The image field kind of forms and databases.
-constexpr NODETYPE kImageField = static_cast<NODETYPE>(18);
-
-}  // namespace
 
 CCellProperty CImageData::MakeImageCell() const
 {
@@ -251,7 +246,7 @@ CCellProperty CImageData::MakeImageCell() const
 
 HRESULT CImageData::ConvertOut(CQBX& doc, CElement* pNode)
 {
-    if (pNode && pNode->GetNodeType() == kImageField) {
+    if (pNode && pNode->GetNodeType() == NT_DBFIELD_IMAGE) {
         // An image field of a form or database: the picture is its value.
         auto* pField = dynamic_cast<CDBField*>(pNode);
         if (!pField) {
@@ -289,7 +284,7 @@ HRESULT CImageData::ConvertIn(CQBX& doc, CNode* pNode)
     auto* pImage = dynamic_cast<CImageNode*>(pNode);
     auto* pField = dynamic_cast<CDBField*>(pNode);
     QBX_ASSERT(pImage != nullptr || pField != nullptr);
-    if (pField && pField->GetNodeType() == kImageField) {
+    if (pField && pField->GetNodeType() == NT_DBFIELD_IMAGE) {
         hr = CElementData::ConvertIn(doc, pNode);
         QBX_ASSERT(SUCCEEDED(hr));
         CCellProperty cell;
