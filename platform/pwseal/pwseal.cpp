@@ -1,9 +1,6 @@
 #include "platform/pwseal/pwseal.h"
 
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/kdf.h>
-#include <openssl/rand.h>
+#include "platform/cryptocalls/cryptocalls.h"
 
 #include <algorithm>
 #include <limits>
@@ -14,10 +11,16 @@ namespace {
 
 constexpr std::uint64_t kMaxKdfMemory = std::uint64_t {256} << 20;
 
+// Made only once the library is loaded.
 struct CipherContextFree {
-    void operator()(EVP_CIPHER_CTX* p) const { EVP_CIPHER_CTX_free(p); }
+    void operator()(EVP_CIPHER_CTX* p) const { cryptocalls::Loaded()->EVP_CIPHER_CTX_free(p); }
 };
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree>;
+
+CipherContext NewContext(const cryptocalls::CTable* c)
+{
+    return CipherContext(c ? c->EVP_CIPHER_CTX_new() : nullptr);
+}
 
 bool FitsInt(std::size_t n)
 {
@@ -35,34 +38,35 @@ bool KdfCost::IsAcceptable() const
 
 Key::~Key()
 {
-    OPENSSL_cleanse(m_Bytes.data(), m_Bytes.size());
+    cryptocalls::Cleanse(m_Bytes.data(), m_Bytes.size());
 }
 
 bool Key::operator==(const Key& other) const
 {
-    return CRYPTO_memcmp(m_Bytes.data(), other.m_Bytes.data(), m_Bytes.size()) == 0;
+    return cryptocalls::EqualInConstantTime(m_Bytes.data(), other.m_Bytes.data(), m_Bytes.size());
 }
 
 void Clear(void* pBytes, std::size_t nSize)
 {
-    if (pBytes && nSize)
-        OPENSSL_cleanse(pBytes, nSize);
+    cryptocalls::Cleanse(pBytes, nSize);
 }
 
 bool RandomBytes(unsigned char* pBytes, std::size_t nSize)
 {
-    return FitsInt(nSize) && RAND_bytes(pBytes, static_cast<int>(nSize)) == 1;
+    const cryptocalls::CTable* c = cryptocalls::Loaded();
+    return c && FitsInt(nSize) && c->RAND_bytes(pBytes, static_cast<int>(nSize)) == 1;
 }
 
 bool DeriveKey(std::string_view password, const unsigned char* pSalt, std::size_t nSalt, const KdfCost& cost,
                Key& key)
 {
-    if (!cost.IsAcceptable())
+    const cryptocalls::CTable* c = cryptocalls::Loaded();
+    if (!c || !cost.IsAcceptable())
         return false;
     const std::uint64_t n = std::uint64_t {1} << cost.nLogN;
     // Room for scrypt's own blocks beside the bound it checks.
     const std::uint64_t memory = kMaxKdfMemory + (std::uint64_t {1} << 20);
-    return EVP_PBE_scrypt(password.data(), password.size(), pSalt, nSalt, n, cost.nR, cost.nP, memory, key.Data(),
+    return c->EVP_PBE_scrypt(password.data(), password.size(), pSalt, nSalt, n, cost.nR, cost.nP, memory, key.Data(),
                           kKeySize) == 1;
 }
 
@@ -76,16 +80,17 @@ bool Seal(const Key& key, const unsigned char* pPlain, std::size_t nPlain, std::
     unsigned char* pNonce = sealed.data();
     unsigned char* pOut = pNonce + kNonceSize;
     unsigned char* pTag = pOut + nPlain;
-    CipherContext ctx(EVP_CIPHER_CTX_new());
+    const cryptocalls::CTable* c = cryptocalls::Loaded();
+    CipherContext ctx = NewContext(c);
     int n = 0;
     bool bOk = ctx && RandomBytes(pNonce, kNonceSize) &&
-               EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key.Data(), pNonce) == 1 &&
-               EVP_EncryptUpdate(ctx.get(), nullptr, &n, reinterpret_cast<const unsigned char*>(associated.data()),
+               c->EVP_EncryptInit_ex(ctx.get(), c->EVP_aes_256_gcm(), nullptr, key.Data(), pNonce) == 1 &&
+               c->EVP_EncryptUpdate(ctx.get(), nullptr, &n, reinterpret_cast<const unsigned char*>(associated.data()),
                                  static_cast<int>(associated.size())) == 1;
     if (bOk && nPlain)
-        bOk = EVP_EncryptUpdate(ctx.get(), pOut, &n, pPlain, static_cast<int>(nPlain)) == 1;
-    bOk = bOk && EVP_EncryptFinal_ex(ctx.get(), pOut + nPlain, &n) == 1 &&
-          EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, static_cast<int>(kTagSize), pTag) == 1;
+        bOk = c->EVP_EncryptUpdate(ctx.get(), pOut, &n, pPlain, static_cast<int>(nPlain)) == 1;
+    bOk = bOk && c->EVP_EncryptFinal_ex(ctx.get(), pOut + nPlain, &n) == 1 &&
+          c->EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, static_cast<int>(kTagSize), pTag) == 1;
     if (!bOk)
         sealed.clear();
     return bOk;
@@ -103,15 +108,16 @@ bool Open(const Key& key, const unsigned char* pSealed, std::size_t nSealed, std
     unsigned char tag[kTagSize];
     std::copy(pIn + nPlain, pIn + nPlain + kTagSize, tag);
     plain.resize(nPlain);
-    CipherContext ctx(EVP_CIPHER_CTX_new());
+    const cryptocalls::CTable* c = cryptocalls::Loaded();
+    CipherContext ctx = NewContext(c);
     int n = 0;
-    bool bOk = ctx && EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key.Data(), pNonce) == 1 &&
-               EVP_DecryptUpdate(ctx.get(), nullptr, &n, reinterpret_cast<const unsigned char*>(associated.data()),
+    bool bOk = ctx && c->EVP_DecryptInit_ex(ctx.get(), c->EVP_aes_256_gcm(), nullptr, key.Data(), pNonce) == 1 &&
+               c->EVP_DecryptUpdate(ctx.get(), nullptr, &n, reinterpret_cast<const unsigned char*>(associated.data()),
                                  static_cast<int>(associated.size())) == 1;
     if (bOk && nPlain)
-        bOk = EVP_DecryptUpdate(ctx.get(), plain.data(), &n, pIn, static_cast<int>(nPlain)) == 1;
-    bOk = bOk && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(kTagSize), tag) == 1 &&
-          EVP_DecryptFinal_ex(ctx.get(), plain.data() + nPlain, &n) == 1;
+        bOk = c->EVP_DecryptUpdate(ctx.get(), plain.data(), &n, pIn, static_cast<int>(nPlain)) == 1;
+    bOk = bOk && c->EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(kTagSize), tag) == 1 &&
+          c->EVP_DecryptFinal_ex(ctx.get(), plain.data() + nPlain, &n) == 1;
     if (!bOk) {
         Clear(plain.data(), plain.size());
         plain.clear();

@@ -1,7 +1,9 @@
 // Password-sealed bytes: a key made from a password by scrypt (memory-hard)
 // over a random salt, and contents sealed by AES-256-GCM under a random
 // nonce, so that a changed byte, a wrong key or a content moved to another
-// place (its associated data) is told on opening. OpenSSL's libcrypto.
+// place (its associated data) is told on opening. OpenSSL's libcrypto,
+// loaded with the first call that needs it (clearing and comparing keys do
+// not); without it every call fails.
 // Keys are cleared by their owner (Key's destructor). Any thread.
 #pragma once
 

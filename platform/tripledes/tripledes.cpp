@@ -1,7 +1,6 @@
 #include "platform/tripledes/tripledes.h"
 
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
+#include "platform/cryptocalls/cryptocalls.h"
 
 #include <algorithm>
 #include <new>
@@ -18,21 +17,24 @@ DES::DES(const DESKey& key1, const DESKey& key2, const DESKey& key3, int directi
     std::copy(key2.begin(), key2.end(), keys + 8);
     std::copy(key3.begin(), key3.end(), keys + 16);
     // OpenSSL's triple-DES schedule neither checks parity nor refuses weak keys.
-    m_pSchedules->context = EVP_CIPHER_CTX_new();
+    const cryptocalls::CTable* c = cryptocalls::Loaded();
+    m_pSchedules->context = c ? c->EVP_CIPHER_CTX_new() : nullptr;
     if (!m_pSchedules->context ||
-        EVP_CipherInit_ex(m_pSchedules->context, EVP_des_ede3_ecb(), nullptr, keys, nullptr, direction) != 1 ||
-        EVP_CIPHER_CTX_set_padding(m_pSchedules->context, 0) != 1) {
-        OPENSSL_cleanse(keys, sizeof keys);
-        EVP_CIPHER_CTX_free(m_pSchedules->context);
+        c->EVP_CipherInit_ex(m_pSchedules->context, c->EVP_des_ede3_ecb(), nullptr, keys, nullptr, direction) != 1 ||
+        c->EVP_CIPHER_CTX_set_padding(m_pSchedules->context, 0) != 1) {
+        ClearSecretBytes(keys, sizeof keys);
+        if (m_pSchedules->context)
+            c->EVP_CIPHER_CTX_free(m_pSchedules->context);
         throw std::bad_alloc();
     }
-    OPENSSL_cleanse(keys, sizeof keys);
+    ClearSecretBytes(keys, sizeof keys);
 }
 
 DES::~DES()
 {
-    // Freeing the context clears its key schedules.
-    EVP_CIPHER_CTX_free(m_pSchedules->context);
+    // Freeing the context clears its key schedules; a context was made, so
+    // the library is there.
+    cryptocalls::Loaded()->EVP_CIPHER_CTX_free(m_pSchedules->context);
 }
 
 void DES::ProcessBlock(const unsigned char* input, unsigned char* output)
@@ -40,8 +42,8 @@ void DES::ProcessBlock(const unsigned char* input, unsigned char* output)
     unsigned char block[8];
     std::copy(input, input + 8, block);
     int written = 0;
-    EVP_CipherUpdate(m_pSchedules->context, output, &written, block, 8);
-    OPENSSL_cleanse(block, sizeof block);
+    cryptocalls::Loaded()->EVP_CipherUpdate(m_pSchedules->context, output, &written, block, 8);
+    ClearSecretBytes(block, sizeof block);
 }
 
 void DES::ProcessBlock(unsigned char* block)
@@ -85,6 +87,5 @@ DESPasswordKeys DeriveDESKeys(const std::string& passwordBytes)
 
 void ClearSecretBytes(void* bytes, std::size_t size)
 {
-    if (bytes && size)
-        OPENSSL_cleanse(bytes, size);
+    cryptocalls::Cleanse(bytes, size);
 }

@@ -1,4 +1,5 @@
-// Triple DES on 8-byte blocks (OpenSSL's libcrypto), and the three keys the
+// Triple DES on 8-byte blocks (OpenSSL's libcrypto, loaded with the first
+// cipher), and the three keys the
 // program has always made from a password: the DES component of cipherhost
 // and the reader of older data files share both, so that a password opens
 // what either of them enciphered. Keys and key schedules are cleared as
@@ -23,7 +24,8 @@ public:
 
 // Triple DES (encrypt-decrypt-encrypt) on 8-byte blocks: enciphering is
 // E(K3, D(K2, E(K1, b))), deciphering D(K1, E(K2, D(K3, b))). Raises
-// std::bad_alloc when the cipher cannot be set up.
+// std::bad_alloc when the cipher cannot be set up (also without libcrypto:
+// cryptocalls::WhyNotLoaded says why).
 class DES : public BlockTransformation {
 public:
     DES(const DESKey& key1, const DESKey& key2, const DESKey& key3, int direction);

@@ -3,8 +3,6 @@
 #include "platform/wintypes/codepage.h"
 #include "platform/wintypes/unicode.h"
 
-#include <openssl/crypto.h>
-
 #include <new>
 
 std::string PasswordToLegacyBytes(BSTR password, bool* pLossy)
@@ -19,7 +17,7 @@ std::string PasswordToLegacyBytes(BSTR password, bool* pLossy)
         ++length;
     std::string text = Utf16ToUtf8(std::u16string_view(password, length));
     std::string bytes = Utf8ToCodePage(text, CP_ACP, pLossy);
-    OPENSSL_cleanse(text.data(), text.size());
+    ClearSecretBytes(text.data(), text.size());
     return bytes;
 }
 
@@ -51,19 +49,19 @@ HRESULT CDESCryptoProvider::Run(const unsigned char* in, unsigned char* out, lon
     bool bLossy = false;
     std::string bytes = PasswordToLegacyBytes(password, &bLossy);
     if (bLossy) {
-        OPENSSL_cleanse(bytes.data(), bytes.size());
+        ClearSecretBytes(bytes.data(), bytes.size());
         return E_INVALIDARG;
     }
     DESPasswordKeys keys = DeriveDESKeys(bytes);
-    OPENSSL_cleanse(bytes.data(), bytes.size());
+    ClearSecretBytes(bytes.data(), bytes.size());
     std::unique_ptr<DES> cipher;
     try {
         cipher = std::make_unique<DES>(keys.k1, keys.k2, keys.k3, direction);
     } catch (const std::bad_alloc&) {
-        OPENSSL_cleanse(&keys, sizeof keys);
+        ClearSecretBytes(&keys, sizeof keys);
         return S_OK;
     }
-    OPENSSL_cleanse(&keys, sizeof keys);
+    ClearSecretBytes(&keys, sizeof keys);
     if (size <= 0 || !in || !out)
         return S_OK;
     unsigned long blocks = (static_cast<unsigned long>(size) - 1) / 8 + 1;
@@ -100,7 +98,7 @@ void MakeSingleDES(std::unique_ptr<DES>& current, const unsigned char* pKey)
         current = std::make_unique<Cipher>(key, key, key);
     } catch (const std::bad_alloc&) {
     }
-    OPENSSL_cleanse(key.data(), key.size());
+    ClearSecretBytes(key.data(), key.size());
 }
 
 }  // namespace

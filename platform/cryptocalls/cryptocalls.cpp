@@ -1,0 +1,91 @@
+#include "platform/cryptocalls/cryptocalls.h"
+
+#include <dlfcn.h>
+#include <string.h>
+
+#include <mutex>
+#include <string>
+
+namespace cryptocalls {
+
+namespace {
+
+// The name of OpenSSL 3's ABI, which Debian's libssl3 ships.
+constexpr const char* kLibrary = "libcrypto.so.3";
+
+std::string g_Why;
+
+template <class T>
+bool Take(void* library, const char* name, T& slot)
+{
+    slot = reinterpret_cast<T>(::dlsym(library, name));
+    if (!slot && g_Why.empty())
+        g_Why = std::string(kLibrary) + " has no " + name;
+    return slot != nullptr;
+}
+
+const CTable* Load()
+{
+    void* library = ::dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    if (!library) {
+        const char* why = ::dlerror();
+        g_Why = why ? why : std::string("cannot load ") + kLibrary;
+        return nullptr;
+    }
+    static CTable table;
+    bool bAll = true;
+#define QBX_TAKE(name) bAll &= Take(library, #name, table.name)
+    QBX_TAKE(EVP_CIPHER_CTX_new);
+    QBX_TAKE(EVP_CIPHER_CTX_free);
+    QBX_TAKE(EVP_CIPHER_CTX_set_padding);
+    QBX_TAKE(EVP_CIPHER_CTX_ctrl);
+    QBX_TAKE(EVP_CipherInit_ex);
+    QBX_TAKE(EVP_CipherUpdate);
+    QBX_TAKE(EVP_EncryptInit_ex);
+    QBX_TAKE(EVP_EncryptUpdate);
+    QBX_TAKE(EVP_EncryptFinal_ex);
+    QBX_TAKE(EVP_DecryptInit_ex);
+    QBX_TAKE(EVP_DecryptUpdate);
+    QBX_TAKE(EVP_DecryptFinal_ex);
+    QBX_TAKE(EVP_des_ede3_ecb);
+    QBX_TAKE(EVP_aes_256_gcm);
+    QBX_TAKE(EVP_PBE_scrypt);
+    QBX_TAKE(RAND_bytes);
+#undef QBX_TAKE
+    return bAll ? &table : nullptr;
+}
+
+std::once_flag g_Once;
+const CTable* g_pTable = nullptr;
+
+}  // namespace
+
+const CTable* Loaded()
+{
+    std::call_once(g_Once, [] { g_pTable = Load(); });
+    return g_pTable;
+}
+
+const char* WhyNotLoaded()
+{
+    Loaded();
+    return g_Why.c_str();
+}
+
+void Cleanse(void* bytes, std::size_t size)
+{
+    if (bytes && size)
+        ::explicit_bzero(bytes, size);
+}
+
+bool EqualInConstantTime(const void* a, const void* b, std::size_t size)
+{
+    const volatile unsigned char* p = static_cast<const unsigned char*>(a);
+    const volatile unsigned char* q = static_cast<const unsigned char*>(b);
+    unsigned char differ = 0;
+    for (std::size_t i = 0; i < size; ++i)
+        differ |= static_cast<unsigned char>(p[i] ^ q[i]);
+    return differ == 0;
+}
+
+}  // namespace cryptocalls
