@@ -1,5 +1,6 @@
 // "qbx mail": the mail accounts of the settings file, and receipt from their
-// POP3 servers into a data file through the mailer, without a window. The
+// POP3 servers into a data file through the mailer (of the mail module,
+// opened only here), without a window. The
 // mailer's threads hand their messages to this thread's message loop, which
 // runs until the receipt is over; the received message in transfer is
 // recorded in the data folder (MailCrashRecord) so that a run that dies
@@ -17,11 +18,11 @@
 #include "host/common/DesktopHoldByte.h"
 #include "host/common/HostOptions.h"
 #include "host/common/MailHost.h"
+#include "host/common/MailModule.h"
 #include "plaintools/ProgramFolders.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/prompt.h"
 #include "platform/wintypes/messages.h"
-#include "postoffice/Mailer.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -78,18 +79,20 @@ struct CMailFile {
         mailer.reset();
         file.GetDocument().SetMailAccounts(nullptr);
     }
-    CMailer& StartMailer()
+    IQbxMailer& StartMailer()
     {
-        mailer = std::make_unique<CMailer>(&file.GetDocument());
-        mailer->SetDataDirectory(GetProgramSettingsDirectory());
-        mailer->SetQBXFrame(frame.get());
+        std::string why;
+        MakeMailerEntry make = LoadMailModule(why);
+        if (!make)
+            Fail(why);
+        mailer.reset(make(&file.GetDocument(), frame.get(), GetProgramSettingsDirectory()));
         return *mailer;
     }
 
     CHostOptions options;
     CDataFileDocument file;
     std::unique_ptr<CRecordingMailFrame> frame;
-    std::unique_ptr<CMailer> mailer;
+    std::unique_ptr<IQbxMailer> mailer;
 };
 
 // The warning for an account whose passwords may go in clear.
@@ -322,7 +325,7 @@ private:
         CDataFileDocument& file = session.file;
         int filed = 0;
         {
-            CMailer& mailer = session.StartMailer();
+            IQbxMailer& mailer = session.StartMailer();
             mailer.SetFiledListener([&filed](const std::string& line) {
                 std::printf("%s\n", EscapeControls(line).c_str());
                 std::fflush(stdout);
@@ -338,10 +341,10 @@ private:
             mailer.ProcessUnsavedLogs();
             Loop([&mailer] { return !mailer.IsRestoringMessages(); });
             if (pAccount)
-                mailer.ReceiveMessages(pAccount, true);
+                mailer.ReceiveMessages(pAccount);
             else
-                mailer.ReceiveAll(&accounts, bLocalMail ? 1 : 0);
-            Loop([&mailer] { return !mailer.IsReceivingMessages() && mailer.GetTasks().empty(); });
+                mailer.ReceiveAll(&accounts, bLocalMail);
+            Loop([&mailer] { return !mailer.IsReceivingMessages() && !mailer.HasTasks(); });
             // Also when a receipt failed part-way.
             if (filed > 0)
                 SaveAccounts(accounts);
@@ -371,7 +374,7 @@ private:
         CQBX& document = file.GetDocument();
         bool bAllSent = true;
         {
-            CMailer& mailer = session.StartMailer();
+            IQbxMailer& mailer = session.StartMailer();
             // What is being sent is never stored, so the named items are the
             // whole queue; an item in a delivery may become a new e-mail item.
             std::vector<CQBXID> queued;
@@ -382,7 +385,7 @@ private:
                 pElement->MakeSureLoadedDeep(false, -1);
                 CNode* pParent = pElement->GetParent();
                 if (auto* pMail = dynamic_cast<CEmailNode*>(pElement); pMail && !(pParent && pParent->GetNodeType() == NT_DELIVERY)) {
-                    if (!mailer.SendMailMessage(*pMail, nullptr, true))
+                    if (!mailer.SendMailMessage(*pMail))
                         bAllSent = false;
                     else
                         queued.push_back(id);
@@ -400,7 +403,7 @@ private:
                     Fail("The item " + id.GetIDString() + " is no e-mail item and lies in no delivery");
                 }
             }
-            Loop([&mailer] { return !mailer.IsTransferringMessages() && mailer.GetTasks().empty(); });
+            Loop([&mailer] { return !mailer.IsTransferringMessages() && !mailer.HasTasks(); });
             wintypes::PumpMessages();
             for (const CQBXID& id : queued) {
                 auto* pMail = dynamic_cast<CEmailNode*>(document.GetNodeByID(id, true, true));

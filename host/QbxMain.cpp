@@ -11,7 +11,6 @@
 #include "platform/ui/prompt.h"
 #include "servers/cipherhost/Cipherhost.h"
 #include "plaintools/FileHelpers.h"
-#include "postoffice/DeliveryConfirmationDlg.h"
 #include "widgetkit/dString.h"
 #include "wintools/TempListInstance.h"
 
@@ -34,13 +33,6 @@ public:
     // without echo, or takes one line of standard input; its end cancels.
     void RunDialog(CDialog& dialog) override
     {
-        // Whether to answer a sender's request for a confirmation is the
-        // user's to say: a terminal run answers nothing on its own.
-        if (auto* confirmation = dynamic_cast<CDeliveryConfirmationDlg*>(&dialog)) {
-            Print(confirmation->m_sText + "\nNot sent: nobody was asked.");
-            dialog.OnCancel();
-            return;
-        }
         auto* question = dynamic_cast<CdString*>(&dialog);
         if (!question) {
             ui::IPrompt::RunDialog(dialog);

@@ -37,9 +37,8 @@ using PrintItemsEntry = int (*)(const CPrintRequest& request, std::string& why);
 constexpr const char* kPrintModule = "libqbxprinting.so";
 constexpr const char* kPrintEntry = "qbx_print_items";
 
-// Opens the module (beside the program, else where the program finds its
-// libraries; the environment's QBX_PRINT_MODULE names another file) and
-// gives its entry; null, with why, when it is missing or answers none.
+// The module's entry (OpenHostModule; the environment's QBX_PRINT_MODULE
+// names another file); null, with why, when it is missing or answers none.
 PrintItemsEntry LoadPrintModule(std::string& why);
 
 }  // namespace qbxhost

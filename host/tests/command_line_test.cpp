@@ -72,12 +72,12 @@ std::map<std::string, std::string> Snapshot(const std::string& folder)
 // What the dynamic loader brought into a qbx run (LD_DEBUG=files): the
 // lines of its log, which it writes to prefix.PID.
 std::string LoadedBy(const std::string& folder, const std::vector<std::string>& args, const std::string& program,
-                     int& code)
+                     int& code, const std::string& input = {})
 {
     const std::string prefix = folder + "/.loaded";
     std::vector<std::string> line = {"LD_DEBUG=files", "LD_DEBUG_OUTPUT=" + prefix, program};
     line.insert(line.end(), args.begin(), args.end());
-    code = RunQbx(folder, line, {}, "/usr/bin/env").code;
+    code = RunQbx(folder, line, input, "/usr/bin/env").code;
     std::string log;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         if (entry.path().filename().string().rfind(".loaded.", 0) == 0) {
@@ -504,7 +504,10 @@ TEST_F(CommandLine, AnImportWithoutAScreenPrintsOnlyWhatQbxSays)
 // which comes with the first call that asks for a printer; one that
 // fetches a picture loads curl, even when nobody answers; one that prints
 // into a file loads Qt, its printing and the printing module. None loads
-// the web engine.
+// the web engine. libcrypto comes with the first cipher (or with curl's
+// TLS) and GMime with the mailer: in qbx the mail module, which only the
+// mail commands open, and the item panes of the printing module; GLib with
+// either GMime or Qt.
 TEST_F(CommandLine, OnlyACommandThatDrawsOrFetchesLoadsWhatItNeeds)
 {
     testsupport::WriteFile(m_Folder + "/junk.wd2", std::string(5000, '\x5A'));
@@ -512,6 +515,12 @@ TEST_F(CommandLine, OnlyACommandThatDrawsOrFetchesLoadsWhatItNeeds)
                            "<html><body><p>Roses</p><img src=\"http://127.0.0.1:9/r.png\"></body></html>");
     Result page = RunQbx(m_Folder, {"add", m_Path, "--kind", "htmlnote", "--file", m_Folder + "/page.html"});
     ASSERT_EQ(page.code, 0) << page.err;
+    // An account whose server nobody answers.
+    Result account = RunQbx(m_Folder, {"mail", "account", "add", "Home", "--server", "127.0.0.1", "--port", "9",
+                                       "--plain", "--timeout", "5"},
+                            "secret\n");
+    ASSERT_EQ(account.code, 0) << account.err;
+    const std::string twice = "Rosen-und-Dornen\nRosen-und-Dornen\n";
     const struct {
         std::vector<std::string> args;
         int code;
@@ -519,28 +528,37 @@ TEST_F(CommandLine, OnlyACommandThatDrawsOrFetchesLoadsWhatItNeeds)
         bool bFetches;
         bool bPrints;
         bool bAsksPrinters;
+        bool bCiphers;
+        bool bMime;
+        std::string input = {};
     } rows[] = {
-        {{"new", "other.wd3"}, 0, false, false, false, false},
+        {{"new", "other.wd3"}, 0, false, false, false, false, false, false},
         {{"add", "FILE", "--kind", "note", "--caption", "Roses", "--text", "Prune in March"}, 0, false, false, false,
-         false},
-        {{"tree", "FILE"}, 0, false, false, false, false},
-        {{"show", "FILE", "ITEM"}, 0, false, false, false, false},
-        {{"search", "Garden", "FILE"}, 0, false, false, false, false},
-        {{"check", "FILE"}, 0, false, false, false, false},
-        {{"import", "junk.wd2", "out.wd3"}, 1, true, false, false, false},
-        {{"add", "FILE", "--kind", "image", "--file", "http://127.0.0.1:9/rose.png"}, 1, false, true, false, false},
+         false, false, false},
+        {{"tree", "FILE"}, 0, false, false, false, false, false, false},
+        {{"show", "FILE", "ITEM"}, 0, false, false, false, false, false, false},
+        {{"search", "Garden", "FILE"}, 0, false, false, false, false, false, false},
+        {{"check", "FILE"}, 0, false, false, false, false, false, false},
+        {{"import", "junk.wd2", "out.wd3"}, 1, true, false, false, false, false, false},
+        {{"add", "FILE", "--kind", "image", "--file", "http://127.0.0.1:9/rose.png"}, 1, false, true, false, false,
+         false, false},
         // Printing into a file draws and prints; Qt's printing brings its
         // CUPS plugin, and with it libcups, even for a PDF file.
-        {{"print", "FILE", "ITEM", "--to", "printed.pdf"}, 0, true, false, true, true},
-        {{"add", "FILE", "--kind", "htmlnote", "--file", "page.html"}, 0, false, false, false, false},
-        {{"show", "FILE", "PAGE"}, 0, false, false, false, false},
-        {{"add", "FILE", "--kind", "ole", "--file", "page.html"}, 0, false, false, false, false},
+        {{"print", "FILE", "ITEM", "--to", "printed.pdf"}, 0, true, false, true, true, true, true},
+        {{"add", "FILE", "--kind", "htmlnote", "--file", "page.html"}, 0, false, false, false, false, false, false},
+        {{"show", "FILE", "PAGE"}, 0, false, false, false, false, false, false},
+        {{"add", "FILE", "--kind", "ole", "--file", "page.html"}, 0, false, false, false, false, false, false},
+        {{"encrypt", "other.wd3"}, 0, false, false, false, false, true, false, twice},
+        {{"check", "other.wd3"}, 0, false, false, false, false, true, false, twice},
+        // The mail module comes before the server is asked; the mailer's
+        // progress dialog, laid out in dialog units, measures its font.
+        {{"mail", "receive", "Home", "-f", "FILE"}, 1, true, true, false, false, false, true},
     };
     for (const auto& row : rows) {
         int code = 0;
         std::vector<std::string> args = Expand(row.args);
         std::replace(args.begin(), args.end(), std::string("PAGE"), Trim(page.out));
-        const std::string log = LoadedBy(m_Folder, args, QBX_PROGRAM, code);
+        const std::string log = LoadedBy(m_Folder, args, QBX_PROGRAM, code, row.input);
         SCOPED_TRACE(row.args.front() + " " + row.args.back());
         EXPECT_EQ(code, row.code);
         ASSERT_NE(log.find("file=libplatform_gdi.so"), std::string::npos) << log;
@@ -552,6 +570,11 @@ TEST_F(CommandLine, OnlyACommandThatDrawsOrFetchesLoadsWhatItNeeds)
         EXPECT_EQ(log.find("libplatform_gdiprint.so [0];  dynamically loaded by") != std::string::npos, row.bPrints);
         EXPECT_EQ(log.find("libqbxprinting.so [0];  dynamically loaded by") != std::string::npos, row.bPrints);
         EXPECT_EQ(log.find("file=libcups.so") != std::string::npos, row.bAsksPrinters);
+        EXPECT_EQ(log.find("file=libcrypto.so") != std::string::npos, row.bCiphers || row.bFetches);
+        EXPECT_EQ(log.find("libqbxmail.so [0];  dynamically loaded by") != std::string::npos,
+                  row.args.front() == "mail");
+        EXPECT_EQ(log.find("file=libgmime-3.0.so") != std::string::npos, row.bMime);
+        EXPECT_EQ(log.find("file=libglib-2.0.so") != std::string::npos, row.bMime || row.bDraws);
         // No command of qbx shows a page: the web engine stays unloaded.
         EXPECT_EQ(log.find("libQt6WebEngineCore.so"), std::string::npos);
         EXPECT_EQ(log.find("libplatform_browserweb.so"), std::string::npos);
@@ -729,6 +752,22 @@ TEST_F(CommandLine, TheInstalledProgramRunsWithItsPageAndCompletion)
     const std::size_t engine = loaded.find("libplatform_gdiqt.so [0];  dynamically loaded by");
     ASSERT_NE(engine, std::string::npos) << loaded;
     EXPECT_EQ(loaded.rfind("file=" + prefix + "/", engine), loaded.rfind("file=", engine)) << loaded;
+
+    // What mails finds the mail module installed beside the libraries.
+    // The settings folder is the test program's: another test may have
+    // added an account of its own.
+    Result account = RunQbx(m_Folder, {"mail", "account", "add", "Installed", "--server", "127.0.0.1", "--port",
+                                       "9", "--plain", "--timeout", "5"},
+                            "secret\n", program);
+    ASSERT_EQ(account.code, 0) << account.err;
+    int received = 0;
+    const std::string mailed = LoadedBy(m_Folder, {"mail", "receive", "Installed", "-f", "i.wd3"}, program, received);
+    EXPECT_EQ(received, 1);
+    const std::vector<std::string> lines = SplitLines(mailed);
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&prefix](const std::string& line) {
+        return line.find("calling init: " + prefix + "/") != std::string::npos &&
+               line.find("/libqbxmail.so") != std::string::npos;
+    })) << mailed;
 
     // The desktop program is installed beside it and finds its libraries.
     std::string version;
