@@ -1,6 +1,7 @@
 #include "platform/cryptocalls/cryptocalls.h"
 
-#include <dlfcn.h>
+#include "platform/soload/soload.h"
+
 #include <string.h>
 
 #include <mutex>
@@ -15,26 +16,11 @@ constexpr const char* kLibrary = "libcrypto.so.3";
 
 std::string g_Why;
 
-template <class T>
-bool Take(void* library, const char* name, T& slot)
-{
-    slot = reinterpret_cast<T>(::dlsym(library, name));
-    if (!slot && g_Why.empty())
-        g_Why = std::string(kLibrary) + " has no " + name;
-    return slot != nullptr;
-}
-
 const CTable* Load()
 {
-    void* library = ::dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-    if (!library) {
-        const char* why = ::dlerror();
-        g_Why = why ? why : std::string("cannot load ") + kLibrary;
-        return nullptr;
-    }
+    soload::CCalls calls(kLibrary);
     static CTable table;
-    bool bAll = true;
-#define QBX_TAKE(name) bAll &= Take(library, #name, table.name)
+#define QBX_TAKE(name) calls.Take(#name, table.name)
     QBX_TAKE(EVP_CIPHER_CTX_new);
     QBX_TAKE(EVP_CIPHER_CTX_free);
     QBX_TAKE(EVP_CIPHER_CTX_set_padding);
@@ -52,7 +38,8 @@ const CTable* Load()
     QBX_TAKE(EVP_PBE_scrypt);
     QBX_TAKE(RAND_bytes);
 #undef QBX_TAKE
-    return bAll ? &table : nullptr;
+    g_Why = calls.Why();
+    return calls.HasAll() ? &table : nullptr;
 }
 
 std::once_flag g_Once;

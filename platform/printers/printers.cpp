@@ -1,10 +1,10 @@
 #include "platform/printers/printers.h"
 
+#include "platform/soload/soload.h"
 #include "platform/wintypes/kernelobjects.h"
 
 #include <cups/cups.h>
 
-#include <dlfcn.h>
 #include <langinfo.h>
 #include <locale.h>
 
@@ -52,50 +52,36 @@ struct CTable {
 
 std::string g_Why;
 
-template <class T>
-bool Take(void* library, const char* name, T& slot)
-{
-    slot = reinterpret_cast<T>(::dlsym(library, name));
-    if (!slot && g_Why.empty())
-        g_Why = std::string(kLibrary) + " has no " + name;
-    return slot != nullptr;
-}
-
 const CTable* Load()
 {
-    void* library = ::dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-    if (!library) {
-        const char* why = ::dlerror();
-        g_Why = why ? why : std::string("cannot load ") + kLibrary;
-        return nullptr;
-    }
+    soload::CCalls calls(kLibrary);
     static CTable table;
-    bool bAll = true;
-    bAll &= Take(library, "cupsGetDests2", table.getDests2);
-    bAll &= Take(library, "cupsFreeDests", table.freeDests);
-    bAll &= Take(library, "cupsGetNamedDest", table.getNamedDest);
-    bAll &= Take(library, "cupsGetOption", table.getOption);
-    bAll &= Take(library, "cupsLastErrorString", table.lastErrorString);
-    bAll &= Take(library, "cupsLastError", table.lastError);
-    bAll &= Take(library, "cupsDoRequest", table.doRequest);
-    bAll &= Take(library, "cupsPrintFile2", table.printFile2);
-    bAll &= Take(library, "cupsAddOption", table.addOption);
-    bAll &= Take(library, "cupsFreeOptions", table.freeOptions);
-    bAll &= Take(library, "ippNew", table.ippNew);
-    bAll &= Take(library, "ippNewRequest", table.ippNewRequest);
-    bAll &= Take(library, "ippAddString", table.ippAddString);
-    bAll &= Take(library, "ippAddStrings", table.ippAddStrings);
-    bAll &= Take(library, "ippDelete", table.ippDelete);
-    bAll &= Take(library, "ippFindAttribute", table.ippFindAttribute);
-    bAll &= Take(library, "ippGetString", table.ippGetString);
-    bAll &= Take(library, "ippGetInteger", table.ippGetInteger);
-    bAll &= Take(library, "ippGetRange", table.ippGetRange);
-    bAll &= Take(library, "ippGetResolution", table.ippGetResolution);
-    bAll &= Take(library, "ippGetValueTag", table.ippGetValueTag);
-    bAll &= Take(library, "ippGetCount", table.ippGetCount);
-    bAll &= Take(library, "ippGetStatusCode", table.ippGetStatusCode);
-    bAll &= Take(library, "ippReadIO", table.ippReadIO);
-    return bAll ? &table : nullptr;
+    calls.Take("cupsGetDests2", table.getDests2);
+    calls.Take("cupsFreeDests", table.freeDests);
+    calls.Take("cupsGetNamedDest", table.getNamedDest);
+    calls.Take("cupsGetOption", table.getOption);
+    calls.Take("cupsLastErrorString", table.lastErrorString);
+    calls.Take("cupsLastError", table.lastError);
+    calls.Take("cupsDoRequest", table.doRequest);
+    calls.Take("cupsPrintFile2", table.printFile2);
+    calls.Take("cupsAddOption", table.addOption);
+    calls.Take("cupsFreeOptions", table.freeOptions);
+    calls.Take("ippNew", table.ippNew);
+    calls.Take("ippNewRequest", table.ippNewRequest);
+    calls.Take("ippAddString", table.ippAddString);
+    calls.Take("ippAddStrings", table.ippAddStrings);
+    calls.Take("ippDelete", table.ippDelete);
+    calls.Take("ippFindAttribute", table.ippFindAttribute);
+    calls.Take("ippGetString", table.ippGetString);
+    calls.Take("ippGetInteger", table.ippGetInteger);
+    calls.Take("ippGetRange", table.ippGetRange);
+    calls.Take("ippGetResolution", table.ippGetResolution);
+    calls.Take("ippGetValueTag", table.ippGetValueTag);
+    calls.Take("ippGetCount", table.ippGetCount);
+    calls.Take("ippGetStatusCode", table.ippGetStatusCode);
+    calls.Take("ippReadIO", table.ippReadIO);
+    g_Why = calls.Why();
+    return calls.HasAll() ? &table : nullptr;
 }
 
 std::once_flag g_Once;
