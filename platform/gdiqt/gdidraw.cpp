@@ -280,6 +280,13 @@ BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop)
             });
             return;
         }
+        // A pattern that puts one colour over every pixel is a plain fill,
+        // not a combination pixel by pixel (rows and panes fill thousands).
+        if ((andMask & 0x00FFFFFF) == 0 && !gdi::MappingOf(painted).scaled) {
+            gdi::FillLogical(painted, x, y, static_cast<long long>(x) + width, static_cast<long long>(y) + height,
+                             xorMask & 0x00FFFFFF);
+            return;
+        }
         gdi::PaintCombined(painted, x, y, width, height, [&](int, int, COLORREF& a, COLORREF& b) {
             a = andMask;
             b = xorMask;
