@@ -11,6 +11,7 @@
 
 #include "corestore/events/QBEventSender.h"
 #include "platform/ui/wnd.h"
+#include "widgetkit/MenuOwner.h"
 
 #include <string>
 #include <vector>
@@ -66,19 +67,6 @@ class CElementViewEvents {
 public:
     virtual ~CElementViewEvents() = default;
     virtual void OnElementWndEvent(ELEMENT_WND_EVENT event, CElementWnd* wnd, EWEStr* data) = 0;
-};
-
-// The context-menu side of a window.
-class CQBXMenuOwner {
-public:
-    virtual ~CQBXMenuOwner() = default;
-    // The menu is about to show: its colour commands become colour pickers
-    // (CreateColorMenuButton); whether they did.
-    virtual BOOL OnShowPopupMenu(HMENU menu) = 0;
-    // Fills the menu; FALSE when the window has none.
-    virtual BOOL CreatePopupMenu(CMenu& menu) = 0;
-    // The commands for the menu, ribbon and floating bar; their number.
-    virtual int GetMenuRibbonFloatyCmds(std::vector<UINT>& commands) = 0;
 };
 
 // The resize mode under a point (client coordinates) of a resizable
