@@ -8,6 +8,7 @@
 #include "platform/ui/window.h"
 #include "platform/uiqt/qtconvert.h"
 #include "platform/uiqt/qtmime.h"
+#include "platform/uiqt/qtpeer.h"
 #include "platform/wintypes/clock.h"
 #include "selector/SelectorAccessible_p.h"
 #include "selector/SelectorEdit.h"
@@ -130,6 +131,8 @@ void CSelectorWidget::TellScreenReader(bool bRows, bool bCurrent)
         return;
     // Later: the rows and their states agree only once the step is done.
     QTimer::singleShot(0, this, [this] {
+        if (m_bDetached)
+            return;
         const bool bRowsNow = m_bRowsToTell, bCurrentNow = m_bCurrentToTell;
         m_bRowsToTell = m_bCurrentToTell = false;
         if (bRowsNow)
@@ -241,6 +244,10 @@ CSelectorWidget::CCaptionLineEdit::CCaptionLineEdit(CSelectorWidget& widget)
 
 void CSelectorWidget::CCaptionLineEdit::keyPressEvent(QKeyEvent* pEvent)
 {
+    if (m_widget.m_bDetached) {
+        QLineEdit::keyPressEvent(pEvent);
+        return;
+    }
     CSelectorWnd& wnd = m_widget.m_wnd;
     if (!wnd.InEditMode()) {
         QLineEdit::keyPressEvent(pEvent);
@@ -260,6 +267,8 @@ void CSelectorWidget::CCaptionLineEdit::keyPressEvent(QKeyEvent* pEvent)
 void CSelectorWidget::CCaptionLineEdit::focusOutEvent(QFocusEvent* pEvent)
 {
     QLineEdit::focusOutEvent(pEvent);
+    if (m_widget.m_bDetached)
+        return;
     // A menu over the editor leaves it open; anything else ends editing.
     if (pEvent->reason() != Qt::PopupFocusReason && m_widget.m_bEditShown && m_widget.m_wnd.InEditMode()) {
         m_widget.EditToModel();
@@ -328,9 +337,10 @@ void CSelectorWidget::PlaceEditor(int nRow)
     m_pLineEdit->setGeometry(left, row.top(), std::max(right - left, kCell * 4), row.height());
 }
 
-CSelectorWidget::CSelectorWidget(QWidget* pParent)
-    : QAbstractScrollArea(pParent), m_view(*this), m_wnd(m_view), m_captionSource(DefaultCaption)
+CSelectorWidget::CSelectorWidget(CSelectorWnd& wnd, QWidget* pParent)
+    : QAbstractScrollArea(pParent), m_view(*this), m_wnd(wnd), m_captionSource(DefaultCaption)
 {
+    m_wnd.SetRowView(&m_view);
     setObjectName(QStringLiteral("qbxSelector"));
     selectoraccess::Install();
     setFocusPolicy(Qt::StrongFocus);
@@ -344,6 +354,8 @@ CSelectorWidget::CSelectorWidget(QWidget* pParent)
     m_pDelayedEdit = new QTimer(this);
     m_pDelayedEdit->setSingleShot(true);
     connect(m_pDelayedEdit, &QTimer::timeout, this, [this] {
+        if (m_bDetached)
+            return;
         m_wnd.OnTimer(CSelectorWnd::kDelayedEditTimer);
         AfterInput();
     });
@@ -366,8 +378,20 @@ CSelectorWnd::CRowMetrics CSelectorWidget::RowMetrics() const
 
 CSelectorWidget::~CSelectorWidget()
 {
+    Detach();
+}
+
+void CSelectorWidget::Detach()
+{
+    if (m_bDetached)
+        return;
     m_bEditShown = false;
     m_wnd.ExitEditMode(true);
+    m_wnd.SetRowView(nullptr);
+    m_pDelayedEdit->stop();
+    m_pDragScroll->stop();
+    m_tip.Hide();
+    m_bDetached = true;
 }
 
 int CSelectorWidget::GetRowHeight() const
@@ -419,8 +443,17 @@ int CSelectorWidget::RowAt(const QPoint& point) const
     return m_wnd.IsValidIndex(nRow) ? nRow : -1;
 }
 
+bool CSelectorWidget::viewportEvent(QEvent* pEvent)
+{
+    // What the viewport shows and takes (paint, mouse, drops) needs the
+    // window.
+    return !m_bDetached && QAbstractScrollArea::viewportEvent(pEvent);
+}
+
 void CSelectorWidget::changeEvent(QEvent* pEvent)
 {
+    if (m_bDetached)
+        return;
     QAbstractScrollArea::changeEvent(pEvent);
     if (pEvent->type() == QEvent::FontChange) {
         m_wnd.OnSetSelectorFont();
@@ -459,6 +492,8 @@ void CSelectorWidget::paintEvent(QPaintEvent* pEvent)
         m_bFitPending = true;
         QTimer::singleShot(0, this, [this] {
             m_bFitPending = false;
+            if (m_bDetached)
+                return;
             m_wnd.OnIdle(0);
             SyncScrollBar();
         });
@@ -490,6 +525,8 @@ void CSelectorWidget::paintEvent(QPaintEvent* pEvent)
 
 void CSelectorWidget::resizeEvent(QResizeEvent* pEvent)
 {
+    if (m_bDetached)
+        return;
     QAbstractScrollArea::resizeEvent(pEvent);
     m_view.SetCountPerPage(std::max(viewport()->height() / GetRowHeight(), 1));
     m_wnd.SetRowMetrics(RowMetrics());
@@ -515,6 +552,8 @@ void CSelectorWidget::SyncScrollBar()
 
 void CSelectorWidget::scrollContentsBy(int, int)
 {
+    if (m_bDetached)
+        return;
     if (m_bSyncing)
         return;
     m_bSyncing = true;
@@ -536,42 +575,70 @@ void CSelectorWidget::AfterInput()
 
 void CSelectorWidget::focusInEvent(QFocusEvent* pEvent)
 {
+    if (m_bDetached)
+        return;
     QAbstractScrollArea::focusInEvent(pEvent);
-    m_wnd.OnSetFocus();
     TellScreenReader(false, true);
 }
 
-void CSelectorWidget::keyPressEvent(QKeyEvent* pEvent)
+// The window's peer: the widget paints and takes the mouse itself; the keys,
+// the focus and the widget's size become the window's messages.
+class CSelectorPeer : public uiqt::CQtPeer {
+public:
+    CSelectorPeer(CSelectorWnd& wnd, CSelectorWidget* pWidget) : CQtPeer(wnd, pWidget, true), m_pWidget(pWidget) {}
+    // The widget goes later than the window: it lets go of it now.
+    ~CSelectorPeer() override
+    {
+        if (m_pWidget)
+            m_pWidget->Detach();
+    }
+
+protected:
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override
+    {
+        switch (pEvent->type()) {
+        case QEvent::KeyPress:
+            if (pWatched == m_pWidget.data())
+                m_pWidget->m_tip.Hide();
+            return CQtPeer::eventFilter(pWatched, pEvent);
+        case QEvent::FocusIn: {
+            // The focus came back from a widget that is no window (the
+            // caption editor, a dialog of Qt's own): the window still holds
+            // the focus the window layer knows, yet it gets it again, as
+            // on a platform where every widget is a window.
+            CWnd* pWnd = GetWindow();
+            const bool bHeld = pWnd && pWatched == m_pWidget.data() && CWnd::GetFocus() == pWnd;
+            const bool bTaken = CQtPeer::eventFilter(pWatched, pEvent);
+            if (bHeld && CWnd::GetFocus() == pWnd)
+                Send(WM_SETFOCUS);
+            return bTaken;
+        }
+        case QEvent::KeyRelease:
+        case QEvent::FocusOut:
+        case QEvent::Resize:
+        case QEvent::Move: return CQtPeer::eventFilter(pWatched, pEvent);
+        default: return false;
+        }
+    }
+
+private:
+    QPointer<CSelectorWidget> m_pWidget;
+};
+
+void RegisterSelectorFace()
 {
-    m_tip.Hide();
-    // The edit commands' usual keys.
-    const bool bCopy = pEvent->matches(QKeySequence::Copy), bCut = pEvent->matches(QKeySequence::Cut);
-    if (bCopy || bCut) {
-        if (m_wnd.CanCopyCut(bCut))
-            m_wnd.OnCopyCut(bCut);
-        AfterInput();
-        return;
-    }
-    if (pEvent->matches(QKeySequence::Paste)) {
-        if (m_wnd.CanPaste(CSelectorWnd::kCmdPaste))
-            m_wnd.Paste(CSelectorWnd::kCmdPaste);
-        AfterInput();
-        return;
-    }
-    if (pEvent->matches(QKeySequence::SelectAll)) {
-        if (m_wnd.CanSelectAll())
-            m_wnd.OnSelectAll();
-        AfterInput();
-        return;
-    }
-    const unsigned nKey = uiqt::VirtualKeyOf(pEvent->key());
-    const Qt::KeyboardModifiers mods = pEvent->modifiers();
-    if (nKey == 0 || !m_wnd.OnKeyDown(nKey, mods & Qt::ShiftModifier, mods & Qt::ControlModifier,
-                                      mods & Qt::AltModifier)) {
-        QAbstractScrollArea::keyPressEvent(pEvent);
-        return;
-    }
-    AfterInput();
+    uiqt::RegisterPeerKind(CSelectorWnd::kWindowClassName,
+                           [](CWnd& window, QWidget* pParent) -> std::unique_ptr<uiqt::CQtPeer> {
+                               auto* pWnd = dynamic_cast<CSelectorWnd*>(&window);
+                               if (!pWnd)
+                                   return nullptr;
+                               return std::make_unique<CSelectorPeer>(*pWnd, new CSelectorWidget(*pWnd, pParent));
+                           });
+}
+
+CSelectorWidget* CSelectorWidget::Of(const CSelectorWnd& wnd)
+{
+    return dynamic_cast<CSelectorWidget*>(uiqt::GetWidget(wnd));
 }
 
 void CSelectorWidget::mousePressEvent(QMouseEvent* pEvent)
@@ -695,6 +762,8 @@ void CSelectorWidget::contextMenuEvent(QContextMenuEvent* pEvent)
 
 void CSelectorWidget::OnMenuCommand(UINT nCommand)
 {
+    if (m_bDetached)
+        return;
     switch (nCommand) {
     case CSelectorWnd::kCmdCopy:
     case CSelectorWnd::kCmdCut:
@@ -817,6 +886,8 @@ void CSelectorWidget::dragMoveEvent(QDragMoveEvent* pEvent)
 
 void CSelectorWidget::DragScrollStep()
 {
+    if (m_bDetached)
+        return;
     // A drag that rests sends no moves: the steps come from the timer.
     if (!m_pDropMime) {
         m_pDragScroll->stop();

@@ -1,9 +1,11 @@
-// CSelectorWidget: the Selector on screen. A scroll area whose rows are the
-// Selector's virtual rows: only the rows in view are painted, each by the
-// window's own painting through its off-screen row (indentation, icons,
-// caption, the current row's caption on the highlight band). Keys and clicks go to the
-// window's logic (CSelectorWnd); a bar of the main frame can hold the widget
-// like any other. User-interface thread only.
+// CSelectorWidget: the Selector on screen, the widget of the window's peer
+// (RegisterSelectorFace). A scroll area whose rows are the Selector's
+// virtual rows: only the rows in view are painted, each by the window's own
+// painting through its off-screen row (indentation, icons, caption, the
+// current row's caption on the highlight band). Keys and the focus reach the
+// window (CSelectorWnd) through its peer as the window's messages; clicks go
+// to its logic. A bar of the main frame can hold the widget like any other.
+// User-interface thread only.
 #pragma once
 
 #include "selector/SelectorRowView.h"
@@ -23,10 +25,20 @@ class QMimeData;
 class QTimer;
 #include <string>
 
+// Windows of the Selector's class (CSelectorWnd::Create) get this face from
+// now on.
+void RegisterSelectorFace();
+
 class CSelectorWidget : public QAbstractScrollArea {
 public:
-    explicit CSelectorWidget(QWidget* pParent = nullptr);
+    // The face of the window, which must outlive it (its peer deletes it).
+    CSelectorWidget(CSelectorWnd& wnd, QWidget* pParent);
     ~CSelectorWidget() override;
+    // The face of a window made with a realiser installed; null for none.
+    static CSelectorWidget* Of(const CSelectorWnd& wnd);
+    // The window goes (the widget a little later): the widget lets go of it
+    // and shows nothing from now on.
+    void Detach();
 
     CSelectorWnd& GetSelector() { return m_wnd; }
     // The text a row shows for its item (by default the caption).
@@ -66,12 +78,12 @@ public:
     void OnMenuCommand(UINT nCommand);
 
 protected:
+    bool viewportEvent(QEvent* pEvent) override;
     void paintEvent(QPaintEvent* pEvent) override;
     // The desktop's font changed: the rows follow it unless the settings
     // name the Selector's font.
     void changeEvent(QEvent* pEvent) override;
     void resizeEvent(QResizeEvent* pEvent) override;
-    void keyPressEvent(QKeyEvent* pEvent) override;
     void focusInEvent(QFocusEvent* pEvent) override;
     void mousePressEvent(QMouseEvent* pEvent) override;
     void mouseDoubleClickEvent(QMouseEvent* pEvent) override;
@@ -143,6 +155,7 @@ private:
     CSelectorWnd::CRowMetrics RowMetrics() const;
     void SyncScrollBar();
     void AfterInput();
+    friend class CSelectorPeer;
     int Indent(int nLevel) const;
 
     CQtRowView m_view;
@@ -163,7 +176,8 @@ private:
     const QMimeData* m_pDropMime = nullptr;
     COleDataSource m_dropSource;
     COleDataObject m_dropData;
-    CSelectorWnd m_wnd;
+    CSelectorWnd& m_wnd;
+    bool m_bDetached = false;
     std::function<std::string(const CNode&)> m_captionSource;
     long m_nRowsPainted = 0;
     TFXDataTip m_tip;

@@ -53,15 +53,24 @@ private:
 };
 using CRedrawScope = CSelectorWnd_RedrawScope;
 
-CSelectorWnd::CSelectorWnd(CSelectorRowView& view) : m_view(view)
+CSelectorWnd::CSelectorWnd() : m_pMadeOver(&m_ownView), m_pView(&m_ownView)
 {
     m_items.reserve(1000);
-    m_view.SetNotify(this);
+    m_pView->SetNotify(this);
+}
+
+CSelectorWnd::CSelectorWnd(CSelectorRowView& view) : m_pMadeOver(&view), m_pView(&view)
+{
+    m_items.reserve(1000);
+    m_pView->SetNotify(this);
 }
 
 CSelectorWnd::~CSelectorWnd()
 {
-    m_view.SetNotify(nullptr);
+    // The face goes first: it hands its view back while the rows are here.
+    if (GetSafeHwnd())
+        DestroyWindow();
+    m_pView->SetNotify(nullptr);
     SetDocument(nullptr);
     m_items.clear();
     ForgetMarkedCollection();
@@ -74,6 +83,31 @@ CSelectorWnd::~CSelectorWnd()
     }
     if (m_hFont)
         DeleteObject(m_hFont);
+}
+
+BOOL CSelectorWnd::Create(DWORD style, const RECT& rect, CWnd* pParent, UINT nID)
+{
+    return CreateEx(0, style | WS_CHILD, "", rect, pParent, nID);
+}
+
+void CSelectorWnd::SetRowView(CSelectorRowView* pView)
+{
+    CSelectorRowView& next = pView ? *pView : *m_pMadeOver;
+    if (&next == m_pView)
+        return;
+    // The rows keep their states and place; nobody hears of the move.
+    CSelectorRowView& old = *m_pView;
+    old.SetNotify(nullptr);
+    next.SetNotify(nullptr);
+    next.SetItemCount(0);
+    next.SetItemCount(old.GetItemCount());
+    for (int i = 0; i < old.GetItemCount(); ++i)
+        if (const unsigned state = old.GetItemState(i, LVIS_SELECTED | LVIS_FOCUSED))
+            next.SetItemState(i, state, LVIS_SELECTED | LVIS_FOCUSED);
+    next.SetColumnWidth(old.GetColumnWidth());
+    next.ScrollRows(old.GetTopIndex() - next.GetTopIndex());
+    next.SetNotify(this);
+    m_pView = &next;
 }
 
 // ---- binding ----------------------------------------------------------------
@@ -280,7 +314,7 @@ int CSelectorWnd::FindSibling(int i, int nStep) const
 void CSelectorWnd::LockRedraw()
 {
     if (m_lockRedraw++ == 0)
-        m_view.SetRedraw(false);
+        m_pView->SetRedraw(false);
 }
 
 void CSelectorWnd::UnlockRedraw()
@@ -289,9 +323,9 @@ void CSelectorWnd::UnlockRedraw()
     if (m_lockRedraw == 0)
         return;
     if (--m_lockRedraw == 0) {
-        m_view.SetItemCount(GetCount());
-        m_view.SetRedraw(true);
-        m_view.UpdateWindow();
+        m_pView->SetItemCount(GetCount());
+        m_pView->SetRedraw(true);
+        m_pView->UpdateWindow();
     }
 }
 
@@ -362,7 +396,7 @@ int CSelectorWnd::InsertCollection(CNode* pNode, CSelectorItem* pParentRow, int 
     m_items.insert(m_items.begin() + nIndex, std::move(pRow));
     ShiftMarksOnInsert(nIndex);
     ShiftMarkedOnInsert(nIndex, 1);
-    m_view.InsertItem(nIndex);
+    m_pView->InsertItem(nIndex);
     if (!bExpanded)
         return 1;
     CCounterScope lock(m_lockExternalEvents);
@@ -418,7 +452,7 @@ int CSelectorWnd::InsertChildren(int i, const CQBFilter* pFilter, CNode* pNode)
         if (*pMark >= i + 1)
             *pMark += n;
     }
-    m_view.InsertItems(i + 1, n);
+    m_pView->InsertItems(i + 1, n);
     return n;
 }
 
@@ -443,13 +477,13 @@ void CSelectorWnd::DeleteSelectorItems(int nFirst, int n)
     CRedrawScope redraw(*this);
     CCounterScope deleting(m_nDeleting);
     // Keep the page full when the rows at the bottom go.
-    const int nTop = m_view.GetTopIndex(), nPage = m_view.GetCountPerPage();
+    const int nTop = m_pView->GetTopIndex(), nPage = m_pView->GetCountPerPage();
     const int nRemaining = GetCount() - n;
     if (nTop > 0 && nFirst < nTop + nPage && nFirst + n > nTop && nTop + nPage > nRemaining)
-        m_view.ScrollRows(std::max(nRemaining - nPage, 0) - nTop);
+        m_pView->ScrollRows(std::max(nRemaining - nPage, 0) - nTop);
     m_items.erase(m_items.begin() + nFirst, m_items.begin() + nFirst + n);
     ShiftMarkedOnDelete(nFirst, n);
-    m_view.DeleteItems(nFirst, n);
+    m_pView->DeleteItems(nFirst, n);
     for (int* pMark : {&m_nAnchor, &m_nRangeEnd}) {
         if (*pMark >= nFirst) {
             *pMark -= n;
@@ -466,8 +500,8 @@ void CSelectorWnd::Clear()
     m_bDndMarkShown = false;
     m_items.clear();
     ForgetMarkedCollection();
-    m_view.DeleteAllItems();
-    m_view.SetItemCount(0);
+    m_pView->DeleteAllItems();
+    m_pView->SetItemCount(0);
     m_nAnchor = m_nRangeEnd = -1;
 }
 
@@ -531,7 +565,7 @@ bool CSelectorWnd::Expand(int i, bool bMakeCurrent)
         if (bMakeCurrent) {
             OnCountChanged();
             MakeCurrent(i);
-            const int nTop = m_view.GetTopIndex(), nPage = m_view.GetCountPerPage();
+            const int nTop = m_pView->GetTopIndex(), nPage = m_pView->GetCountPerPage();
             const int rel = i - nTop;
             if (n > 0 && rel > 0 && n + 1 + rel > nPage)
                 nScroll = std::min(n + rel - nPage + 1, rel);
@@ -539,7 +573,7 @@ bool CSelectorWnd::Expand(int i, bool bMakeCurrent)
         RedrawItem(i);
     }
     if (nScroll > 0)
-        m_view.ScrollRows(nScroll);
+        m_pView->ScrollRows(nScroll);
     return true;
 }
 
@@ -662,15 +696,15 @@ void CSelectorWnd::UpdateCollection(int i, bool bRedraw)
         m_nMarkedLast = i + n;
     }
     if (bRedraw && !IsRedrawLocked())
-        m_view.RedrawItems(i, m_nMarkedLast);
+        m_pView->RedrawItems(i, m_nMarkedLast);
 }
 
 void CSelectorWnd::UpdateAll()
 {
     for (auto& pRow : m_items)
         pRow->SetModified();
-    m_view.Invalidate();
-    m_view.UpdateWindow();
+    m_pView->Invalidate();
+    m_pView->UpdateWindow();
     CQBXID current;
     if (m_pDoc && GetCurrentNodeID(current))
         m_pDoc->UpdateNodeViews(current);
@@ -679,7 +713,7 @@ void CSelectorWnd::UpdateAll()
 void CSelectorWnd::RedrawItem(int i)
 {
     if (IsValidIndex(i) && !IsRedrawLocked())
-        m_view.RedrawItems(i, i);
+        m_pView->RedrawItems(i, i);
 }
 
 void CSelectorWnd::RedrawCollection(int i, bool bAll)
@@ -687,7 +721,7 @@ void CSelectorWnd::RedrawCollection(int i, bool bAll)
     if (!IsValidIndex(i) || IsRedrawLocked())
         return;
     if (bAll) {
-        m_view.RedrawItems(i, i + CalcChildren(i));
+        m_pView->RedrawItems(i, i + CalcChildren(i));
         return;
     }
     RedrawItem(i);
@@ -1157,15 +1191,15 @@ int CSelectorWnd::OnIdle(long nCount)
     if (nCount == 1 || nCount == 3) {
         const int nCurrent = GetCurrentIndex();
         if (m_bEnsureVisible && nCurrent >= 0)
-            m_view.EnsureVisible(nCurrent);
+            m_pView->EnsureVisible(nCurrent);
         if (nCount == 3)
             m_bEnsureVisible = false;
         return 1;
     }
-    const int nClient = m_view.GetClientWidth();
+    const int nClient = m_pView->GetClientWidth();
     const int nCount0 = GetCount();
-    const int nTop = m_view.GetTopIndex();
-    const int nLastVisible = std::min(nTop + m_view.GetCountPerPage(), nCount0);
+    const int nTop = m_pView->GetTopIndex();
+    const int nLastVisible = std::min(nTop + m_pView->GetCountPerPage(), nCount0);
     int w = 0;
     for (int i = nTop; i < nLastVisible; ++i)
         w = std::max(w, GetItem(i)->GetDrawWidth());
@@ -1178,17 +1212,17 @@ int CSelectorWnd::OnIdle(long nCount)
             w = std::max(w, GetItem(i)->GetDrawWidth());
     }
     const int nWidth = std::max(w, nClient) & 0xFFFF;
-    const bool bChanged = nWidth != m_view.GetColumnWidth();
+    const bool bChanged = nWidth != m_pView->GetColumnWidth();
     if (bChanged) {
-        m_view.SetColumnWidth(nWidth);
+        m_pView->SetColumnWidth(nWidth);
         if (m_nPendingHScroll >= 0) {
-            m_view.ScrollHorizontal(m_nPendingHScroll);
+            m_pView->ScrollHorizontal(m_nPendingHScroll);
             m_nPendingHScroll = -1;
         }
     }
     const CQBXID idEdited = m_pEdit ? m_idEdited : CQBXID();
     if (m_pEdit && (bChanged || idEdited != m_idLastIdleEdited))
-        m_view.OnEditMoved();
+        m_pView->OnEditMoved();
     m_idLastIdleEdited = idEdited;
     return 0;
 }
@@ -1197,34 +1231,34 @@ int CSelectorWnd::OnIdle(long nCount)
 
 int CSelectorWnd::GetTopRow() const
 {
-    return m_view.GetTopIndex();
+    return m_pView->GetTopIndex();
 }
 
 void CSelectorWnd::SetTopRow(int nRow)
 {
     if (IsValidIndex(nRow))
-        m_view.ScrollRows(nRow - m_view.GetTopIndex());
+        m_pView->ScrollRows(nRow - m_pView->GetTopIndex());
 }
 
 int CSelectorWnd::GetHScrollPos() const
 {
     int nMin = 0, nMax = 0, nPage = 0;
-    if (!m_view.GetHScrollRange(nMin, nMax, nPage))
+    if (!m_pView->GetHScrollRange(nMin, nMax, nPage))
         return 0;
-    return m_view.GetHScrollPos() - nMin;
+    return m_pView->GetHScrollPos() - nMin;
 }
 
 bool CSelectorWnd::GetHScrollInfo(int& nMin, int& nMax, int& nPage, int& nPos) const
 {
-    const bool bRange = m_view.GetHScrollRange(nMin, nMax, nPage);
-    nPos = m_view.GetHScrollPos();
+    const bool bRange = m_pView->GetHScrollRange(nMin, nMax, nPage);
+    nPos = m_pView->GetHScrollPos();
     return bRange;
 }
 
 void CSelectorWnd::OnHScroll(int dx)
 {
     ExitEditMode(false);
-    m_view.ScrollHorizontal(dx);
+    m_pView->ScrollHorizontal(dx);
 }
 
 void CSelectorWnd::SetCurrentColumn(int nColumn, bool bScroll, bool bClampToGrid)
@@ -1247,14 +1281,14 @@ void CSelectorWnd::SetCurrentColumn(int nColumn, bool bScroll, bool bClampToGrid
         int left = 0, right = 0;
         pRow->GetColumnBoundaries(m_nCurrentColumn, left, right);
         if (left != 0 && right != 0) {
-            const int pos = GetHScrollPos(), client = m_view.GetClientWidth();
+            const int pos = GetHScrollPos(), client = m_pView->GetClientWidth();
             int dx = 0;
             if (m_nCurrentColumn == 0 || left < pos || right - left > client)
                 dx = (m_nCurrentColumn == 0 ? 0 : left) - pos;
             else if (right > pos + client)
                 dx = right - (pos + client);
-            if (right <= m_view.GetColumnWidth())
-                m_view.ScrollHorizontal(dx);
+            if (right <= m_pView->GetColumnWidth())
+                m_pView->ScrollHorizontal(dx);
             else
                 m_nPendingHScroll = dx;
         }
@@ -1271,7 +1305,7 @@ bool CSelectorWnd::GetEditRect(int nRow, int& left, int& right)
     const int pos = GetHScrollPos();
     // The text follows the caption area's leading space.
     left = pRow->GetLayoutCaptionX() + 3 - pos;
-    right = std::max(m_view.GetColumnWidth(), m_view.GetClientWidth()) - pos;
+    right = std::max(m_pView->GetColumnWidth(), m_pView->GetClientWidth()) - pos;
     return true;
 }
 
@@ -1279,8 +1313,8 @@ bool CSelectorWnd::GetEditRect(int nRow, int& left, int& right)
 
 int CSelectorWnd::GetCurrentIndex() const
 {
-    const int nFound = m_view.GetNextItem(std::max(m_view.GetTopIndex() - 2, -1), LVNI_FOCUSED);
-    return nFound >= 0 ? nFound : m_view.GetNextItem(-1, LVNI_FOCUSED);
+    const int nFound = m_pView->GetNextItem(std::max(m_pView->GetTopIndex() - 2, -1), LVNI_FOCUSED);
+    return nFound >= 0 ? nFound : m_pView->GetNextItem(-1, LVNI_FOCUSED);
 }
 
 CNode* CSelectorWnd::GetCurrentNode() const
@@ -1302,7 +1336,7 @@ bool CSelectorWnd::GetCurrentNodeID(CQBXID& id) const
 int CSelectorWnd::GetLastSelectedIndex() const
 {
     int nLast = -1;
-    for (int i = m_view.GetNextItem(-1, LVNI_SELECTED); i >= 0; i = m_view.GetNextItem(i, LVNI_SELECTED))
+    for (int i = m_pView->GetNextItem(-1, LVNI_SELECTED); i >= 0; i = m_pView->GetNextItem(i, LVNI_SELECTED))
         nLast = i;
     return nLast;
 }
@@ -1310,7 +1344,7 @@ int CSelectorWnd::GetLastSelectedIndex() const
 int CSelectorWnd::GetSelectedIDs(CNodeIDArray& ids) const
 {
     ids.clear();
-    for (int i = m_view.GetNextItem(-1, LVNI_SELECTED); i >= 0; i = m_view.GetNextItem(i, LVNI_SELECTED)) {
+    for (int i = m_pView->GetNextItem(-1, LVNI_SELECTED); i >= 0; i = m_pView->GetNextItem(i, LVNI_SELECTED)) {
         const CSelectorItem* pRow = GetItem(i);
         QBX_ASSERT(pRow != nullptr);
         if (pRow)
@@ -1380,9 +1414,9 @@ bool CSelectorWnd::MakeCenter(const CQBXID& id)
     const int i = GetItemIndexByNodeID(id);
     if (i < 0)
         return false;
-    const int nTop = std::max(i - m_view.GetCountPerPage() / 2, 0);
-    if (nTop != m_view.GetTopIndex())
-        m_view.ScrollRows(nTop - m_view.GetTopIndex());
+    const int nTop = std::max(i - m_pView->GetCountPerPage() / 2, 0);
+    if (nTop != m_pView->GetTopIndex())
+        m_pView->ScrollRows(nTop - m_pView->GetTopIndex());
     return true;
 }
 
@@ -1392,7 +1426,7 @@ bool CSelectorWnd::Select(int i, bool bFocus)
     if (!pRow)
         return false;
     const unsigned state = bFocus ? (LVIS_SELECTED | LVIS_FOCUSED) : LVIS_SELECTED;
-    if (!m_view.SetItemState(i, state, state))
+    if (!m_pView->SetItemState(i, state, state))
         return false;
     if (CNode* pNode = pRow->GetNode())
         pNode->SetFileNotIdle();
@@ -1407,7 +1441,7 @@ bool CSelectorWnd::Select(int i, bool bFocus)
 
 bool CSelectorWnd::Deselect(int i)
 {
-    if (!IsValidIndex(i) || !m_view.SetItemState(i, 0, LVIS_SELECTED | LVIS_FOCUSED))
+    if (!IsValidIndex(i) || !m_pView->SetItemState(i, 0, LVIS_SELECTED | LVIS_FOCUSED))
         return false;
     m_nRangeEnd = i;
     if (m_nAnchor == i)
@@ -1418,9 +1452,9 @@ bool CSelectorWnd::Deselect(int i)
 
 void CSelectorWnd::ClearSelection()
 {
-    for (int i = m_view.GetNextItem(-1, LVNI_SELECTED); i >= 0; i = m_view.GetNextItem(i, LVNI_SELECTED))
+    for (int i = m_pView->GetNextItem(-1, LVNI_SELECTED); i >= 0; i = m_pView->GetNextItem(i, LVNI_SELECTED))
         RedrawItem(i);
-    m_view.SetItemState(-1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    m_pView->SetItemState(-1, 0, LVIS_SELECTED | LVIS_FOCUSED);
     m_nAnchor = m_nRangeEnd = -1;
 }
 
@@ -1453,7 +1487,7 @@ bool CSelectorWnd::IsGroupSelected(bool bAnchored) const
     }
     const CSelectorItem* pParent = GetItem(nFirst)->GetParent();
     int nPrev = nFirst;
-    for (int i = m_view.GetNextItem(nFirst, LVNI_SELECTED); i >= 0; i = m_view.GetNextItem(i, LVNI_SELECTED)) {
+    for (int i = m_pView->GetNextItem(nFirst, LVNI_SELECTED); i >= 0; i = m_pView->GetNextItem(i, LVNI_SELECTED)) {
         if (GetNextSibling(nPrev) != i || GetItem(i)->GetParent() != pParent)
             return false;
         nPrev = i;
@@ -1551,7 +1585,7 @@ bool CSelectorWnd::MultiSelect(int i, bool bExtend)
     if (nFocus >= 0 && !IsSelected(nFocus)) {
         const int nFirst = GetFirstSelectedIndex();
         if (nFirst >= 0)
-            m_view.SetItemState(nFirst, LVIS_FOCUSED, LVIS_FOCUSED);
+            m_pView->SetItemState(nFirst, LVIS_FOCUSED, LVIS_FOCUSED);
     }
     if (GetSelectedCount() == 0) {
         MakeCurrent(i);
@@ -1688,6 +1722,45 @@ void CSelectorWnd::SetColumnOnClick(int nRow, int x, int nPreviousRow)
     SetCurrentColumn(0, true, false);
 }
 
+void CSelectorWnd::OnSetFocus(CWnd*)
+{
+    OnSetFocus();
+}
+
+void CSelectorWnd::OnKeyDown(UINT nKey, UINT, UINT nFlags)
+{
+    const bool bShift = GetKeyState(VK_SHIFT) < 0;
+    const bool bControl = GetKeyState(VK_CONTROL) < 0;
+    const bool bAlt = (nFlags & 0x2000) != 0;   // the context bit
+    const bool bPlain = !bShift && !bControl && !bAlt;
+    bool bHandled = true;
+    // The edit commands' usual keys (F16, F18 and F20 are the keyboards'
+    // own Copy, Paste and Cut).
+    const bool bCopy = (bControl && !bShift && !bAlt && (nKey == 'C' || nKey == VK_INSERT)) ||
+                       (bPlain && nKey == VK_F1 + 15);
+    const bool bCut = (bControl && !bShift && !bAlt && nKey == 'X') ||
+                      (bShift && !bControl && !bAlt && nKey == VK_DELETE) || (bPlain && nKey == VK_F1 + 19);
+    if (bCopy || bCut) {
+        if (CanCopyCut(bCut))
+            OnCopyCut(bCut);
+    } else if ((bControl && !bShift && !bAlt && nKey == 'V') || (bShift && !bControl && !bAlt && nKey == VK_INSERT) ||
+               (bPlain && nKey == VK_F1 + 17)) {
+        if (CanPaste(kCmdPaste))
+            Paste(kCmdPaste);
+    } else if (bControl && !bShift && !bAlt && nKey == 'A') {
+        if (CanSelectAll())
+            OnSelectAll();
+    } else {
+        bHandled = OnKeyDown(nKey, bShift, bControl, bAlt);
+    }
+    if (!bHandled)
+        return;
+    // The idle pass: the current row into view.
+    OnIdle(1);
+    OnIdle(3);
+    m_pView->UpdateWindow();
+}
+
 bool CSelectorWnd::OnKeyDown(unsigned nKey, bool bShift, bool bControl, bool bAlt)
 {
     const int nCurrent = GetCurrentIndex();
@@ -1751,7 +1824,7 @@ bool CSelectorWnd::OnKeyDown(unsigned nKey, bool bShift, bool bControl, bool bAl
             MakeCurrent(0);
             break;
         }
-        const int nPage = std::max(m_view.GetCountPerPage() - 1, 1);
+        const int nPage = std::max(m_pView->GetCountPerPage() - 1, 1);
         MakeCurrent(std::clamp(nCurrent + (nKey == VK_NEXT ? nPage : -nPage), 0, GetCount() - 1));
         break;
     }
@@ -1807,8 +1880,8 @@ bool CSelectorWnd::OnKeyDown(unsigned nKey, bool bShift, bool bControl, bool bAl
             FireCommand(SEL_CONTROL_LEFT);
         else if (m_nCurrentColumn > 0)
             SetCurrentColumn(m_nCurrentColumn - 1, true, true);
-        else if (m_view.GetColumnWidth() > m_view.GetClientWidth() && GetHScrollPos() > 0)
-            m_view.ScrollHorizontal(-m_view.GetClientWidth());
+        else if (m_pView->GetColumnWidth() > m_pView->GetClientWidth() && GetHScrollPos() > 0)
+            m_pView->ScrollHorizontal(-m_pView->GetClientWidth());
         else if (pRow->IsExpanded())
             Collapse(nCurrent, true);
         else if (pRow->GetParent())
@@ -1825,9 +1898,9 @@ bool CSelectorWnd::OnKeyDown(unsigned nKey, bool bShift, bool bControl, bool bAl
             SetCurrentColumn(m_nCurrentColumn + 1, true, true);
         else if (!pRow->IsExpanded() && pRow->IsExpandable())
             Expand(nCurrent, true);
-        else if (m_view.GetColumnWidth() > m_view.GetClientWidth() &&
-                 GetHScrollPos() + m_view.GetClientWidth() < m_view.GetColumnWidth())
-            m_view.ScrollHorizontal(m_view.GetClientWidth());
+        else if (m_pView->GetColumnWidth() > m_pView->GetClientWidth() &&
+                 GetHScrollPos() + m_pView->GetClientWidth() < m_pView->GetColumnWidth())
+            m_pView->ScrollHorizontal(m_pView->GetClientWidth());
         else if (IsValidIndex(nCurrent + 1)) {
             MakeCurrent(nCurrent + 1);
             SetCurrentColumn(0, true, false);

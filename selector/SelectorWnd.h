@@ -7,9 +7,11 @@
 // answers the keys, and remembers the items made current for Back and
 // Forward. It never owns items: rows name them by identifier.
 //
-// This is the logic of the window; it draws nothing itself. The screen face
-// owns one and paints its rows; tests drive it headless over a row view of
-// their own. User-interface thread only.
+// A window of the window layer: made headless, or with its peer (the screen
+// face, which paints the rows through a row view of its own) when a realiser
+// is installed; the user's keys and focus reach it as the window's messages.
+// Tests drive it headless over a row view of their own. User-interface
+// thread only.
 #pragma once
 
 #include "corestore/document/QBXDocument.h"
@@ -20,9 +22,11 @@
 #include "corestore/tree/NodeVector.h"
 #include "platform/wintypes/timetypes.h"
 #include "platform/ui/dataobject.h"
+#include "platform/ui/wnd.h"
 #include "selector/SelectorEdit.h"
 #include "selector/SelectorEvents.h"
 #include "selector/SelectorRowView.h"
+#include "widgetkit/MenuOwner.h"
 
 #include <cstdint>
 #include <memory>
@@ -47,13 +51,30 @@ class CElement;
 class COleDataObject;
 class COleDataSource;
 
-class CSelectorWnd : public CQBEventReceiver, public CContextEvents, private ISelectorRowNotify {
+class CSelectorWnd : public CWnd,
+                     public CQBEventReceiver,
+                     public CContextEvents,
+                     public CQBXMenuOwner,
+                     private ISelectorRowNotify {
 public:
+    // The realiser gives windows of this class the Selector's face.
+    static constexpr const char* kWindowClassName = "QbxSelector";
+
+    // Over a row view of the window's own until a face lends one.
+    CSelectorWnd();
     // The view must outlive the window.
     explicit CSelectorWnd(CSelectorRowView& view);
-    virtual ~CSelectorWnd();
+    ~CSelectorWnd() override;
     CSelectorWnd(const CSelectorWnd&) = delete;
     CSelectorWnd& operator=(const CSelectorWnd&) = delete;
+
+    const char* GetWindowClassName() const override { return kWindowClassName; }
+    // A child window of the parent; with a realiser installed its face is
+    // made here. FALSE when it exists already.
+    BOOL Create(DWORD style, const RECT& rect, CWnd* pParent, UINT nID);
+    // The face's row view takes the rows' states over (null: back to the
+    // view the window was made over); it must outlive its use.
+    void SetRowView(CSelectorRowView* pView);
 
     // ---- binding ----
     void SetDocument(CQBXDocument* pDoc);
@@ -145,7 +166,7 @@ public:
     int RemoveChildren(int i);
     void DeleteSelectorItems(int nFirst, int n);
     void Clear();
-    void OnCountChanged() { m_view.SetItemCount(GetCount()); }
+    void OnCountChanged() { m_pView->SetItemCount(GetCount()); }
 
     // ---- model events ----
     void OnEventBegin(const CQBEvent* pEvent) override;
@@ -204,10 +225,10 @@ public:
     CSelectorItem* GetCurrentItem() const { return GetItem(GetCurrentIndex()); }
     CNode* GetCurrentNode() const;
     bool GetCurrentNodeID(CQBXID& id) const;
-    int GetSelectedCount() const { return m_view.GetSelectedCount(); }
+    int GetSelectedCount() const { return m_pView->GetSelectedCount(); }
     bool IsMultiSelect() const { return GetSelectedCount() > 1; }
-    bool IsSelected(int i) const { return m_view.GetItemState(i, LVIS_SELECTED) != 0; }
-    int GetFirstSelectedIndex() const { return m_view.GetNextItem(-1, LVNI_SELECTED); }
+    bool IsSelected(int i) const { return m_pView->GetItemState(i, LVIS_SELECTED) != 0; }
+    int GetFirstSelectedIndex() const { return m_pView->GetNextItem(-1, LVNI_SELECTED); }
     int GetLastSelectedIndex() const;
     int GetSelectedIDs(CNodeIDArray& ids) const;
     int GetAnchor() const { return m_nAnchor; }
@@ -258,7 +279,7 @@ public:
     void OnEditChangedBy(CSelectorEdit& edit)
     {
         if (m_pEdit.get() == &edit)
-            m_view.OnEditChanged(edit);
+            m_pView->OnEditChanged(edit);
     }
     const CQBXID& GetEditedID() const { return m_idEdited; }
     // A key pressed in the editor: false when the Selector consumed it,
@@ -556,10 +577,12 @@ public:
     }
     // The base menu with the kind's menus before and after it, pruned for
     // the row's item; FALSE without frame, row or item.
-    BOOL CreatePopupMenu(CMenu& menu);
+    BOOL CreatePopupMenu(CMenu& menu) override;
     // The menu is about to show: its caption colour command becomes a
     // colour picker; whether it did.
-    BOOL OnShowPopupMenu(HMENU menu);
+    BOOL OnShowPopupMenu(HMENU menu) override;
+    // No commands of its own for a ribbon or floating bar: 0.
+    int GetMenuRibbonFloatyCmds(std::vector<UINT>& commands) override;
     // The caption colour the frame's colour button holds, as the nearest
     // standard colour (white-less "none" clears it).
     void OnTextColor();
@@ -598,6 +621,9 @@ public:
     void SetTimeCreated(const COleDateTime& time) { m_timeCreated = time; }
 
 protected:
+    // The keys (with Alt too) and the focus, as the window's messages.
+    void OnKeyDown(UINT nKey, UINT nRepeat, UINT nFlags) override;
+    void OnSetFocus(CWnd* pOldFocus) override;
     // A key that cannot act.
     virtual void Beep();
     // An item handed over by a drop, with its former parent.
@@ -607,7 +633,7 @@ protected:
     // Backspace at the start (backwards) or Delete at the end: the row and
     // its neighbour are joined into one item after the question.
     void JoinFromEdit(bool bBackwards);
-    CSelectorRowView& GetView() const { return m_view; }
+    CSelectorRowView& GetView() const { return *m_pView; }
 
 private:
     bool IsDraggedRow(const CSelectorItem& row) const;
@@ -676,7 +702,10 @@ private:
     void ResetMetrics();
     HMENU LoadHostMenu(UINT id) const;
 
-    CSelectorRowView& m_view;
+    // The rows' states while no face lends its view.
+    CSelectorRowView m_ownView;
+    CSelectorRowView* m_pMadeOver;   // the view the window was made over
+    CSelectorRowView* m_pView;
     std::vector<std::unique_ptr<CSelectorItem>> m_items;
     LOGFONTA m_logFont{};
     HFONT m_hFont = nullptr;

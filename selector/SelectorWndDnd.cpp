@@ -46,13 +46,13 @@ int CSelectorWnd::RowFromPoint(int y) const
 {
     if (y < 0 || m_metrics.nRowHeight <= 0)
         return -1;
-    const int nRow = m_view.GetTopIndex() + y / m_metrics.nRowHeight;
+    const int nRow = m_pView->GetTopIndex() + y / m_metrics.nRowHeight;
     return IsValidIndex(nRow) ? nRow : -1;
 }
 
 int CSelectorWnd::GetRowTop(int nRow) const
 {
-    return (nRow - m_view.GetTopIndex()) * m_metrics.nRowHeight;
+    return (nRow - m_pView->GetTopIndex()) * m_metrics.nRowHeight;
 }
 
 int CSelectorWnd::GetCaptionStart(int nRow) const
@@ -334,14 +334,14 @@ bool CSelectorWnd::DndScroll(unsigned nDirection)
     if (nDirection == kDndScrollNone)
         return false;
     int dy = 0, dx = 0;
-    const int nTop = m_view.GetTopIndex();
-    if ((nDirection & kDndScrollDown) && nTop + m_view.GetCountPerPage() < GetCount())
+    const int nTop = m_pView->GetTopIndex();
+    if ((nDirection & kDndScrollDown) && nTop + m_pView->GetCountPerPage() < GetCount())
         dy = 1;
     else if ((nDirection & kDndScrollUp) && nTop > 0)
         dy = -1;
     int nMin = 0, nMax = 0, nPage = 0;
-    if (m_view.GetHScrollRange(nMin, nMax, nPage)) {
-        const int nPos = m_view.GetHScrollPos();
+    if (m_pView->GetHScrollRange(nMin, nMax, nPage)) {
+        const int nPos = m_pView->GetHScrollPos();
         if ((nDirection & kDndScrollRight) && nPos + nPage <= nMax)
             dx = GetItemHeight();
         else if ((nDirection & kDndScrollLeft) && nPos > nMin)
@@ -351,7 +351,7 @@ bool CSelectorWnd::DndScroll(unsigned nDirection)
         return false;
     DndHideTracker();
     if (dy != 0)
-        m_view.ScrollRows(dy);
+        m_pView->ScrollRows(dy);
     if (dx != 0)
         OnHScroll(dx);
     return true;

@@ -78,7 +78,7 @@ bool CSelectorWnd::EnterEditMode(bool bSelectAll)
     m_idEdited = pRow->GetNodeID();
     m_textBeforeEdit = text;
     m_pEdit = std::move(pEdit);
-    m_view.OnEditOpened(nCurrent, *m_pEdit);
+    m_pView->OnEditOpened(nCurrent, *m_pEdit);
     return true;
 }
 
@@ -90,7 +90,7 @@ void CSelectorWnd::ExitEditMode(bool bCancel)
     const std::string text = pEdit->GetText();
     const CQBXID id = m_idEdited;
     m_idEdited = CQBXID();
-    m_view.OnEditClosed();
+    m_pView->OnEditClosed();
     CNode* pNode = m_pQBX ? m_pQBX->GetNodeByID(id, true, true) : nullptr;
     if (pNode)
         pNode->SetFileNotIdle();
@@ -117,7 +117,7 @@ void CSelectorWnd::SetDelayedEdit()
     if (!SelectorFlag(m_pQBX, "SelectorEditCaptionOnClick"))
         return;
     m_bDelayedEdit = true;
-    m_view.SetTimer(kDelayedEditTimer, m_view.GetDoubleClickTime() * 11 / 10);
+    m_pView->SetTimer(kDelayedEditTimer, m_pView->GetDoubleClickTime() * 11 / 10);
 }
 
 void CSelectorWnd::ResetDelayedEdit()
@@ -125,7 +125,7 @@ void CSelectorWnd::ResetDelayedEdit()
     if (!m_bDelayedEdit)
         return;
     m_bDelayedEdit = false;
-    m_view.KillTimer(kDelayedEditTimer);
+    m_pView->KillTimer(kDelayedEditTimer);
 }
 
 void CSelectorWnd::OnTimer(unsigned nID)
@@ -169,7 +169,7 @@ void CSelectorWnd::UpperLowerCase(bool bLower)
             m_pEdit->SetSel(nStart, nEnd + nDelta);
         else
             m_pEdit->SetSel(nStart + nDelta, nEnd);
-        m_view.OnEditChanged(*m_pEdit);
+        m_pView->OnEditChanged(*m_pEdit);
         return;
     }
     const int nCurrent = GetCurrentIndex();
@@ -193,11 +193,11 @@ void CSelectorWnd::MoveEditTo(int nTarget, int nCaret)
     ExitEditMode(false);
     MakeCurrent(nTarget);
     EnableAutoSort();
-    m_view.EnsureVisible(nTarget);
-    m_view.UpdateWindow();
+    m_pView->EnsureVisible(nTarget);
+    m_pView->UpdateWindow();
     if (EnterEditMode()) {
         m_pEdit->SetCaret(nCaret < 0 ? m_pEdit->GetLineLength() : nCaret);
-        m_view.OnEditChanged(*m_pEdit);
+        m_pView->OnEditChanged(*m_pEdit);
     }
 }
 
@@ -229,7 +229,7 @@ void CSelectorWnd::JoinFromEdit(bool bBackwards)
         return;
     if (!bBackwards && EnterEditMode()) {
         m_pEdit->SetCaret(nCaret);
-        m_view.OnEditChanged(*m_pEdit);
+        m_pView->OnEditChanged(*m_pEdit);
     }
 }
 

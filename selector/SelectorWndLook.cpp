@@ -87,7 +87,7 @@ void CSelectorWnd::SetFont(const LOGFONTA& font, bool bRedraw)
     DeleteObject(hSystem);
     m_nIndent = std::max(1, static_cast<int>(stm.tmAveCharWidth) * 5 / 4);
     UpdateAll();
-    m_view.OnFontChanged(GetItemHeight(), bRedraw);
+    m_pView->OnFontChanged(GetItemHeight(), bRedraw);
 }
 
 int CSelectorWnd::OnSetSelectorFont()
@@ -142,7 +142,7 @@ void CSelectorWnd::OnSize(int cx, int cy)
 {
     m_nClientWidth = cx;
     m_nClientHeight = cy;
-    m_view.SetClientWidth(cx);
+    m_pView->SetClientWidth(cx);
     if (GetCount() == 0)
         return;
     if (GetBoolOption("SelectorGroup", "SelectorShowSizeBar")) {

@@ -316,7 +316,7 @@ bool CSelectorWnd::OnContextMenu(int x, int y)
     if (!CreatePopupMenu(menu))
         return false;
     OnShowPopupMenu(menu);
-    m_view.ShowPopupMenu(menu, x, y);
+    m_pView->ShowPopupMenu(menu, x, y);
     menu.DestroyMenu();
     return true;
 }
@@ -324,6 +324,11 @@ bool CSelectorWnd::OnContextMenu(int x, int y)
 BOOL CSelectorWnd::OnShowPopupMenu(HMENU menu)
 {
     return CreateColorMenuButton(menu, kCmdCaptionColorPicker);
+}
+
+int CSelectorWnd::GetMenuRibbonFloatyCmds(std::vector<UINT>&)
+{
+    return 0;
 }
 
 void CSelectorWnd::OnTextColor()

@@ -365,7 +365,12 @@ BOOL CMainFrame::Create()
         auto* layout = new QHBoxLayout(client);
         layout->setContentsMargins(0, 0, 0, 0);
         auto* split = new QSplitter(Qt::Horizontal, client);
-        m_pTree = new CSelectorWidget(split);
+        RegisterSelectorFace();
+        if (!m_wndSelector.Create(WS_VISIBLE, RECT{0, 0, 260, 500}, this, AFX_IDW_PANE_FIRST + 1))
+            return FALSE;
+        m_pTree = CSelectorWidget::Of(m_wndSelector);
+        if (!m_pTree)
+            return FALSE;
         m_pTree->setObjectName(QStringLiteral("qbxItemTree"));
         m_pTree->SetCaptionSource([this](const CNode& node) {
             const auto* pElement = dynamic_cast<const CElement*>(&node);

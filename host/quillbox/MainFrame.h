@@ -180,6 +180,8 @@ private:
     void OnUpdateItemsUndo(CCmdUI* ui, bool redo);
 
     CQuillboxApp& m_app;
+    // The left pane; it goes last, after everything that names it.
+    CSelectorWnd m_wndSelector;
     std::unique_ptr<CItemCommands> m_pItemCommands;
     std::unique_ptr<CSelectorCommands> m_pSelectorCommands;
     std::unique_ptr<CFormItemCommands> m_pFormItemCommands;
@@ -191,7 +193,7 @@ private:
     CToolBar m_wndToolBar;
     std::unique_ptr<CFormatBar> m_pFormatBar;
     CStatusBar m_wndStatusBar;
-    QPointer<CSelectorWidget> m_pTree;
+    QPointer<CSelectorWidget> m_pTree;   // the Selector's face
     std::unique_ptr<CSelectorHost> m_pSelectorHost;
     std::unique_ptr<CCalendarDesk> m_pCalendarDesk;
     std::unique_ptr<CMailDesk> m_pMailDesk;

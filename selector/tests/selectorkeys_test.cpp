@@ -62,6 +62,82 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase {"ControlSpaceOnTheRootBeeps", "root", VK_SPACE, false, true, "root", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The keys as the window's messages, as its face sends them: the shift
+// keys' state and the Alt bit of the message reach the logic.
+struct KeyMessageCase {
+    const char* name;
+    const char* start;
+    unsigned key;
+    bool shift;
+    bool control;
+    bool alt;
+    const char* expected;   // current afterwards
+    int nSelected;          // rows selected afterwards
+};
+
+class SelectorKeyMessages : public SelectorTest, public ::testing::WithParamInterface<KeyMessageCase> {
+protected:
+    ~SelectorKeyMessages() override
+    {
+        SetKeyDown(VK_SHIFT, false);
+        SetKeyDown(VK_CONTROL, false);
+    }
+    ui::CScopedHeadlessSoundPlayer m_sound;
+};
+
+TEST_P(SelectorKeyMessages, ReachTheLogicWithTheirShiftKeys)
+{
+    const KeyMessageCase& c = GetParam();
+    ASSERT_TRUE(m_wnd.CreateEx(0, WS_POPUP, "", RECT{0, 0, 300, 400}, nullptr, 0));
+    ASSERT_GE(m_wnd.MakeCurrent(ByCaption(c.start)->GetID(), false), 0);
+    SetKeyDown(VK_SHIFT, c.shift);
+    SetKeyDown(VK_CONTROL, c.control);
+    const LPARAM lParam = MAKELPARAM(1, c.alt ? 0x2000 : 0);
+    m_wnd.SendMessage(c.alt ? WM_SYSKEYDOWN : WM_KEYDOWN, c.key, lParam);
+    EXPECT_EQ(Current(), c.expected);
+    EXPECT_EQ(m_wnd.GetSelectedCount(), c.nSelected);
+    ExpectCountsAgree();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, SelectorKeyMessages,
+    ::testing::Values(KeyMessageCase{"Down", "Garden", VK_DOWN, false, false, false, "Roses", 1},
+                      KeyMessageCase{"ShiftDownExtends", "Roses", VK_DOWN, true, false, false, "Beds", 2},
+                      KeyMessageCase{"ControlHome", "Bread", VK_HOME, false, true, false, "root", 1},
+                      KeyMessageCase{"ControlASelectsTheSiblings", "Tools", 'A', false, true, false, "Tools", 3},
+                      // Control+Space alone would close the parent.
+                      KeyMessageCase{"ControlAltSpaceOpensTheRow", "Beds", VK_SPACE, false, true, true, "Beds", 1},
+                      KeyMessageCase{"ALetterIsNoKeyOfIts", "Roses", 'X', false, false, false, "Roses", 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A face lends its row view and takes it back: the rows keep their
+// selection and focus through both moves, and the window tells only the
+// view it has.
+TEST_F(SelectorTest, TheRowsKeepTheirStatesWhenAFaceLendsItsView)
+{
+    m_wnd.MakeCurrent(Row(m_pRoses));
+    ASSERT_TRUE(m_wnd.MultiSelect(Row(m_pTools), true));
+    const int nCurrent = m_wnd.GetCurrentIndex();
+    const int nSelected = m_wnd.GetSelectedCount();
+    ASSERT_GT(nSelected, 1);
+    CRecordingRowView face;
+    m_wnd.SetRowView(&face);
+    EXPECT_EQ(face.GetItemCount(), m_wnd.GetCount());
+    EXPECT_EQ(m_wnd.GetCurrentIndex(), nCurrent);
+    EXPECT_EQ(m_wnd.GetSelectedCount(), nSelected);
+    // The range closed Tools: Kitchen follows it.
+    m_wnd.OnKeyDown(VK_DOWN, false, false, false);
+    EXPECT_EQ(Current(), "Kitchen");
+    EXPECT_FALSE(face.m_redraws.empty()) << "the lent view is the one repainted";
+    m_view.m_redraws.clear();
+    m_wnd.SetRowView(nullptr);
+    EXPECT_EQ(m_wnd.GetCurrentIndex(), Row(m_pKitchen));
+    m_wnd.OnKeyDown(VK_UP, false, false, false);
+    EXPECT_EQ(Current(), "Tools");
+    EXPECT_FALSE(m_view.m_redraws.empty());
+    ExpectCountsAgree();
+}
+
 TEST_F(SelectorTest, LeftAndRightOpenAndCloseTheRow)
 {
     m_wnd.MakeCurrent(Row(m_pBeds));

@@ -9,6 +9,7 @@
 #include "platform/wintypes/clock.h"
 #include "selector/SelectorItem.h"
 #include "selector/SelectorWidget.h"
+#include "selector/tests/SelectorFace.h"
 #include "widgetkit/ChoiceDialogs.h"
 
 #include "platform/ui/frame.h"
@@ -37,7 +38,8 @@ TEST_F(SelectorWidgetRows, ScrollingAPageOfAHundredThousandRowsPaintsOnlyTheRows
     CFakeHostDocument host(m_Doc);
     host.m_expanded = {pRoot->GetID(), pTopic->GetID()};
 
-    CSelectorWidget widget;
+    CShownSelector shown;
+    CSelectorWidget& widget = *shown;
     widget.resize(300, 400);
     widget.GetSelector().SetDocument(&host);
     widget.GetSelector().RebuildAll(true);
@@ -69,7 +71,8 @@ TEST_F(SelectorWidgetRows, AWideRowBringsTheBarAndTheRowsCaptionAndExpanderMoveW
     CFakeHostDocument host(m_Doc);
     host.m_expanded = {pRoot->GetID(), pTopic->GetID()};
 
-    CSelectorWidget widget;
+    CShownSelector shown;
+    CSelectorWidget& widget = *shown;
     widget.resize(250, 200);
     widget.GetSelector().SetDocument(&host);
     widget.GetSelector().RebuildAll(true);
@@ -110,7 +113,8 @@ TEST_F(SelectorWidgetRows, ADragWhileTheDocumentIsBusyAlertsAtMostOnceAMinute)
     Add(pRoot, NT_NOTE, "Bread");
     CFakeHostDocument host(m_Doc);
     host.m_expanded = {pRoot->GetID()};
-    CSelectorWidget widget;
+    CShownSelector shown;
+    CSelectorWidget& widget = *shown;
     widget.resize(300, 200);
     widget.GetSelector().SetDocument(&host);
     widget.GetSelector().RebuildAll(true);
@@ -161,7 +165,8 @@ TEST_F(SelectorWidgetRows, AClickOnAGridsCellMakesItsColumnCurrentAndCopyTakesTh
     CElement* pOther = Add(pRoot, NT_TOPIC, "Other");
     CFakeHostDocument host(m_Doc);
     host.m_expanded = {pRoot->GetID(), pPrices->GetID()};
-    CSelectorWidget widget;
+    CShownSelector shown;
+    CSelectorWidget& widget = *shown;
     widget.resize(400, 200);
     CSelectorWnd& wnd = widget.GetSelector();
     wnd.SetDocument(&host);
@@ -255,7 +260,8 @@ protected:
     }
 
     CFakeHostDocument m_host;
-    CSelectorWidget m_widget;
+    CShownSelector m_shown;
+    CSelectorWidget& m_widget = *m_shown;
 };
 
 // The host hears when the user comes to the Selector (the desktop ends the

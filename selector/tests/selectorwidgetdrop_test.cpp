@@ -9,6 +9,7 @@
 #include "platform/ui/prompt.h"
 #include "platform/wintypes/clock.h"
 #include "selector/SelectorWidget.h"
+#include "selector/tests/SelectorFace.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ namespace {
 class SelectorWidgetDrops : public testsupport::ModelTest {
 protected:
     static void SetUpTestSuite() { ASSERT_TRUE(gdi::EnsureGuiApplication()); }
-    SelectorWidgetDrops() : m_host(m_Doc), m_pWidget(new CSelectorWidget)
+    SelectorWidgetDrops() : m_host(m_Doc), m_pWidget(&*m_shown)
     {
         m_Doc.SetOptions(&m_options);
         m_pRoot = m_Doc.GetRootElement();
@@ -89,6 +90,7 @@ protected:
 
     testsupport::CFakeOptions m_options;
     CFakeHostDocument m_host;
+    CShownSelector m_shown;
     QMainWindow m_main;
     CSelectorWidget* m_pWidget;
     QMimeData m_mime;
