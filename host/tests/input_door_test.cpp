@@ -2,12 +2,14 @@
 // of a table typed into a note reaches the note's editor wrapper and the
 // editor behind it exactly once (a key going down once, its character
 // once), or the frame's command once when it is a shortcut of the frame;
-// and a dialog's Return and Esc reach its handler once. The messages are
-// counted as the windows' handlers are given them.
+// the same for the Selector's window; and a dialog's Return and Esc reach
+// its handler once. The messages are counted as the windows' handlers are
+// given them.
 #include "host/common/HostOptions.h"
 #include "host/quillbox/ItemPane.h"
 #include "host/quillbox/MainFrame.h"
 #include "host/quillbox/QuillboxApp.h"
+#include "host/quillbox/SelectorCommands.h"
 #include "host/tests/desktoprun.h"
 #include "host/tests/selectorrows.h"
 #include "corestore/tree/Element.h"
@@ -183,6 +185,97 @@ INSTANTIATE_TEST_SUITE_P(
         KeyRow{"SelectAll", Qt::Key_A, Qt::ControlModifier, "\x01", 1, 1, 0, 0, 0, "radish", true},
         KeyRow{"UndoOfTheFrame", Qt::Key_Z, Qt::ControlModifier, "\x1a", 0, 0, 0, 0, 1, "radish", true}),
     [](const ::testing::TestParamInfo<KeyRow>& info) { return std::string(info.param.name); });
+
+// The Selector's window over the rows: the file's row, Beet, Carrot, Dill
+// and Endive; Carrot current at the start, reached with the keys from the
+// file's row, so that a key that acted twice shows in the row it leaves
+// current.
+struct SelectorKeyRow {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    const char* text;
+    int nKeyDowns;       // WM_KEYDOWN or WM_SYSKEYDOWN given to the Selector
+    int nChars;          // WM_CHAR given to it
+    int nFrameBacks;     // the frame's Back command (its accelerator)
+    const char* current;  // the current row's caption afterwards
+    int nSelectedAfter;  // rows selected afterwards
+    bool bEditing;       // the caption editor open afterwards
+};
+
+class InputOneDoorSelector : public ::testing::TestWithParam<SelectorKeyRow> {
+protected:
+    void SetUp() override
+    {
+        m_run.Start({"Beet", "Carrot", "Dill", "Endive"}, "radish");
+        ASSERT_FALSE(HasFatalFailure());
+        CSelectorWidget& tree = m_run.Tree();
+        hosttest::PickRow(tree, 2);
+        ASSERT_EQ(tree.GetSelector().GetCurrentIndex(), 2);
+        ASSERT_EQ(tree.GetSelector().GetCount(), 5);
+        ASSERT_TRUE(tree.hasFocus());
+    }
+    void TearDown() override
+    {
+        if (m_run.Window() && m_run.Tree().GetSelector().InEditMode())
+            m_run.Tree().GetSelector().ExitEditMode(true);
+        m_run.Stop();
+    }
+
+    uiqt::CQtFace face;
+    ui::CScopedHeadlessPrompt prompt;
+    hosttest::CDesktopRun m_run;
+};
+
+TEST_P(InputOneDoorSelector, AKeyInTheSelectorReachesItsWindowOnce)
+{
+    const SelectorKeyRow& row = GetParam();
+    CSelectorWnd& selector = m_run.Tree().GetSelector();
+    const HWND window = selector.GetSafeHwnd();
+    ASSERT_NE(window, nullptr) << "the Selector is a window of the window layer";
+    const HWND frame = m_run.App().GetMainFrame()->GetSafeHwnd();
+    CMessageCount count;
+    if (row.key == Qt::Key_Dead_Acute) {
+        InputOneDoor::Press(&m_run.Tree(), Qt::Key_Dead_Acute, Qt::NoModifier, QString());
+        EXPECT_EQ(count.Of(window, WM_KEYDOWN) + count.Of(window, WM_CHAR), 0);
+        InputOneDoor::Press(&m_run.Tree(), Qt::Key_A, Qt::NoModifier, QString::fromUtf8(row.text));
+    } else {
+        InputOneDoor::Press(&m_run.Tree(), row.key, row.modifiers, QString::fromUtf8(row.text));
+    }
+    EXPECT_EQ(count.Of(window, WM_KEYDOWN) + count.Of(window, WM_SYSKEYDOWN), row.nKeyDowns);
+    EXPECT_EQ(count.Of(window, WM_CHAR), row.nChars);
+    EXPECT_EQ(count.OfCommand(frame, quillbox::ID_BROWSE_BACK, 1), row.nFrameBacks);
+    EXPECT_EQ(m_run.Tree().GetRowText(selector.GetCurrentIndex()), row.current);
+    EXPECT_EQ(selector.GetSelectedCount(), row.nSelectedAfter);
+    EXPECT_EQ(selector.InEditMode(), row.bEditing);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, InputOneDoorSelector,
+    ::testing::Values(
+        // Letters and characters are no keys of the Selector's.
+        SelectorKeyRow{"Printable", Qt::Key_X, Qt::NoModifier, "x", 1, 1, 0, "Carrot", 1, false},
+        SelectorKeyRow{"Shifted", Qt::Key_X, Qt::ShiftModifier, "X", 1, 1, 0, "Carrot", 1, false},
+        SelectorKeyRow{"OutsideAscii", Qt::Key_unknown, Qt::NoModifier, "ß", 0, 1, 0, "Carrot", 1, false},
+        SelectorKeyRow{"DeadKeyThenLetter", Qt::Key_Dead_Acute, Qt::NoModifier, "á", 1, 1, 0, "Carrot", 1, false},
+        // Backspace browses back to the row current before.
+        SelectorKeyRow{"Backspace", Qt::Key_Backspace, Qt::NoModifier, "\b", 1, 1, 0, "Beet", 1, false},
+        SelectorKeyRow{"Up", Qt::Key_Up, Qt::NoModifier, "", 1, 0, 0, "Beet", 1, false},
+        SelectorKeyRow{"Down", Qt::Key_Down, Qt::NoModifier, "", 1, 0, 0, "Dill", 1, false},
+        // Shift+Down extends the selection to the next sibling.
+        SelectorKeyRow{"ShiftDown", Qt::Key_Down, Qt::ShiftModifier, "", 1, 0, 0, "Dill", 2, false},
+        // Delete sends the current item to the recycle bin; the next
+        // sibling is current.
+        SelectorKeyRow{"Delete", Qt::Key_Delete, Qt::NoModifier, "\x7f", 1, 0, 0, "Dill", 1, false},
+        SelectorKeyRow{"Tab", Qt::Key_Tab, Qt::NoModifier, "\t", 1, 1, 0, "Carrot", 1, false},
+        // Return edits the caption.
+        SelectorKeyRow{"Return", Qt::Key_Return, Qt::NoModifier, "\r", 1, 1, 0, "Carrot", 1, true},
+        SelectorKeyRow{"Escape", Qt::Key_Escape, Qt::NoModifier, "\x1b", 1, 1, 0, "Carrot", 1, false},
+        // The Selector's own shortcut: all siblings; and one of the frame's
+        // accelerators, which the Selector never sees.
+        SelectorKeyRow{"SelectAll", Qt::Key_A, Qt::ControlModifier, "\x01", 1, 0, 0, "Carrot", 4, false},
+        SelectorKeyRow{"BackOfTheFrame", Qt::Key_Left, Qt::AltModifier, "", 0, 0, 1, "Beet", 1, false}),
+    [](const ::testing::TestParamInfo<SelectorKeyRow>& info) { return std::string(info.param.name); });
 
 // A dialog of a template: Return is its default button's, Esc its Cancel,
 // each given to its handler once; typed text stays the edit control's.
