@@ -907,6 +907,28 @@ void CElementWindowContainer::OnEventBegin(const CQBEvent* event)
 
 void CElementWindowContainer::OnEventEnd(const CQBEvent* event)
 {
-    if (event && event->GetType() == CQBEvent::ET_DATA_REPLACED)
-        Reset(nullptr, false);
+    if (!event)
+        return;
+    switch (event->GetType()) {
+    case CQBEvent::ET_NODE_INSERTED: {
+        // A pinned item that comes into the tree (pasted, put back by an
+        // undo) has its bar, unless it went into a recycle bin; those of a
+        // file being opened get theirs when it is open.
+        if (event->HasParent(CQBEvent::ET_FILE_OPENED) || event->HasParent(CQBEvent::ET_FILE_LOADING))
+            break;
+        auto* payload = dynamic_cast<CQBEvNode*>(event->GetObj());
+        if (!payload)
+            break;
+        const std::vector<CNode*> nodes = payload->GetAllNodes();
+        for (CNode* node : nodes) {
+            auto* element = dynamic_cast<CElement*>(node);
+            if (element && element->CanBePinUp() && IsPinned(node) && !element->IsInRecycleBin() &&
+                !FindNodeWindow(node))
+                CreateElementWindow(node, nullptr);
+        }
+        break;
+    }
+    case CQBEvent::ET_DATA_REPLACED: Reset(nullptr, false); break;
+    default: break;
+    }
 }

@@ -94,7 +94,11 @@ INSTANTIATE_TEST_SUITE_P(Rows, ActionLoopRows,
                                            Kept{"PinnedNoteRenamedAndUndone", "insert pin rename undo"},
                                            Kept{"PinnedAcrossARestart", "pick:2 pin restart unpin save reopen"},
                                            Kept{"PinnedNoteDeletedAndBack", "pick:2 pin delete undo pin"},
-                                           Kept{"PinOfATopicOrTheFile", "pick:1 pin pick:0 pin unpin"}),
+                                           Kept{"PinOfATopicOrTheFile", "pick:1 pin pick:0 pin unpin"},
+                                           // The pasted copy of a pinned note came pinned and got no
+                                           // bar; the Selector's pick of it asked the workspace to show
+                                           // an item its rebuild leaves out.
+                                           Kept{"PinnedNoteCutAndPasted", "insert pin cut paste"}),
                          RowName<Kept>);
 
 // ---- Random sequences --------------------------------------------------------------------
