@@ -7,6 +7,7 @@
 #include "itempanes/ElementWindowContainer.h"
 #include "platform/logbook/logbook.h"
 #include "platform/ui/dockbars.h"
+#include "platform/ui/window.h"
 #include "platform/uiqt/qtpeer.h"
 
 #include <QEvent>
@@ -200,8 +201,12 @@ bool TogglePin(CItemPane& pane, CNode* node)
         data.SetPinupMode(false, data.GetPinupBarId());
         data.SetPinupModeState(0);
     }
-    // The view data reaches the file with the item.
+    // The view data reaches the file at once, as every other change of an
+    // item does: an item left dirty is saved by the next rebuild of the
+    // workspace, which may come while a move has the item out of the tree.
     element->SetDirty(true, false, true);
+    if (CWnd* main = AfxGetMainWnd(); main && !main->SendMessage(WM_QBX_SAVE_NODE, reinterpret_cast<WPARAM>(node)))
+        _brtrace_("quillbox: the pinning of %s was not saved\n", element->GetID().GetIDString().c_str());
     if (pin && !container.CreateElementWindow(node, nullptr)) {
         _brtrace_("quillbox: pinning %s made no window\n", element->GetID().GetIDString().c_str());
         data.SetPinupMode(false, data.GetPinupBarId());

@@ -98,7 +98,10 @@ INSTANTIATE_TEST_SUITE_P(Rows, ActionLoopRows,
                                            // The pasted copy of a pinned note came pinned and got no
                                            // bar; the Selector's pick of it asked the workspace to show
                                            // an item its rebuild leaves out.
-                                           Kept{"PinnedNoteCutAndPasted", "insert pin cut paste"}),
+                                           Kept{"PinnedNoteCutAndPasted", "insert pin cut paste"},
+                                           // Pinning left the note's view data unsaved; the move's
+                                           // rebuild saved it while the note was out of the tree.
+                                           Kept{"PinnedAndBackThenMoved", "insert pin pin up"}),
                          RowName<Kept>);
 
 // ---- Random sequences --------------------------------------------------------------------
