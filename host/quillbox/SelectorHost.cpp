@@ -192,13 +192,18 @@ CNode* CSelectorHost::InsertNodeInto(CNode* pNode, CNode* pParent, int nFlags)
     return InsertNodeAt(pNode, pParent, nIndex, nFlags);
 }
 
+CNode* CSelectorHost::ParentAtCurrent()
+{
+    CNode* pCurrent = m_selector.GetCurrentNode();
+    CNode* pParent = pCurrent ? pCurrent->GetParent() : nullptr;
+    return pParent ? pParent : m_doc.GetRootElement();
+}
+
 CNode* CSelectorHost::InsertNodeAtCurrent(CNode* pNode, CNode* pParent, int nFlags)
 {
     CNode* pCurrent = m_selector.GetCurrentNode();
-    if (!pParent && pCurrent)
-        pParent = pCurrent->GetParent();
     if (!pParent)
-        pParent = m_doc.GetRootElement();
+        pParent = ParentAtCurrent();
     const int nIndex = pCurrent && pCurrent->GetParent() == pParent
                            ? pParent->FindIndex(pCurrent, 0, pParent->GetActiveChildrenCollection()) + 1
                            : pParent->GetChildrenCount(pParent->GetActiveChildrenCollection());
@@ -244,8 +249,9 @@ void CSelectorHost::SelectorCommand(SEL_COMMAND command, const CQBXID& id, void*
     }
     case SEL_INSERT: {
         // Nothing new goes into a recycle bin or a read-only item: the note
-        // could not even be named there.
-        const auto* pParent = dynamic_cast<const CElement*>(GetInsertionParent());
+        // could not even be named there. The note goes beside the current
+        // item, open or not (an open bin's row takes a note beside it).
+        const auto* pParent = dynamic_cast<const CElement*>(ParentAtCurrent());
         if (pParent && (pParent->GetReadOnly() || pParent->GetNodeType() == NT_RECYCLE))
             break;
         CNode* pNote = m_doc.CreateNode(NT_NOTE, true);

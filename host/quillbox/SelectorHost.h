@@ -73,6 +73,10 @@ public:
     void ReplaceID(const CQBXID&, const CQBXID&) override {}
 
 private:
+    // Where InsertNodeAtCurrent puts an item without a parent given: beside
+    // the current item, under the file's item on its row or with none.
+    CNode* ParentAtCurrent();
+
     CSelectorWnd& m_selector;
     CQBX& m_doc;
     std::function<void()> m_goToView;

@@ -101,7 +101,12 @@ INSTANTIATE_TEST_SUITE_P(Rows, ActionLoopRows,
                                            Kept{"PinnedNoteCutAndPasted", "insert pin cut paste"},
                                            // Pinning left the note's view data unsaved; the move's
                                            // rebuild saved it while the note was out of the tree.
-                                           Kept{"PinnedAndBackThenMoved", "insert pin pin up"}),
+                                           Kept{"PinnedAndBackThenMoved", "insert pin pin up"},
+                                           // Insert on an open bin's row asked the bin, not the file
+                                           // where the note goes beside it, and refused.
+                                           Kept{"InsertBesideAnEmptiedOpenBin",
+                                                "pick:658 insert pin pick:169 cut delete unpin cut insert"},
+                                           Kept{"InsertBesideAnOpenBin", "pick:2 delete pick:1 space pick:1 insert save"}),
                          RowName<Kept>);
 
 // ---- Random sequences --------------------------------------------------------------------
