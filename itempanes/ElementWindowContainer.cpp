@@ -125,6 +125,11 @@ void CElementWindowContainer::SetQBX(CQBX* qbx)
         return;
     if (m_pQBX)
         m_pQBX->RemoveReceiver(this);
+    // The items the last rebuild chose are the old document's, windows or
+    // not (a topic of the run has none): kept, a freed one could pass for
+    // an item of the next document at the same address.
+    m_nodes.clear();
+    m_pCurrentNode = nullptr;
     m_pQBX = qbx;
     if (m_pQBX)
         m_pQBX->AddReceiver(this);

@@ -106,7 +106,22 @@ INSTANTIATE_TEST_SUITE_P(Rows, ActionLoopRows,
                                            // where the note goes beside it, and refused.
                                            Kept{"InsertBesideAnEmptiedOpenBin",
                                                 "pick:658 insert pin pick:169 cut delete unpin cut insert"},
-                                           Kept{"InsertBesideAnOpenBin", "pick:2 delete pick:1 space pick:1 insert save"}),
+                                           Kept{"InsertBesideAnOpenBin", "pick:2 delete pick:1 space pick:1 insert save"},
+                                           // Seed 3 with pinning: a deletion's event closed a note
+                                           // window that came later in the same walk, which then
+                                           // called it. At its reopen the workspace still held the
+                                           // closed file's items and took a new one at a freed
+                                           // address for shown: its pinned bar was not made.
+                                           Kept{"NoteWindowClosedInTheDeletionsOwnEvent",
+                                                "type delete rename type right right space pick:149 pick:614 "
+                                                "pick:884 reopen undo insert type pick:170 right insert paste "
+                                                "right pick:441 redo left cut save undo delete delete copy "
+                                                "pick:103 delete left delete space undo paste down pin rename "
+                                                "undo redo pick:159 reopen pin pick:51 right save down save "
+                                                "left delete pick:742 pick:213 save pin save undo type delete "
+                                                "type pick:728 delete paste insert rename space end undo "
+                                                "pick:996 cut undo pick:944 pick:964 type up undo left pick:426 "
+                                                "unpin cut cut"}),
                          RowName<Kept>);
 
 // ---- Random sequences --------------------------------------------------------------------

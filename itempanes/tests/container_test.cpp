@@ -168,6 +168,26 @@ TEST_F(ContainerTest, ARemovedItemTakesItsWindowWithIt)
     EXPECT_FALSE(m_Pane.IsNodeShown(m_pSecond));
 }
 
+// The pane's document closes (its windows go first, as the host does it):
+// nothing the last rebuild chose, with a window or without, counts as shown
+// for the next document, where a new item may take a freed one's address.
+TEST_F(ContainerTest, TheItemsShownGoWithTheirDocument)
+{
+    auto* topic = dynamic_cast<CElement*>(Doc().CreateNode(NT_TOPIC, true));
+    ASSERT_NE(topic, nullptr);
+    topic->GetViewData().SetMaximized(false);
+    m_File.GetFileItem()->AddNode(topic);
+    Float(m_pFirst, 0);
+    Float(m_pSecond, 100);
+    m_Pane.OnNodeSelected(m_pFirst);
+    ASSERT_TRUE(m_Pane.IsNodeShown(topic)) << "a topic of the run is in the node list without a window";
+    m_Pane.DestroyElementWindows();
+    m_Pane.SetQBX(nullptr);
+    for (CNode* node : std::initializer_list<CNode*>{m_pFirst, m_pSecond, topic})
+        EXPECT_FALSE(m_Pane.IsNodeShown(node));
+    EXPECT_EQ(Container().GetCurrentNode(), nullptr);
+}
+
 TEST_F(ContainerTest, EachKindGetsAWindowOfItsOwn)
 {
     // The captions of deliveries ask the default context.
