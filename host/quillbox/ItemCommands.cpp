@@ -136,7 +136,7 @@ CItemCommands::CItemCommands(std::function<CNode*()> current, std::function<CIte
     });
     MapUpdate(ID_PIN_CURRENT_ITEM, [this](CCmdUI* ui) {
         CElement* element = ElementOf(m_current());
-        ui->Enable(element && element->CanBePinUp() && m_pane() ? TRUE : FALSE);
+        ui->Enable(CanPin(element) && m_pane() ? TRUE : FALSE);
         ui->SetCheck(element && element->IsPinupMode() ? 1 : 0);
     });
     // The Edit menu's entries too, when no note window took them first.

@@ -178,10 +178,16 @@ bool SiblingsMaximised(const CElement& element)
 
 }  // namespace
 
+bool CanPin(const CNode* node)
+{
+    const auto* element = dynamic_cast<const CElement*>(node);
+    return element && element->CanBePinUp() && CElementWindowContainer::IsShowableNode(node);
+}
+
 bool TogglePin(CItemPane& pane, CNode* node)
 {
     auto* element = dynamic_cast<CElement*>(node);
-    if (!element || !element->CanBePinUp())
+    if (!element || !CanPin(node))
         return false;
     CElementWindowContainer& container = pane.GetFrame().GetContainer();
     if (CElementWnd* wnd = container.FindNodeWindow(node))

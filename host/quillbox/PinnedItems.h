@@ -46,6 +46,10 @@ private:
 // memory) its bar again; the number of bars made.
 int ShowPinnedItems(CItemPane& pane, CElement& root);
 
+// Whether the item can go into a bar of its own: a kind that may be pinned
+// and has a window (the file's item, a topic or a bin has none).
+bool CanPin(const CNode* node);
+
 // Pins the item (its window leaves the workspace for a floating bar of its
 // own) or, when pinned, takes it back into the workspace, where it becomes
 // the shown item. What the window shows is saved first. False for an item

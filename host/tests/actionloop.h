@@ -832,15 +832,23 @@ private:
                 p.tree = Snapshot();
                 KeepPinned(p.tree);
             }
+            CCmdUI state;
+            state.Reset(quillbox::ID_PIN_CURRENT_ITEM);
+            state.DoUpdate(m_pApp->GetMainFrame(), TRUE);
             hosttest::ActionOf(m_pWindow, quillbox::ID_PIN_CURRENT_ITEM)->trigger();
             QCoreApplication::processEvents();
             if (!target)
                 break;
             // Edit > Pin Up moves the item between the workspace and a bar
             // of its own, in both directions; an item without a window of its
-            // own (the file's, a topic, a bin) stays where it is.
+            // own (the file's, a topic, a bin) stays where it is, and the
+            // entry is grey there.
             auto* element = dynamic_cast<CElement*>(selector->GetCurrentNode());
-            if (element && element->CanBePinUp() && At(p.tree, *target)->kind == "Note") {
+            const bool moves = element && element->CanBePinUp() && At(p.tree, *target)->kind == "Note";
+            if (state.GetState().enabled != moves)
+                return Fail(std::string("Edit > Pin Up is ") + (moves ? "grey on a note" : "enabled on ") +
+                            (moves ? "" : At(p.tree, *target)->kind));
+            if (moves) {
                 Item* item = At(p.tree, *target);
                 item->pinned = !item->pinned;
             }
