@@ -917,8 +917,8 @@ void CElementWindowContainer::OnEventEnd(const CQBEvent* event)
     switch (event->GetType()) {
     case CQBEvent::ET_NODE_INSERTED: {
         // A pinned item that comes into the tree (pasted, put back by an
-        // undo) has its bar, unless it went into a recycle bin; those of a
-        // file being opened get theirs when it is open.
+        // undo, moved into a bin) has its bar, as it has after a reopen;
+        // those of a file being opened get theirs when it is open.
         if (event->HasParent(CQBEvent::ET_FILE_OPENED) || event->HasParent(CQBEvent::ET_FILE_LOADING))
             break;
         auto* payload = dynamic_cast<CQBEvNode*>(event->GetObj());
@@ -927,8 +927,7 @@ void CElementWindowContainer::OnEventEnd(const CQBEvent* event)
         const std::vector<CNode*> nodes = payload->GetAllNodes();
         for (CNode* node : nodes) {
             auto* element = dynamic_cast<CElement*>(node);
-            if (element && element->CanBePinUp() && IsPinned(node) && !element->IsInRecycleBin() &&
-                !FindNodeWindow(node))
+            if (element && element->CanBePinUp() && IsPinned(node) && !FindNodeWindow(node))
                 CreateElementWindow(node, nullptr);
         }
         break;

@@ -99,6 +99,11 @@ INSTANTIATE_TEST_SUITE_P(Rows, ActionLoopRows,
                                            // bar; the Selector's pick of it asked the workspace to show
                                            // an item its rebuild leaves out.
                                            Kept{"PinnedNoteCutAndPasted", "insert pin cut paste"},
+                                           // ... and so does one pasted into a bin: without a bar it
+                                           // was picked and the rebuild asserted as above.
+                                           Kept{"PinnedCopyPastedIntoABin",
+                                                "pick:305 delete cut paste paste insert paste insert delete delete "
+                                                "pin pick:262 right cut copy pick:218 paste"},
                                            // Pinning left the note's view data unsaved; the move's
                                            // rebuild saved it while the note was out of the tree.
                                            Kept{"PinnedAndBackThenMoved", "insert pin pin up"},
