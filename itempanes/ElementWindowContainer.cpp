@@ -98,7 +98,10 @@ CElementWindowContainer::CElementWindowContainer()
 
 CElementWindowContainer::~CElementWindowContainer()
 {
-    SetQBX(nullptr);
+    // An earlier receiver of a send under way may be what destroys it.
+    if (m_pQBX)
+        m_pQBX->DropReceiver(this);
+    m_pQBX = nullptr;
     DestroyChildWindows();
     m_pinned.clear();
     m_bars.clear();

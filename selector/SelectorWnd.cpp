@@ -71,6 +71,10 @@ CSelectorWnd::~CSelectorWnd()
     if (GetSafeHwnd())
         DestroyWindow();
     m_pView->SetNotify(nullptr);
+    // An earlier receiver of a send under way may be what destroys it.
+    if (m_pQBX)
+        m_pQBX->DropReceiver(this);
+    m_pQBX = nullptr;
     SetDocument(nullptr);
     m_items.clear();
     ForgetMarkedCollection();

@@ -11,12 +11,15 @@
 #include "itempanes/tests/window_fixture.h"
 
 #include "corestore/managers/ContextMgr.h"
+#include "corestore/tests/support/EventHook.h"
 
 #include "corestore/tree/GeneralViewData.h"
 #include "platform/ui/controls.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <new>
 #include <set>
 
 using namespace itempanes_test;
@@ -186,6 +189,29 @@ TEST_F(ContainerTest, TheItemsShownGoWithTheirDocument)
     for (CNode* node : std::initializer_list<CNode*>{m_pFirst, m_pSecond, topic})
         EXPECT_FALSE(m_Pane.IsNodeShown(node));
     EXPECT_EQ(Container().GetCurrentNode(), nullptr);
+}
+
+// An earlier receiver of a send destroys a container (its pane closes):
+// the send goes on to the later receivers and never calls the container.
+// Its storage stays, filled with garbage, so a call would crash at once.
+TEST_F(ContainerTest, DestroyedDuringASendItIsNotCalledByIt)
+{
+    testsupport::CEventHook before, after;
+    Doc().AddReceiver(&before);
+    alignas(CElementWindowContainer) unsigned char storage[sizeof(CElementWindowContainer)];
+    auto* container = new (storage) CElementWindowContainer();
+    container->SetQBX(&Doc());
+    Doc().AddReceiver(&after);
+    before.onBegin = [&] {
+        container->~CElementWindowContainer();
+        std::memset(storage, 0xA5, sizeof storage);
+    };
+    { CQBEvent event(&Doc(), CQBEvent::ET_NODE_EXPANDED, nullptr, false, true); }
+    EXPECT_EQ(before.begins, 1);
+    EXPECT_EQ(after.begins, 1);
+    EXPECT_EQ(after.ends, 1);
+    Doc().RemoveReceiver(&before);
+    Doc().RemoveReceiver(&after);
 }
 
 TEST_F(ContainerTest, EachKindGetsAWindowOfItsOwn)

@@ -8,8 +8,11 @@
 #include "corestore/kinds/FormBase.h"
 #include "corestore/managers/ContextMgr.h"
 #include "corestore/managers/QBXContext.h"
+#include "corestore/tests/support/EventHook.h"
 
 #include <algorithm>
+#include <cstring>
+#include <new>
 #include <cstdint>
 #include <string>
 
@@ -431,6 +434,30 @@ INSTANTIATE_TEST_SUITE_P(Deletions, SelectorManySiblings,
                          [](const ::testing::TestParamInfo<ManySiblingsCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// An earlier receiver of a send destroys a Selector (its pane closes): the
+// send goes on to the later receivers and never calls it. Its storage
+// stays, filled with garbage, so a call would crash at once.
+TEST_F(SelectorTest, DestroyedDuringASendItIsNotCalledByIt)
+{
+    testsupport::CEventHook before, after;
+    m_Doc.AddReceiver(&before);
+    CRecordingRowView view;
+    alignas(CSelectorWnd) unsigned char storage[sizeof(CSelectorWnd)];
+    auto* selector = new (storage) CSelectorWnd(view);
+    selector->SetDocument(&m_host);
+    m_Doc.AddReceiver(&after);
+    before.onBegin = [&] {
+        selector->~CSelectorWnd();
+        std::memset(storage, 0xA5, sizeof storage);
+    };
+    { CQBEvent event(&m_Doc, CQBEvent::ET_NODE_EXPANDED, nullptr, false, true); }
+    EXPECT_EQ(before.begins, 1);
+    EXPECT_EQ(after.begins, 1);
+    EXPECT_EQ(after.ends, 1);
+    m_Doc.RemoveReceiver(&before);
+    m_Doc.RemoveReceiver(&after);
+}
 
 }  // namespace
 }  // namespace selectortest
