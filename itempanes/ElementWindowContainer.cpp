@@ -913,6 +913,13 @@ void CElementWindowContainer::OnEventBegin(const CQBEvent* event)
     }
 }
 
+void CElementWindowContainer::ShowInItsBar(CNode* node)
+{
+    auto* element = dynamic_cast<CElement*>(node);
+    if (element && element->CanBePinUp() && IsPinned(node) && !FindNodeWindow(node))
+        CreateElementWindow(node, nullptr);
+}
+
 void CElementWindowContainer::OnEventEnd(const CQBEvent* event)
 {
     if (!event)
@@ -928,14 +935,16 @@ void CElementWindowContainer::OnEventEnd(const CQBEvent* event)
         if (!payload)
             break;
         const std::vector<CNode*> nodes = payload->GetAllNodes();
-        for (CNode* node : nodes) {
-            auto* element = dynamic_cast<CElement*>(node);
-            if (element && element->CanBePinUp() && IsPinned(node) && !FindNodeWindow(node))
-                CreateElementWindow(node, nullptr);
-        }
+        for (CNode* node : nodes)
+            ShowInItsBar(node);
         break;
     }
-    case CQBEvent::ET_DATA_REPLACED: Reset(nullptr, false); break;
+    case CQBEvent::ET_DATA_REPLACED:
+        // The window closed at the begin; a pinned item's was its bar (an
+        // undone typing puts back the item's stored data).
+        ShowInItsBar(event->ExtractEventNode());
+        Reset(nullptr, false);
+        break;
     default: break;
     }
 }

@@ -123,6 +123,8 @@ private:
     void SaveAllContent(CWnd& window);
     void DestroyChild(CElementWnd* wnd);
     void StorePosition(CElementWnd* wnd);
+    // A pinned item without a window gets its bar.
+    void ShowInItsBar(CNode* node);
     // Moves the origin by (dx, dy) and every window the other way.
     void ScrollBy(long dx, long dy);
 

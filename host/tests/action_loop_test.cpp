@@ -104,6 +104,9 @@ INSTANTIATE_TEST_SUITE_P(Rows, ActionLoopRows,
                                            Kept{"PinnedCopyPastedIntoABin",
                                                 "pick:305 delete cut paste paste insert paste insert delete delete "
                                                 "pin pick:262 right cut copy pick:218 paste"},
+                                           // The undone typing of a pinned note put its stored data
+                                           // back and closed its bar, which did not come back.
+                                           Kept{"PinnedNoteTypingUndone", "insert type pin undo"},
                                            // Pinning left the note's view data unsaved; the move's
                                            // rebuild saved it while the note was out of the tree.
                                            Kept{"PinnedAndBackThenMoved", "insert pin pin up"},
