@@ -107,6 +107,10 @@ INSTANTIATE_TEST_SUITE_P(Rows, ActionLoopRows,
                                            // The undone typing of a pinned note put its stored data
                                            // back and closed its bar, which did not come back.
                                            Kept{"PinnedNoteTypingUndone", "insert type pin undo"},
+                                           // A paste onto a row inside a topic in the bin is refused
+                                           // (read-only there); the loop had expected the items.
+                                           Kept{"PasteInsideATopicInTheBin",
+                                                "pick:2 copy pick:1 space pick:1 delete pick:1 space pick:4 paste"},
                                            // Pinning left the note's view data unsaved; the move's
                                            // rebuild saved it while the note was out of the tree.
                                            Kept{"PinnedAndBackThenMoved", "insert pin pin up"},

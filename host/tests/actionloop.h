@@ -767,8 +767,15 @@ private:
             break;
         case Kind::Paste: {
             Key(&Tree(), Qt::Key_V, Qt::ControlModifier);
-            // Nothing lands on the row of a closed file.
+            // Nothing lands on the row of a closed file, nor in what lies in
+            // a recycle bin (read-only there; the bin itself takes it). The
+            // paste goes into an open row, else beside the row.
             if (!m_clip || !current || (onRoot && !m_model.expanded))
+                break;
+            if (const std::vector<std::size_t> into = At(m_model, *current)->expanded || onRoot
+                                                          ? *current
+                                                          : std::vector<std::size_t>(current->begin(), current->end() - 1);
+                InBin(m_model, into) && !IsBin(*At(m_model, into)))
                 break;
             p.expect = Expect::Counts;
             p.all = Counts(m_model, true);
