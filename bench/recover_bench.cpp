@@ -2,7 +2,9 @@
 // sub-topics each) whose item tree ("TREE") lost a byte in its middle, with
 // a whole ".bak" beside it that gives the places and captions, into a new
 // file; against checking that backup (opened read-only, every content read),
-// the least a recovery that trusts it does. Medians of the same run.
+// the least a recovery that trusts it does. The two sides run in alternate
+// pairs, so that a machine shared with others loads both alike; the goal is
+// the median of the pairs' ratios, printed with their range.
 #include "corestore/document/DataFileDocument.h"
 #include "corestore/kinds/FileNode.h"
 #include "platform/storage/storage.h"
@@ -24,7 +26,7 @@ namespace {
 
 constexpr int kTopics = 1000;
 constexpr int kPerTopic = 99;
-constexpr int kRepetitions = 5;
+constexpr int kRounds = 7;
 
 std::string g_Folder;
 std::string g_Path;
@@ -93,8 +95,16 @@ void BM_CheckBackup(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_CheckBackup)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepetitions);
-BENCHMARK(BM_RecoverWithBackup)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(kRepetitions);
+void InMilliseconds(benchmark::internal::Benchmark* b)
+{
+    b->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+[[maybe_unused]] const bool g_bRegistered = [] {
+    RegisterPairs(kRounds, {{"BM_RecoverWithBackup", BM_RecoverWithBackup, InMilliseconds},
+                            {"BM_CheckBackup", BM_CheckBackup, InMilliseconds}});
+    return true;
+}();
 
 }  // namespace
 
@@ -103,7 +113,7 @@ int main(int argc, char** argv)
     ui::CScopedHeadlessPrompt prompt;
     MakeFiles();
     int status = RunBenchmarks(argc, argv, [](const CRatioReporter& collector) {
-        collector.PrintGoals("Against checking the backup, medians of this run (" +
+        collector.PrintGoals("Against checking the backup, the median of the pairs of this run (" +
                                  std::to_string(kTopics * (kPerTopic + 1)) + " topics):",
                              {{"recover with a backup into a new file / check the backup", "BM_RecoverWithBackup",
                                "BM_CheckBackup", 4.0}});
