@@ -355,7 +355,7 @@ void CTreeSerializer::EncodeRecords(pb::io::ZeroCopyOutputStream& stream)
     out.WriteTag(WireFormat::MakeTag(PBElements::kVersionFieldNumber, WireFormat::WIRETYPE_VARINT));
     out.WriteVarint32SignExtended(1);
     PBElement record;
-    ForEachTreeItem([&](const CElement* pItem) {
+    ForEachTreeItem([&](const CElement* pItem, std::size_t) {
         record.Clear();
         MakeRecord(pItem, record);
         out.WriteTag(WireFormat::MakeTag(PBElements::kNodesFieldNumber, WireFormat::WIRETYPE_LENGTH_DELIMITED));
@@ -415,7 +415,12 @@ void CTreeSerializer::BuildTree(PBElements& elements)
 {
     elements.set_version(1);
     elements.set_rootcount(static_cast<std::int32_t>(m_Elements.size()));
-    ForEachTreeItem([&](const CElement* pItem) { MakeRecord(pItem, *elements.add_nodes()); });
+    ForEachTreeItem([&](const CElement* pItem, std::size_t) { MakeRecord(pItem, *elements.add_nodes()); });
+}
+
+void CTreeSerializer::VisitTree(const std::function<void(const CElement* pItem, std::size_t nAbove)>& visit)
+{
+    ForEachTreeItem(visit);
 }
 
 void CTreeSerializer::MakeRecord(const CElement* pItem, PBElement& record)
@@ -437,17 +442,21 @@ void CTreeSerializer::ForEachTreeItem(Visit visit)
     m_pWrittenParent = nullptr;
     m_WrittenParentGuid = GUID_NULL;
     const std::size_t nRoots = m_Elements.size();
-    std::deque<const CElement*> queue(m_Elements.begin(), m_Elements.end());
+    std::deque<std::pair<const CElement*, std::size_t>> queue;
+    for (const CElement* pRoot : m_Elements)
+        queue.emplace_back(pRoot, kNoPlace);
+    std::size_t nVisited = 0;
     for (std::size_t k = 0; !queue.empty(); ++k) {
-        const CElement* pItem = queue.front();
+        const auto [pItem, nAbove] = queue.front();
         queue.pop_front();
         if (!pItem)
             continue;
-        visit(pItem);
+        const std::size_t nPlace = nVisited++;
+        visit(pItem, nAbove);
         if ((pItem->IsFile() && k >= nRoots) || IsListedFromDisk(pItem))
             continue;
         for (int i = 0; i < pItem->GetChildrenCount(0); ++i)
-            queue.push_back(dynamic_cast<const CElement*>(pItem->GetNode(i, 0)));
+            queue.emplace_back(dynamic_cast<const CElement*>(pItem->GetNode(i, 0)), nPlace);
     }
 }
 

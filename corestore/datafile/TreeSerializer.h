@@ -41,6 +41,7 @@
 #include "platform/wintypes/wintypes.h"
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <unordered_map>
 #include <utility>
@@ -83,6 +84,14 @@ public:
     // The records of the items, as WriteTree encodes them; in confidential
     // mode with their texts masked.
     void BuildTree(PBElements& elements);
+    // The items BuildTree makes records of, in its order, each with the
+    // place in that order of the item it lies below (kNoPlace for a root):
+    // a caller that wants the records of a few makes only theirs
+    // (MakeRecord), and finds an item's ancestors without a table.
+    static constexpr std::size_t kNoPlace = static_cast<std::size_t>(-1);
+    void VisitTree(const std::function<void(const CElement* pItem, std::size_t nAbove)>& visit);
+    // The record of one item, as BuildTree makes it.
+    void MakeRecord(const CElement* pItem, PBElement& record);
     void WriteElement(const CElement* pItem, PBElement& record);
     void WriteElementData(const CElement* pItem, PBElementData& data);
     // Serialized, then zipped when zipping succeeds.
@@ -136,10 +145,10 @@ public:
 
 private:
     // The items written, in record order: breadth first from the roots; a
-    // nested data file's items and a folder link's listing are not.
+    // nested data file's items and a folder link's listing are not. Each is
+    // visited with the place of its parent in that order.
     template <typename Visit>
     void ForEachTreeItem(Visit visit);
-    void MakeRecord(const CElement* pItem, PBElement& record);
     void EncodeRecords(google::protobuf::io::ZeroCopyOutputStream& stream);
 
     using IDTable = std::unordered_map<CQBXID, CQBXID, CQBXIDHash>;

@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <charconv>
 #include <set>
-#include <unordered_map>
 #include <cstdint>
 
 namespace {
@@ -328,44 +327,53 @@ CDataFileDocument::CRecovery CDataFileDocument::Recover(const std::string& damag
     records.set_rootcount(0);
     CQBXIDSet taken(found.size());
     std::set<CQBXID> fileIDs {root};
-    auto take = [&](const PBElement& record) {
+    // A record taken is moved, not copied: its source is done with.
+    auto take = [&](PBElement& record) {
         const CQBXID id = RecordID(record);
         if (id.IsNull() || fileIDs.count(id) || !taken.insert(id).second)
             return;
-        PBElement& copy = *records.add_nodes();
-        copy = record;
-        const CQBXID parent = RecordParent(record);
+        PBElement& kept = *records.add_nodes();
+        kept.Swap(&record);
+        const CQBXID parent = RecordParent(kept);
         const CQBXID place = fileIDs.count(parent) ? m_pFile->GetID() : taken.count(parent) ? parent : pTopic->GetID();
-        CTreeSerializer::GuidToPB(place.GetGuid(), *copy.mutable_data()->mutable_parentguid());
+        CTreeSerializer::GuidToPB(place.GetGuid(), *kept.mutable_data()->mutable_parentguid());
     };
     if (pBackup) {
         // The backup gives each item found its place, caption and kind, and
-        // brings the items above it.
-        PBElements known;
-        CTreeSerializer({pBackup->GetFileItem()}, &pBackup->GetSaveLoad()).BuildTree(known);
+        // brings the items above it. Its items come in the order of its
+        // records, the file's item first, children behind their parents: an
+        // item's ancestors are found by place, and only the items wanted
+        // are made records.
+        CTreeSerializer backupTree({pBackup->GetFileItem()}, &pBackup->GetSaveLoad());
+        std::vector<const CElement*> items;
+        std::vector<std::size_t> above;
+        backupTree.VisitTree([&](const CElement* pItem, std::size_t nAbove) {
+            items.push_back(pItem);
+            above.push_back(nAbove);
+        });
         fileIDs.insert(pBackup->GetFileItem()->GetID());
-        if (known.nodes_size() > 0)
-            fileIDs.insert(RecordID(known.nodes(0)));
-        std::unordered_map<CQBXID, CQBXID, CQBXIDHash> parents;
-        for (int i = 1; i < known.nodes_size(); ++i)
-            parents.emplace(RecordID(known.nodes(i)), RecordParent(known.nodes(i)));
-        CQBXIDSet wanted(found.size());
-        for (const CQBXID& id : found) {
-            for (auto it = parents.find(id); it != parents.end() && wanted.insert(it->first).second;
-                 it = parents.find(it->second)) {
-            }
+        std::vector<char> wanted(items.size(), 0);
+        for (std::size_t i = items.size(); i-- > 1;) {
+            if (!wanted[i] && !found.count(items[i]->GetID()))
+                continue;
+            wanted[i] = 1;
+            if (above[i] != CTreeSerializer::kNoPlace)
+                wanted[above[i]] = 1;
         }
-        for (int i = 1; i < known.nodes_size(); ++i) {
-            const PBElement& record = known.nodes(i);
-            if (wanted.count(RecordID(record)))
+        PBElement record;
+        for (std::size_t i = 1; i < items.size(); ++i) {
+            if (wanted[i]) {
+                record.Clear();
+                backupTree.MakeRecord(items[i], record);
                 take(record);
-            else if (const CElement* pItem = pBackup->Find(RecordID(record)))
+            } else if (const CElement* pItem = pBackup->Find(items[i]->GetID())) {
                 result.m_BackupOnly.push_back("the " + pItem->NodeTypeName() + " " + pItem->GetID().GetIDString() +
                                               " \"" + pItem->GetCaption() + "\"");
+            }
         }
     }
     for (int i = 1; i < tree.nodes_size(); ++i)
-        take(tree.nodes(i));
+        take(*tree.mutable_nodes(i));
     ReadRecords(records, faults);
 
     // Their content: from the damaged file's node stream, else from the

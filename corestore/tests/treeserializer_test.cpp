@@ -496,6 +496,44 @@ TEST_F(TreeTest, TheTreeIsEncodedAsTheWholeMessageOfItsRecordsWouldBe)
     SetDialogBaseUnits(8, 16);
 }
 
+// A recovery walks a backup's items as their records lie and finds an
+// item's ancestors by place: the walk must be BuildTree's order, each item
+// named with the place of its parent, which lies before it.
+TEST_F(TreeTest, TheWalkOfTheTreeIsTheRecordsOrderWithEachParentsPlace)
+{
+    CElement* pRich = AddRichTopic();
+    Add(Add(pRich, NT_TOPIC, "middle"), NT_NOTE, "deepest");
+    Add(pRich, NT_NOTE, "beside");
+    for (const BlockCase& c : kBuiltBlocks) {
+        CElement* pItem = Add(m_pFile, c.type, c.name);
+        if (pItem->IsExpandable() && !dynamic_cast<CFolderLinkNode*>(pItem))
+            Add(pItem, NT_TOPIC, std::string("below ") + c.name);
+    }
+    Add(Add(m_pFile, NT_FILE, "nested"), NT_NOTE, "inside the nested file");
+    CTreeSerializer writer({m_pFile}, m_pSaveLoad.get());
+    PBElements whole;
+    writer.BuildTree(whole);
+    std::vector<const CElement*> items;
+    std::vector<std::size_t> above;
+    writer.VisitTree([&](const CElement* pItem, std::size_t nAbove) {
+        items.push_back(pItem);
+        above.push_back(nAbove);
+    });
+    ASSERT_EQ(items.size(), static_cast<std::size_t>(whole.nodes_size()));
+    ASSERT_GT(items.size(), 20u);
+    EXPECT_EQ(above[0], CTreeSerializer::kNoPlace);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        PBElement record;
+        writer.MakeRecord(items[i], record);
+        EXPECT_EQ(record.SerializeAsString(), whole.nodes(static_cast<int>(i)).SerializeAsString())
+            << i << " " << items[i]->GetCaption();
+        if (i == 0)
+            continue;
+        ASSERT_LT(above[i], i) << items[i]->GetCaption();
+        EXPECT_EQ(items[above[i]], items[i]->GetParent()) << items[i]->GetCaption();
+    }
+}
+
 TEST_F(TreeTest, AFileLinksBlockIsReadIntoTheItemAndWrittenFromIt)
 {
     PBElements tree;
