@@ -53,12 +53,12 @@
 #include "corestore/events/QBEvent.h"
 #include "corestore/tree/NodeType.h"
 #include "corestore/tree/QBXID.h"
+#include "corestore/tree/QBXIDSet.h"
 #include "platform/wintypes/timetypes.h"
 
 #include <map>
 #include <set>
 #include <string>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -73,10 +73,6 @@ class PBElements;
 class CQBXStreamHelper;
 
 #include "corestore/tree/NodeVector.h"
-
-// Identifiers asked after one by one, in no order: a recovery of a large
-// file asks some million times.
-using CQBXIDSet = std::unordered_set<CQBXID, CQBXIDHash>;
 
 class CQBXContext;
 class CSaveLoad : public CQBXObjBase {

@@ -330,7 +330,7 @@ CDataFileDocument::CRecovery CDataFileDocument::Recover(const std::string& damag
     // A record taken is moved, not copied: its source is done with.
     auto take = [&](PBElement& record) {
         const CQBXID id = RecordID(record);
-        if (id.IsNull() || fileIDs.count(id) || !taken.insert(id).second)
+        if (id.IsNull() || fileIDs.count(id) || !taken.insert(id))
             return;
         PBElement& kept = *records.add_nodes();
         kept.Swap(&record);

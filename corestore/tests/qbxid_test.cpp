@@ -1,4 +1,5 @@
 #include "corestore/tree/QBXID.h"
+#include "corestore/tree/QBXIDSet.h"
 
 #include "corestore/tests/support/LogCapture.h"
 
@@ -180,5 +181,78 @@ TEST_P(QBXIDBadText, DoesNotLeaveTheOldValueBehind)
 
 INSTANTIATE_TEST_SUITE_P(Cases, QBXIDBadText, ::testing::ValuesIn(kBadTexts),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The set of identifiers against std::set under the same random inserts,
+// erases and lookups: a pool of identifiers (the null one among them) small
+// against the operations, so that probe chains form, wrap round the end of
+// the table and are cut by erases.
+struct SetWorkload {
+    const char* name;
+    int nPool;
+    int nOperations;
+    int nErasePercent;
+};
+
+class QBXIDSetAgainstStdSet : public ::testing::TestWithParam<SetWorkload> {};
+
+TEST_P(QBXIDSetAgainstStdSet, AnswersAsStdSetDoesAfterEveryStep)
+{
+    const SetWorkload& load = GetParam();
+    std::mt19937 random(20261231);
+    std::vector<CQBXID> pool(static_cast<std::size_t>(load.nPool));
+    for (std::size_t i = 1; i < pool.size(); ++i)
+        pool[i].Create();
+    std::uniform_int_distribution<std::size_t> pick(0, pool.size() - 1);
+    std::uniform_int_distribution<int> percent(0, 99);
+
+    CQBXIDSet set;
+    std::set<CQBXID> expected;
+    auto held = [&set] {
+        std::set<CQBXID> ids;
+        for (const CQBXID& id : set)
+            EXPECT_TRUE(ids.insert(id).second) << "listed twice: " << id.GetIDString();
+        return ids;
+    };
+    for (int step = 0; step < load.nOperations; ++step) {
+        const CQBXID& id = pool[pick(random)];
+        if (percent(random) < load.nErasePercent)
+            ASSERT_EQ(set.erase(id), expected.erase(id)) << "step " << step;
+        else
+            ASSERT_EQ(set.insert(id), expected.insert(id).second) << "step " << step;
+        ASSERT_EQ(set.size(), expected.size()) << "step " << step;
+        if (step % 97 == 0) {
+            for (const CQBXID& any : pool)
+                ASSERT_EQ(set.count(any), expected.count(any)) << "step " << step << " " << any.GetIDString();
+            ASSERT_EQ(held(), expected) << "step " << step;
+        }
+    }
+    EXPECT_EQ(held(), expected);
+    EXPECT_EQ(set.empty(), expected.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Workloads, QBXIDSetAgainstStdSet,
+                         ::testing::Values(SetWorkload {"AFewMostlyErased", 12, 3000, 60},
+                                           SetWorkload {"HundredsHalfErased", 400, 40000, 50},
+                                           SetWorkload {"ThousandsGrowing", 6000, 30000, 10}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(QBXIDSet, GrowsPastItsReservedRoomAndAnEmptySetListsNothing)
+{
+    CQBXIDSet set(3);
+    EXPECT_TRUE(set.empty());
+    EXPECT_EQ(set.begin(), set.end());
+    EXPECT_EQ(set.count(CQBXID()), 0u);
+    std::vector<CQBXID> ids(5000);
+    for (CQBXID& id : ids) {
+        id.Create();
+        ASSERT_TRUE(set.insert(id));
+    }
+    for (const CQBXID& id : ids) {
+        ASSERT_EQ(set.count(id), 1u);
+        ASSERT_FALSE(set.insert(id));
+    }
+    EXPECT_EQ(set.size(), ids.size());
+    EXPECT_EQ(static_cast<std::size_t>(std::distance(set.begin(), set.end())), ids.size());
+}
 
 }  // namespace
