@@ -870,13 +870,18 @@ bool CTreeSerializer::DecodeUpToDamage(const std::vector<BYTE>& bytes, PBElement
     if (nSize == 0)
         return false;
     CTreeCursor cursor(pBytes, nSize);
+    // Each record is parsed where it is kept, on the message's arena when
+    // it has one.
     for (CTreeCursor::Span span {}; cursor.Next(span);) {
-        PBElement record;
-        if (cursor.IsLastCut() || !record.ParseFromArray(pBytes + span.offset, static_cast<int>(span.size))) {
+        if (cursor.IsLastCut()) {
             bWhole = false;
             break;
         }
-        *elements.add_nodes() = std::move(record);
+        if (!elements.add_nodes()->ParseFromArray(pBytes + span.offset, static_cast<int>(span.size))) {
+            elements.mutable_nodes()->RemoveLast();
+            bWhole = false;
+            break;
+        }
     }
     if (cursor.HasRootCount())
         elements.set_rootcount(cursor.GetRootCount());

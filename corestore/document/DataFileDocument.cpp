@@ -13,6 +13,8 @@
 #include "platform/fsutil/filesystem.h"
 #include "platform/ui/prompt.h"
 
+#include <google/protobuf/arena.h>
+
 #include <algorithm>
 #include <charconv>
 #include <set>
@@ -305,7 +307,11 @@ CDataFileDocument::CRecovery CDataFileDocument::Recover(const std::string& damag
 
     // What the damaged file still knows: the records its item tree yields
     // up to the damage, and the items whose node streams it holds.
-    PBElements tree;
+    // The records of a recovery, some hundred thousand small messages, are
+    // all let go of at its end: they live on one arena, and those moved
+    // from one message into another stay on it.
+    google::protobuf::Arena arena;
+    PBElements& tree = *google::protobuf::Arena::Create<PBElements>(&arena);
     result.m_bTreeWhole = from.ReadTreeUpToDamage(tree);
     result.m_nStreamsVersion = from.ReadNodeStreamsVersion();
     CQBXIDSet found = from.GetItemsWithNodeStreams();
@@ -323,7 +329,7 @@ CDataFileDocument::CRecovery CDataFileDocument::Recover(const std::string& damag
 
     // The records to read, each below the new file's item where it lay
     // below the file's, below an item taken before it, else in the topic.
-    PBElements records;
+    PBElements& records = *google::protobuf::Arena::Create<PBElements>(&arena);
     records.set_rootcount(0);
     CQBXIDSet taken(found.size());
     std::set<CQBXID> fileIDs {root};
@@ -360,7 +366,7 @@ CDataFileDocument::CRecovery CDataFileDocument::Recover(const std::string& damag
             if (above[i] != CTreeSerializer::kNoPlace)
                 wanted[above[i]] = 1;
         }
-        PBElement record;
+        PBElement& record = *google::protobuf::Arena::Create<PBElement>(&arena);
         for (std::size_t i = 1; i < items.size(); ++i) {
             if (wanted[i]) {
                 record.Clear();
