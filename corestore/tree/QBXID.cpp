@@ -2,7 +2,6 @@
 
 #include "corestore/tree/ModelCounters_p.h"
 
-#include "foundation/QBXException.h"
 #include "platform/com/com.h"
 #include "platform/logbook/logbook.h"
 #include "platform/wintypes/unicode.h"
@@ -14,8 +13,6 @@
 
 namespace {
 constexpr char kSource[] = "QBXID";
-// The line that the logs of the program have always named for this failure.
-constexpr int kTextFailureLine = 32;
 }  // namespace
 
 const CQBXID CQBXID::s_NullID;
@@ -62,15 +59,9 @@ void CQBXID::Create()
 
 std::string CQBXID::GetIDString() const
 {
-    char16_t* text = nullptr;
-    HRESULT _hr = ::StringFromCLSID(m_guid, &text);
-    if (FAILED(_hr)) {
-        _brassert_("SUCCEEDED(_hr)", kSource, kTextFailureLine);
-        CQBXException::RaiseError(_hr, nullptr, kSource, kTextFailureLine);
-    }
-    std::string out = Utf16ToUtf8(text);
-    ::CoTaskMemFree(text);
-    return out;
+    // Straight from the GUID: the COM form would make a UTF-16 copy on the
+    // task heap first, and a recovery may name tens of thousands of items.
+    return GuidToString(m_guid);
 }
 
 bool CQBXID::SetIDString(const std::string& text)
