@@ -87,12 +87,79 @@ void CElementPinupWnd::SetPinupModeState(int state)
     element->SetDirty(true, false, true);
 }
 
+namespace {
+
+int StateOf(const CBCGPDockingControlBar& bar)
+{
+    if (!bar.IsDocked())
+        return CElementPinupWnd::kFloating;
+    return bar.IsAutoHideMode() ? CElementPinupWnd::kAutoHidden : CElementPinupWnd::kDocked;
+}
+
+}  // namespace
+
 void CElementPinupWnd::SetPinupModeState()
 {
-    if (!IsDocked())
-        SetPinupModeState(kFloating);
+    // A tab comes back where its group was.
+    if (const CBCGPTabbedControlBar* tabbed = GetParentTabbedBar())
+        SetPinupModeState(StateOf(*tabbed));
     else
-        SetPinupModeState(IsAutoHideMode() ? kAutoHidden : kDocked);
+        SetPinupModeState(StateOf(*this));
+    StoreTabGroup();
+}
+
+namespace {
+
+// Records the bar's tab (an empty group for none); a change marks the item
+// dirty.
+void StoreTab(CElementPinupWnd& bar, const std::string& group, int order, bool active)
+{
+    CElementWnd* wnd = bar.GetElementWnd();
+    CElement* element = wnd ? wnd->GetElement() : nullptr;
+    if (!element || !bar.IsCreated())
+        return;
+    CGeneralViewData& data = element->GetViewData();
+    if (data.GetPinupTabGroup() == group && (group.empty() || (data.GetPinupTabOrder() == order &&
+                                                                data.IsPinupTabActive() == active)))
+        return;
+    data.SetPinupTab(group, order, active);
+    element->SetDirty(true, false, true);
+}
+
+}  // namespace
+
+void CElementPinupWnd::StoreTabGroup()
+{
+    if (s_iLock > 0)
+        return;
+    CBCGPTabbedControlBar* tabbed = GetParentTabbedBar();
+    CBCGPTabWnd* tabs = tabbed ? tabbed->GetUnderlinedWindow() : nullptr;
+    if (!tabs) {
+        StoreTab(*this, std::string(), -1, false);
+        return;
+    }
+    // The group is named by the item of its first pinned tab.
+    std::string group;
+    for (int i = 0; i < tabs->GetTabsNum() && group.empty(); ++i) {
+        auto* bar = dynamic_cast<CElementPinupWnd*>(tabs->GetTabWnd(i));
+        if (CElement* element = bar && bar->GetElementWnd() ? bar->GetElementWnd()->GetElement() : nullptr)
+            group = element->GetID().GetIDString();
+    }
+    const int state = StateOf(*tabbed);
+    for (int i = 0; i < tabs->GetTabsNum(); ++i) {
+        if (auto* bar = dynamic_cast<CElementPinupWnd*>(tabs->GetTabWnd(i))) {
+            bar->SetPinupModeState(state);
+            StoreTab(*bar, group, i, i == tabs->GetActiveTab());
+        }
+    }
+}
+
+CBCGPTabbedControlBar* CElementPinupWnd::AttachToTabWnd(CBCGPDockingControlBar* target)
+{
+    CBCGPTabbedControlBar* tabbed = CQBXDockBar::AttachToTabWnd(target);
+    if (tabbed)
+        SetPinupModeState();
+    return tabbed;
 }
 
 void CElementPinupWnd::StorePlacement()
@@ -111,12 +178,14 @@ void CElementPinupWnd::OnAfterDock(CBCGPDockingControlBar* bar, const RECT* rect
 {
     CQBXDockBar::OnAfterDock(bar, rect, method);
     SetPinupModeState(IsAutoHideMode() ? kAutoHidden : kDocked);
+    StoreTabGroup();
 }
 
 void CElementPinupWnd::OnAfterFloat()
 {
     CQBXDockBar::OnAfterFloat();
     SetPinupModeState(kFloating);
+    StoreTabGroup();
     StorePlacement();
 }
 

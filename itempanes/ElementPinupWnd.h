@@ -43,7 +43,8 @@ public:
     // Records a state (only once created, unlocked and with an item); a
     // change marks the item dirty.
     void SetPinupModeState(int state);
-    // Records the state the bar is in now.
+    // Records the state the bar is in now; a tab records the place of its
+    // tabbed bar.
     void SetPinupModeState();
     void Created(bool on) { m_bCreated = on; }
     void LockUpdate() { m_bCreated = false; }
@@ -56,8 +57,15 @@ public:
     // the bar is set up).
     void StorePlacement();
 
+    // Every pinned bar among the tabs of the bar's tabbed bar records its
+    // group, its place among them, whether it is shown and the tabbed bar's
+    // state; a bar that is no tab records that it is none.
+    void StoreTabGroup();
+    CBCGPTabbedControlBar* AttachToTabWnd(CBCGPDockingControlBar* target) override;
+
     void OnAfterDock(CBCGPDockingControlBar* bar, const RECT* rect, int method) override;
     void OnAfterFloat() override;
+    void OnTabPlaceChanged() override { SetPinupModeState(); }
     CBCGPAutoHideToolBar* SetAutoHideMode(BOOL mode, DWORD alignment, CBCGPAutoHideToolBar* currentBar = nullptr,
                                           BOOL useTimer = TRUE) override;
     BOOL OnBeforeShowControlBarMenu(CMenu& menu) override;

@@ -34,7 +34,10 @@
 #include "widgetkit/ThreadedProgress.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -104,7 +107,10 @@ CElementWindowContainer::~CElementWindowContainer()
     m_pQBX = nullptr;
     DestroyChildWindows();
     m_pinned.clear();
+    // Their items may be gone already; the tabs left record nothing.
+    CElementPinupWnd::Lock();
     m_bars.clear();
+    CElementPinupWnd::Unlock();
     m_closed.clear();
 }
 
@@ -307,8 +313,12 @@ void CElementWindowContainer::DestroyChildWindows()
 void CElementWindowContainer::DestroyPinnedWindows()
 {
     const std::list<CNode*> nodes = m_pinnedNodes;
+    // The bars go with the pane, not by the user: the tabs the others are
+    // left with are not their groups.
+    CElementPinupWnd::Lock();
     for (CNode* node : nodes)
         CloseNodeWindow(node);
+    CElementPinupWnd::Unlock();
 }
 
 void CElementWindowContainer::ForgetPinnedWindow(CElementWnd* wnd)
@@ -556,6 +566,52 @@ CElementWnd* CElementWindowContainer::CreateElementWindow(CNode* node, CWnd* par
     if (made)
         m_bars.push_back(std::move(made));
     return wnd;
+}
+
+int CElementWindowContainer::RestorePinnedTabs()
+{
+    struct Tab {
+        CElementPinupWnd* bar;
+        int order;
+        bool active;
+    };
+    std::map<std::string, std::vector<Tab>> groups;
+    for (CElementWnd* wnd : m_pinned) {
+        auto* bar = dynamic_cast<CElementPinupWnd*>(wnd->GetParent());
+        const CElement* element = wnd->GetElement();
+        if (!bar || !element || bar->GetParentTabbedBar())
+            continue;
+        const CGeneralViewData& data = element->GetViewData();
+        if (data.IsPinupTab())
+            groups[data.GetPinupTabGroup()].push_back(Tab{bar, data.GetPinupTabOrder(), data.IsPinupTabActive()});
+    }
+    int made = 0;
+    for (auto& [group, tabs] : groups) {
+        std::stable_sort(tabs.begin(), tabs.end(), [](const Tab& a, const Tab& b) { return a.order < b.order; });
+        // A group of one (its other tabs gone) stays the bar it is.
+        if (tabs.size() < 2)
+            continue;
+        CBCGPTabbedControlBar* tabbed = nullptr;
+        int joined = 0;
+        for (std::size_t i = 1; i < tabs.size(); ++i) {
+            if (CBCGPTabbedControlBar* with = tabs[i].bar->AttachToTabWnd(tabs.front().bar)) {
+                tabbed = with;
+                ++joined;
+            }
+        }
+        CBCGPTabWnd* window = tabbed ? tabbed->GetUnderlinedWindow() : nullptr;
+        if (!window)
+            continue;
+        // The first bar became a tab with them.
+        made += joined + 1;
+        for (const Tab& tab : tabs) {
+            const int index = window->GetTabFromHwnd(tab.bar->GetSafeHwnd());
+            if (tab.active && index >= 0)
+                window->SetActiveTab(index);
+        }
+        tabs.front().bar->StoreTabGroup();
+    }
+    return made;
 }
 
 // --- Activation -------------------------------------------------------------------------

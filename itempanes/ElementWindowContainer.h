@@ -54,6 +54,10 @@ public:
     // bar of the main window (or of the bar given as the parent), floating
     // where it was stored.
     CElementWnd* CreateElementWindow(CNode* node, CWnd* parent);
+    // The pinned bars stored as tabs of one group become tabs of one tabbed
+    // bar again, in their order, where the group's first bar was, the tab
+    // shown as it was; the number of bars made tabs.
+    int RestorePinnedTabs();
     const std::list<CElementWnd*>& GetPinnedWindows() const { return m_pinned; }
     // Closes the pinned windows and their bars (their file closes).
     void DestroyPinnedWindows();

@@ -30,6 +30,33 @@ BOOL CQBXDockBar::CheckAutoHideCondition()
     return TRUE;
 }
 
+void CQBXTabbedControlBar::TellShownTab()
+{
+    CBCGPTabWnd* tabs = GetUnderlinedWindow();
+    if (auto* bar = tabs ? dynamic_cast<CBCGPDockingControlBar*>(tabs->GetTabWnd(tabs->GetActiveTab())) : nullptr)
+        bar->OnTabPlaceChanged();
+}
+
+void CQBXTabbedControlBar::OnAfterDock(CBCGPDockingControlBar* bar, const RECT* rect, int method)
+{
+    CBCGPTabbedControlBar::OnAfterDock(bar, rect, method);
+    TellShownTab();
+}
+
+void CQBXTabbedControlBar::OnAfterFloat()
+{
+    CBCGPTabbedControlBar::OnAfterFloat();
+    TellShownTab();
+}
+
+CBCGPAutoHideToolBar* CQBXTabbedControlBar::SetAutoHideMode(BOOL mode, DWORD alignment,
+                                                           CBCGPAutoHideToolBar* currentBar, BOOL useTimer)
+{
+    CBCGPAutoHideToolBar* result = CBCGPTabbedControlBar::SetAutoHideMode(mode, alignment, currentBar, useTimer);
+    TellShownTab();
+    return result;
+}
+
 BOOL CQBXTabbedControlBar::OnBeforeShowControlBarMenu(CMenu& menu)
 {
     CBCGPTabWnd* tabs = GetUnderlinedWindow();

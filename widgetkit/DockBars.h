@@ -36,4 +36,14 @@ public:
     // The menu of a tab that holds a pinned item window loses "Hide";
     // always shown.
     BOOL OnBeforeShowControlBarMenu(CMenu& menu) override;
+
+    // Moved, the bar tells the tab shown, so that its tabs can record
+    // where they are.
+    void OnAfterDock(CBCGPDockingControlBar* bar, const RECT* rect, int method) override;
+    void OnAfterFloat() override;
+    CBCGPAutoHideToolBar* SetAutoHideMode(BOOL mode, DWORD alignment, CBCGPAutoHideToolBar* currentBar = nullptr,
+                                          BOOL useTimer = TRUE) override;
+
+private:
+    void TellShownTab();
 };

@@ -509,6 +509,11 @@ void CTreeSerializer::WriteElementData(const CElement* pItem, PBElementData& dat
         out.mutable_vieworg()->set_x(origin.x);
         out.mutable_vieworg()->set_y(origin.y);
         out.set_flags(view.GetFlags());
+        if (view.IsPinupTab()) {
+            out.set_tabgroup(view.GetPinupTabGroup());
+            out.set_taborder(view.GetPinupTabOrder());
+            out.set_tabactive(view.IsPinupTabActive());
+        }
     }
     const CGridHeader* pHeader = pItem->GetGridHeaderPtr();
     if (pItem->IsExpandable() && pHeader) {
@@ -1414,6 +1419,9 @@ void CTreeSerializer::ReadElementData(const PBElementData& data, CElement* pItem
         view.SetViewOrg(POINT {in.vieworg().x(), in.vieworg().y()});
         view.SetPinupBarId(static_cast<std::uint32_t>(in.pinbarid()));
         view.SetFlags(in.flags());
+        // A file without the tab reads as before: the bar is no tab.
+        if (in.has_tabgroup())
+            view.SetPinupTab(in.tabgroup(), in.taborder(), in.tabactive());
     }
     if (data.has_gridheader()) {
         const PBGridHeader& in = data.gridheader();

@@ -401,6 +401,38 @@ TEST_F(TreeTest, AnItemsCommonDataComesBack)
     SetDialogBaseUnits(8, 16);
 }
 
+// A pinned bar made a tab keeps its group, place and shown tab; one that is
+// no tab is written without them, as older files have it, and reads as no
+// tab with its pin-up state.
+TEST_F(TreeTest, APinnedTabsGroupIsWrittenOnlyForTabsAndReadBack)
+{
+    CElement* pTab = Add(m_pFile, NT_NOTE, "tab");
+    CElement* pAlone = Add(m_pFile, NT_NOTE, "alone");
+    for (CElement* pItem : {pTab, pAlone}) {
+        pItem->GetViewData().SetPinupMode(true, 0);
+        pItem->GetViewData().SetPinupModeState(2);
+    }
+    pTab->GetViewData().SetPinupTab("{group}", 1, true);
+    PBElements tree = Decoded(Write({pTab, pAlone}));
+    ASSERT_EQ(tree.nodes_size(), 2);
+    EXPECT_TRUE(tree.nodes(0).data().view().has_tabgroup());
+    EXPECT_FALSE(tree.nodes(1).data().view().has_tabgroup());
+    EXPECT_FALSE(tree.nodes(1).data().view().has_taborder());
+    for (int i = 0; i < tree.nodes_size(); ++i)
+        CTreeSerializer::GuidToPB(NewID(), *tree.mutable_nodes(i)->mutable_data()->mutable_guid());
+    CTreeSerializer reader = Read(tree, false, false);
+    ASSERT_EQ(reader.GetElements().size(), 2u);
+    const CGeneralViewData& tab = reader.GetElements()[0]->GetViewData();
+    EXPECT_EQ(tab.GetPinupTabGroup(), "{group}");
+    EXPECT_EQ(tab.GetPinupTabOrder(), 1);
+    EXPECT_TRUE(tab.IsPinupTabActive());
+    const CGeneralViewData& alone = reader.GetElements()[1]->GetViewData();
+    EXPECT_FALSE(alone.IsPinupTab());
+    EXPECT_EQ(alone.GetPinupTabOrder(), -1);
+    EXPECT_TRUE(alone.IsPinupMode());
+    EXPECT_EQ(alone.GetPinupModeState(), 2);
+}
+
 TEST_F(TreeTest, AnHtmlNoteIsWrittenAndReadAsItsCommonData)
 {
     CElement* pHtml = Add(m_pFile, NT_HTML_NOTE, "page");

@@ -49,12 +49,16 @@ CGeneralViewData& CGeneralViewData::operator=(const CGeneralViewData& other)
     m_ViewOrg = other.m_ViewOrg;
     m_nPinupBarId = other.m_nPinupBarId;
     m_dwFlags = other.m_dwFlags;
+    m_sTabGroup = other.m_sTabGroup;
+    m_nTabOrder = other.m_nTabOrder;
+    m_bTabActive = other.m_bTabActive;
     return *this;
 }
 
 bool CGeneralViewData::operator==(const CGeneralViewData& other) const
 {
-    if (m_dwFlags != other.m_dwFlags || !(m_PinupRect == other.m_PinupRect))
+    if (m_dwFlags != other.m_dwFlags || !(m_PinupRect == other.m_PinupRect) || m_sTabGroup != other.m_sTabGroup ||
+        m_nTabOrder != other.m_nTabOrder || m_bTabActive != other.m_bTabActive)
         return false;
     if (m_dwFlags & kMaximized)
         return true;
@@ -170,6 +174,20 @@ void CGeneralViewData::SetPinupModeState(int state)
     if (flags == m_dwFlags)
         return;
     m_dwFlags = flags;
+    NotifyOwnerEx(QN_VIEW_PINUP);
+}
+
+void CGeneralViewData::SetPinupTab(const std::string& group, int order, bool active)
+{
+    if (group.empty()) {
+        order = -1;
+        active = false;
+    }
+    if (group == m_sTabGroup && order == m_nTabOrder && active == m_bTabActive)
+        return;
+    m_sTabGroup = group;
+    m_nTabOrder = order;
+    m_bTabActive = active;
     NotifyOwnerEx(QN_VIEW_PINUP);
 }
 

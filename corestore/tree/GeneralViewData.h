@@ -11,6 +11,7 @@
 #include "platform/wintypes/wintypes.h"
 
 #include <cstdint>
+#include <string>
 
 class CQBXStreamHelper;
 class CTreeSerializer;
@@ -93,6 +94,16 @@ public:
     void SetFlags(std::uint32_t flags) { m_dwFlags = flags; }
     std::uint32_t GetPinupBarId() const { return m_nPinupBarId; }
     void SetPinupBarId(std::uint32_t id) { m_nPinupBarId = id; }
+    // A pinned bar made a tab: the identifier of the item on the group's
+    // first tab (empty: no tab), the bar's place among the tabs and whether
+    // it is the tab shown. Reports QN_VIEW_PINUP when it changed.
+    void SetPinupTab(const std::string& group, int order, bool active);
+    void ClearPinupTab() { SetPinupTab(std::string(), -1, false); }
+    bool IsPinupTab() const { return !m_sTabGroup.empty(); }
+    const std::string& GetPinupTabGroup() const { return m_sTabGroup; }
+    int GetPinupTabOrder() const { return m_nTabOrder; }
+    bool IsPinupTabActive() const { return m_bTabActive; }
+
     // Assigns the next process-wide bar identifier when there is none.
     void CreatePinupBarId();
     // Advances the process-wide counter (starting at 1) and returns it.
@@ -118,4 +129,8 @@ private:
     POINT m_ViewOrg {};
     std::uint32_t m_nPinupBarId = 0;
     std::uint32_t m_dwFlags = kDefaultFlags;
+    // Kept by the item tree only; the older record has no room for it.
+    std::string m_sTabGroup;
+    int m_nTabOrder = -1;
+    bool m_bTabActive = false;
 };

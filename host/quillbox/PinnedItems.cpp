@@ -151,6 +151,7 @@ int ShowPinnedItems(CItemPane& pane, CElement& root)
         else
             _brtrace_("quillbox: the pinned item %s has no window\n", item->GetID().GetIDString().c_str());
     }
+    container.RestorePinnedTabs();
     return made;
 }
 
@@ -200,12 +201,14 @@ bool TogglePin(CItemPane& pane, CNode* node)
         data.SetMaximized(true);
         data.SetPinupMode(true, data.GetPinupBarId());
         data.SetPinupModeState(CElementPinupWnd::kFloating);
+        data.ClearPinupTab();
     } else {
         // Back in the workspace at its siblings' size: maximised beside
         // maximised ones (or alone), else at its own place.
         data.SetMaximized(SiblingsMaximised(*element));
         data.SetPinupMode(false, data.GetPinupBarId());
         data.SetPinupModeState(0);
+        data.ClearPinupTab();
     }
     // The view data reaches the file at once, as every other change of an
     // item does: an item left dirty is saved by the next rebuild of the

@@ -1130,6 +1130,88 @@ TEST_F(NoteRoadAgain, DISABLED_TheUnpinnedNoteIsBackInTheWorkspace)
     session.Quit();
 }
 
+// The bars of the three pinned notes ("Erste", "Zweite", "Dritte" in that
+// order); empty unless each of them has one and no other note is pinned.
+std::vector<CElementPinupWnd*> ThreePinnedBars(CSession& session)
+{
+    std::map<std::string, CElementPinupWnd*> bars;
+    for (CElementWnd* wnd : session.Pane().GetFrame().GetContainer().GetPinnedWindows()) {
+        if (CElement* element = wnd->GetElement())
+            bars[element->GetCaption()] = dynamic_cast<CElementPinupWnd*>(wnd->GetParent());
+    }
+    std::vector<CElementPinupWnd*> found;
+    for (const char* caption : {"Erste", "Zweite", "Dritte"}) {
+        if (CElementPinupWnd* bar = bars[caption])
+            found.push_back(bar);
+    }
+    return found.size() == 3 && bars.size() == 3 ? found : std::vector<CElementPinupWnd*>();
+}
+
+// Three pinned notes: the second is made a tab of the first, docked at the
+// left edge, and the first tab is shown; the third docks alone at the right.
+// The next start finds the two as tabs of one bar there in that order, the
+// first shown, and the third docked alone.
+TEST(NoteRoadPane, APinnedTabGroupIsBackAsOneTabbedBarInItsOrderAfterARestart)
+{
+    ASSERT_TRUE(gdi::EnsureGuiApplication());
+    std::error_code ignored;
+    std::filesystem::remove(qbxhost::GetDefaultDataFile(), ignored);
+    ASSERT_EQ(MakeTwoNotes().size(), 2u);
+    const std::string file = qbxhost::GetDefaultDataFile();
+    ASSERT_FALSE(AddedID({QBX_PROGRAM, "add", file, "--kind", "note", "--caption", "Dritte", "--text", ""}).empty());
+    {
+        uiqt::CQtFace face;
+        ui::CScopedHeadlessPrompt prompt;
+        CSession session;
+        ASSERT_TRUE(session.IsStarted());
+        for (int row = 1; row <= 3; ++row) {
+            session.Pick(row);
+            session.App().GetMainFrame()->SendMessage(WM_COMMAND, quillbox::ID_PIN_CURRENT_ITEM);
+            QCoreApplication::processEvents();
+        }
+        const std::vector<CElementPinupWnd*> bars = ThreePinnedBars(session);
+        ASSERT_EQ(bars.size(), 3u);
+        CElementPinupWnd* first = bars[0];
+        CElementPinupWnd* second = bars[1];
+        CElementPinupWnd* third = bars[2];
+        ASSERT_TRUE(first->DockToFrame(CBRS_ALIGN_LEFT));
+        ASSERT_TRUE(third->DockToFrame(CBRS_ALIGN_RIGHT));
+        CBCGPTabbedControlBar* tabbed = second->AttachToTabWnd(first);
+        ASSERT_NE(tabbed, nullptr);
+        ASSERT_TRUE(tabbed->GetUnderlinedWindow()->SetActiveTab(0));
+        QCoreApplication::processEvents();
+        session.Quit();
+    }
+    ExpectAgainPasses(file, "DISABLED_ThePinnedTabsAreOneTabbedBarAgain", true);
+}
+
+TEST_F(NoteRoadAgain, DISABLED_ThePinnedTabsAreOneTabbedBarAgain)
+{
+    ASSERT_TRUE(Started());
+    QCoreApplication::processEvents();
+    const std::vector<CElementPinupWnd*> bars = ThreePinnedBars(session);
+    ASSERT_EQ(bars.size(), 3u);
+    CBCGPTabbedControlBar* tabbed = bars[0]->GetParentTabbedBar();
+    ASSERT_NE(tabbed, nullptr);
+    EXPECT_EQ(bars[1]->GetParentTabbedBar(), tabbed);
+    CBCGPTabWnd* tabs = tabbed->GetUnderlinedWindow();
+    ASSERT_EQ(tabs->GetTabsNum(), 2);
+    EXPECT_EQ(tabs->GetTabWnd(0), bars[0]);
+    EXPECT_EQ(tabs->GetTabWnd(1), bars[1]);
+    EXPECT_EQ(tabs->GetActiveTab(), 0);
+    EXPECT_TRUE(tabbed->IsDocked());
+    EXPECT_EQ(tabbed->GetCurrentAlignment() & CBRS_ALIGN_ANY, CBRS_ALIGN_LEFT);
+    EXPECT_EQ(bars[2]->GetParentTabbedBar(), nullptr);
+    EXPECT_TRUE(bars[2]->IsDocked());
+    EXPECT_FALSE(bars[2]->IsAutoHideMode());
+    EXPECT_EQ(bars[2]->GetCurrentAlignment() & CBRS_ALIGN_ANY, CBRS_ALIGN_RIGHT);
+    QDockWidget* shell = ShellOf(*bars[2]);
+    ASSERT_NE(shell, nullptr);
+    EXPECT_EQ(session.Window().dockWidgetArea(shell), Qt::RightDockWidgetArea);
+    SaveScreenshot(session.Window(), "noteroad_pinned_tabs_again.png");
+    session.Quit();
+}
+
 namespace {
 
 // Where a character of the note is shown in its view's viewport.

@@ -231,12 +231,7 @@ TEST_F(HTMLMailQt, KeysInTheBodyReachTheWindowFirstAndALinkShowsInTheStatusBar)
 TEST_F(HTMLMailQt, TheLinkAtTheCaretIsEditedInTheHyperlinkDialog)
 {
     // The dialog keeps its place in the workspace's settings.
-    CBCGPWorkspace workspace;
-    workspace.SetRegistryKey(GetQBKey());
-    SetWorkspace(&workspace);
-    struct SWorkspaceGone {
-        ~SWorkspaceGone() { SetWorkspace(nullptr); }
-    } gone;
+    CScopedWorkspace workspace;
     CEmailNode* email = AddEmail(NT_EMAIL_10, false);
     const std::string picture = CTXAttachment::MakeAttachmentFolderOf(*email) + "/dot.png";
     WritePng(picture, kRed);

@@ -149,4 +149,93 @@ TEST_F(PinupTest, APinnedNoteComesBackWhereItWasAfterItsFileIsReadAgain)
     pane.DestroyWindow();
 }
 
+// Two pinned notes made tabs of one bar at the left edge, the bar then
+// floated and docked at the bottom, the first tab shown; a third docked alone
+// at the right, stored as older files store a bar (no tab). Read again, the
+// two are tabs of one bar in their order, the first shown, at the bottom;
+// the third is docked alone at the right.
+TEST_F(PinupTest, PinnedTabsComeBackAsOneTabbedBarInTheirOrderAfterTheFileIsReadAgain)
+{
+    // The bars' edges are kept in the workspace's part of the registry.
+    CScopedWorkspace workspace;
+    CNoteNode* third = AddNote("Third");
+    CElementPinupWnd* first = Pin(m_pFirst);
+    CElementPinupWnd* second = Pin(m_pSecond);
+    CElementPinupWnd* alone = Pin(third);
+    ASSERT_TRUE(first && second && alone);
+    ASSERT_TRUE(first->DockToFrame(CBRS_ALIGN_LEFT));
+    ASSERT_TRUE(alone->DockToFrame(CBRS_ALIGN_RIGHT));
+    m_pSecond->SetDirty(false, false, false);
+    CBCGPTabbedControlBar* tabbed = second->AttachToTabWnd(first);
+    ASSERT_NE(tabbed, nullptr);
+    EXPECT_TRUE(m_pSecond->IsDirty()) << "becoming a tab is stored";
+    const CGeneralViewData& firstData = m_pFirst->GetViewData();
+    const CGeneralViewData& secondData = m_pSecond->GetViewData();
+    EXPECT_EQ(firstData.GetPinupTabGroup(), m_pFirst->GetID().GetIDString());
+    EXPECT_EQ(secondData.GetPinupTabGroup(), firstData.GetPinupTabGroup());
+    EXPECT_EQ(firstData.GetPinupTabOrder(), 0);
+    EXPECT_EQ(secondData.GetPinupTabOrder(), 1);
+    EXPECT_TRUE(secondData.IsPinupTabActive()) << "the tab dropped on is shown";
+    EXPECT_EQ(secondData.GetPinupModeState(), CElementPinupWnd::kDocked) << "a tab keeps its group's place";
+    // The tabbed bar floated and docked again: its tabs record each place.
+    ASSERT_TRUE(tabbed->FloatControlBar(CRect(60, 70, 360, 370)));
+    EXPECT_EQ(firstData.GetPinupModeState(), CElementPinupWnd::kFloating);
+    EXPECT_EQ(secondData.GetPinupModeState(), CElementPinupWnd::kFloating);
+    ASSERT_TRUE(tabbed->DockToFrame(CBRS_ALIGN_BOTTOM));
+    EXPECT_EQ(firstData.GetPinupModeState(), CElementPinupWnd::kDocked);
+    EXPECT_EQ(secondData.GetPinupModeState(), CElementPinupWnd::kDocked);
+    // The user shows the first tab.
+    ASSERT_TRUE(tabbed->GetUnderlinedWindow()->SetActiveTab(0));
+    EXPECT_TRUE(firstData.IsPinupTabActive());
+    EXPECT_FALSE(secondData.IsPinupTabActive());
+    EXPECT_FALSE(third->GetViewData().IsPinupTab());
+
+    const CQBXID ids[] = {m_pFirst->GetID(), m_pSecond->GetID(), third->GetID()};
+    // The pane ends as the program's does: the bars go first.
+    m_Pane.DestroyPinnedWindows();
+    m_Pane.DestroyWindow();
+    EXPECT_EQ(secondData.GetPinupTabOrder(), 1) << "the pane's end leaves the group as it was";
+    EXPECT_TRUE(firstData.IsPinupTabActive());
+    ASSERT_EQ(m_File.Save(CDataFileDocument::Saving::Complete), S_OK);
+    m_File.Close();
+
+    CDataFileDocument again(&m_Options);
+    ASSERT_TRUE(again.Open(m_sPath));
+    m_Frame.SetDocument(&again.GetDocument());
+    CElementWindowContainer pane;
+    pane.SetQBX(&again.GetDocument());
+    pane.SetQBXFrame(&m_Frame);
+    pane.CreateEx(0, WS_CHILD | WS_VISIBLE, "", RECT{0, 0, 600, 400}, &m_Main, 8);
+    // Made in the order the tree gives, the second tab before the first.
+    std::vector<CElementPinupWnd*> bars;
+    for (const CQBXID& id : {ids[1], ids[0], ids[2]}) {
+        CNode* note = again.Find(id);
+        ASSERT_NE(note, nullptr);
+        CElementWnd* wnd = pane.CreateElementWindow(note, nullptr);
+        ASSERT_NE(wnd, nullptr);
+        bars.push_back(dynamic_cast<CElementPinupWnd*>(wnd->GetParent()));
+        ASSERT_NE(bars.back(), nullptr);
+    }
+    EXPECT_EQ(pane.RestorePinnedTabs(), 2);
+    CElementPinupWnd* firstAgain = bars[1];
+    CElementPinupWnd* secondAgain = bars[0];
+    CBCGPTabbedControlBar* group = firstAgain->GetParentTabbedBar();
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(secondAgain->GetParentTabbedBar(), group);
+    CBCGPTabWnd* tabs = group->GetUnderlinedWindow();
+    ASSERT_EQ(tabs->GetTabsNum(), 2);
+    EXPECT_EQ(tabs->GetTabWnd(0), firstAgain);
+    EXPECT_EQ(tabs->GetTabWnd(1), secondAgain);
+    EXPECT_EQ(tabs->GetActiveTab(), 0);
+    EXPECT_TRUE(group->IsDocked());
+    EXPECT_FALSE(group->IsAutoHideMode());
+    EXPECT_EQ(group->GetCurrentAlignment() & CBRS_ALIGN_ANY, CBRS_ALIGN_BOTTOM);
+    EXPECT_EQ(bars[2]->GetParentTabbedBar(), nullptr);
+    EXPECT_TRUE(bars[2]->IsDocked());
+    EXPECT_EQ(bars[2]->GetCurrentAlignment() & CBRS_ALIGN_ANY, CBRS_ALIGN_RIGHT);
+    EXPECT_FALSE(again.Find(ids[2])->GetViewData().IsPinupTab());
+    EXPECT_EQ(pane.RestorePinnedTabs(), 0) << "bars that are tabs already stay as they are";
+    pane.DestroyWindow();
+}
+
 }  // namespace

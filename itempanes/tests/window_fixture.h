@@ -17,6 +17,8 @@
 #include "corestore/kinds/NoteNode.h"
 #include "corestore/tests/support/FakeOptions.h"
 #include "corestore/texts/MsgData.h"
+#include "plaintools/RegistryUtils.h"
+#include "platform/ui/bcgp.h"
 #include "platform/ui/frame.h"
 #include "platform/ui/prompt.h"
 #include "platform/ui/window.h"
@@ -169,6 +171,23 @@ protected:
     CEventLog m_Log;
     CNoteNode* m_pFirst = nullptr;
     CNoteNode* m_pSecond = nullptr;
+};
+
+// The program's workspace installed while it lives: what windows keep in
+// its part of the registry is kept.
+class CScopedWorkspace {
+public:
+    CScopedWorkspace()
+    {
+        m_Workspace.SetRegistryKey(GetQBKey());
+        SetWorkspace(&m_Workspace);
+    }
+    ~CScopedWorkspace() { SetWorkspace(nullptr); }
+    CScopedWorkspace(const CScopedWorkspace&) = delete;
+    CScopedWorkspace& operator=(const CScopedWorkspace&) = delete;
+
+private:
+    CBCGPWorkspace m_Workspace;
 };
 
 }  // namespace itempanes_test

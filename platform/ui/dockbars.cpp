@@ -134,6 +134,8 @@ BOOL CBCGPTabWnd::SetActiveTab(int index)
         owner->SetWindowText(m_tabs[static_cast<size_t>(index)]->GetWindowText());
     if (GetSafeHwnd())
         Invalidate(FALSE);
+    if (auto* bar = dynamic_cast<CBCGPDockingControlBar*>(m_tabs[static_cast<size_t>(index)]))
+        bar->OnTabPlaceChanged();
     return TRUE;
 }
 
@@ -725,9 +727,11 @@ BOOL CBCGPDockingControlBar::SaveState(const char* profileName, int index, UINT 
         return RegSetValueEx(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value) ==
                ERROR_SUCCESS;
     };
-    const bool saved = put("Alignment", m_dwAlignment & CBRS_ALIGN_ANY) &&
-                       put("DockedWidth", static_cast<DWORD>(std::max(0L, static_cast<long>(m_size.cx)))) &&
-                       put("DockedHeight", static_cast<DWORD>(std::max(0L, static_cast<long>(m_size.cy))));
+    // A tab is where its tabbed bar is.
+    const CBCGPDockingControlBar& at = m_pTabbedBar ? *m_pTabbedBar : *this;
+    const bool saved = put("Alignment", at.m_dwAlignment & CBRS_ALIGN_ANY) &&
+                       put("DockedWidth", static_cast<DWORD>(std::max(0L, static_cast<long>(at.m_size.cx)))) &&
+                       put("DockedHeight", static_cast<DWORD>(std::max(0L, static_cast<long>(at.m_size.cy))));
     RegCloseKey(key);
     return saved ? TRUE : FALSE;
 }

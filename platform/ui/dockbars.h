@@ -214,7 +214,7 @@ public:
     // tabbed bar, else of a new tabbed bar (the target's tabbed bar class)
     // that takes the target's place and holds both. The tabbed bar, or null
     // when none could be made.
-    CBCGPTabbedControlBar* AttachToTabWnd(CBCGPDockingControlBar* target);
+    virtual CBCGPTabbedControlBar* AttachToTabWnd(CBCGPDockingControlBar* target);
 
     BOOL IsAutoHideMode() const { return m_bAutoHide; }
     // Into auto-hide mode (a docked bar that may auto-hide): the bar slides
@@ -261,7 +261,8 @@ public:
 
     // The bar's place kept across runs in the workspace's part of the
     // registry, section "<profile>\DockingBar-<id>[-<index>]" (the id
-    // given, else the bar's own): the edge it docks at and its docked size.
+    // given, else the bar's own): the edge it docks at and its docked size
+    // (a tab's are its tabbed bar's).
     // Loading takes them (a docked bar is placed again) and leaves the rest
     // as it is. FALSE without a workspace or an id, or when nothing
     // readable was stored.
@@ -273,6 +274,9 @@ public:
     // frame) and after it floated.
     virtual void OnAfterDock(CBCGPDockingControlBar* bar, const RECT* rect, int method);
     virtual void OnAfterFloat();
+    // The bar is a tab and the tabs changed: the one shown, or the tabbed
+    // bar's place.
+    virtual void OnTabPlaceChanged() {}
     // The bar's menu is about to show; FALSE keeps it from showing.
     virtual BOOL OnBeforeShowControlBarMenu(CMenu& menu);
 
