@@ -1473,6 +1473,32 @@ bool WindowManagerRuns()
     return false;
 }
 
+// The tests run on an X server (QT_QPA_PLATFORM=xcb).
+bool OnAnXServer()
+{
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    return std::getenv("DISPLAY") && platform && std::string(platform) == "xcb";
+}
+
+// The main window placed on the screen, shown by the window manager.
+void PlaceOnTheDesktop(QMainWindow& window)
+{
+    window.setGeometry(120, 90, 1000, 640);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(300);
+}
+
+// The application on the X server, its window manager running, and a new
+// default data file with two notes.
+void StartOnTheDesktop()
+{
+    ASSERT_TRUE(gdi::EnsureGuiApplication());
+    ASSERT_TRUE(WindowManagerRuns()) << "no window manager on the X server";
+    std::error_code ignored;
+    std::filesystem::remove(qbxhost::GetDefaultDataFile(), ignored);
+    ASSERT_EQ(MakeTwoNotes().size(), 2u);
+}
+
 }  // namespace
 
 // Under a real X server with a window manager (openbox): the pin command
@@ -1483,21 +1509,15 @@ bool WindowManagerRuns()
 // its maximised siblings have.
 TEST(NoteRoadWindowManager, APinnedBarLiesInsideTheScreenDocksAndFloatsByItsTitleAndUnpinsToItsSize)
 {
-    if (!std::getenv("DISPLAY") || std::string(std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "") != "xcb")
+    if (!OnAnXServer())
         GTEST_SKIP() << "needs an X server with a window manager (run under xvfb-run with openbox, QT_QPA_PLATFORM=xcb)";
-    ASSERT_TRUE(gdi::EnsureGuiApplication());
-    ASSERT_TRUE(WindowManagerRuns()) << "no window manager on the X server";
-    std::error_code ignored;
-    std::filesystem::remove(qbxhost::GetDefaultDataFile(), ignored);
-    ASSERT_EQ(MakeTwoNotes().size(), 2u);
+    ASSERT_NO_FATAL_FAILURE(StartOnTheDesktop());
     uiqt::CQtFace face;
     ui::CScopedHeadlessPrompt prompt;
     CSession session;
     ASSERT_TRUE(session.IsStarted());
     QMainWindow& window = session.Window();
-    window.setGeometry(120, 90, 1000, 640);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QTest::qWait(300);
+    ASSERT_NO_FATAL_FAILURE(PlaceOnTheDesktop(window));
     session.Pick(1);
     auto* note = dynamic_cast<CElement*>(session.Current());
     ASSERT_NE(note, nullptr);
@@ -1555,5 +1575,199 @@ TEST(NoteRoadWindowManager, APinnedBarLiesInsideTheScreenDocksAndFloatsByItsTitl
     EXPECT_EQ(now.Width(), siblings.Width());
     EXPECT_EQ(now.Height(), siblings.Height());
     ScreenShot("unpinned.png");
+    session.Quit();
+}
+
+namespace {
+
+// The pinned bar of the note with that caption, else null.
+CElementPinupWnd* PinnedBarOf(CSession& session, const std::string& caption)
+{
+    for (CElementWnd* wnd : session.Pane().GetFrame().GetContainer().GetPinnedWindows()) {
+        if (CElement* element = wnd->GetElement(); element && element->GetCaption() == caption)
+            return dynamic_cast<CElementPinupWnd*>(wnd->GetParent());
+    }
+    return nullptr;
+}
+
+// The shell of a tabbed bar (its widget's parent while docked or floating).
+QDockWidget* TabbedShellOf(CBCGPTabbedControlBar& tabbed)
+{
+    QWidget* widget = uiqt::GetWidget(tabbed);
+    return widget ? qobject_cast<QDockWidget*>(widget->parentWidget()) : nullptr;
+}
+
+// Where the title of a shell is taken hold of, on the screen.
+QPoint TitleGrip(QDockWidget& shell)
+{
+    return shell.mapToGlobal(QPoint(shell.width() / 3, 6));
+}
+
+// The texts of the menu a right click of the X server's pointer opens on
+// the shell's title.
+QStringList MenuOfRightClick(QDockWidget& shell)
+{
+    QStringList texts;
+    const QPoint at = TitleGrip(shell);
+    const bool shown = testsupport::WithPopup(
+        [&] {
+            RunWhileLooping(QStringLiteral("/usr/bin/xdotool"),
+                            {"mousemove", QString::number(at.x()), QString::number(at.y()), "sleep", "0.2", "click",
+                             "3"});
+        },
+        [&](QMenu& menu) {
+            for (QAction* action : menu.actions())
+                texts << action->text();
+        });
+    EXPECT_TRUE(shown) << "no menu opened on the title";
+    return texts;
+}
+
+}  // namespace
+
+// Under a real window manager: two pinned notes, the first docked at the
+// right edge by a drag of its title; the second, floating, dragged onto
+// the middle of the first becomes its tab, and the menu of their tabbed bar
+// offers no "Hide". The tabbed bar dragged away floats, dragged back to
+// the edge docks again; the first tab is clicked. The next start finds the
+// two as tabs of one bar docked at the right edge, the first shown.
+TEST(NoteRoadWindowManager, APinnedBarDroppedOntoAnotherIsItsTabAndTheTabbedBarFloatsDocksAndComesBack)
+{
+    if (!OnAnXServer())
+        GTEST_SKIP() << "needs an X server with a window manager (run under xvfb-run with openbox, QT_QPA_PLATFORM=xcb)";
+    ASSERT_NO_FATAL_FAILURE(StartOnTheDesktop());
+    const std::string file = qbxhost::GetDefaultDataFile();
+    {
+        uiqt::CQtFace face;
+        ui::CScopedHeadlessPrompt prompt;
+        CSession session;
+        ASSERT_TRUE(session.IsStarted());
+        QMainWindow& window = session.Window();
+        ASSERT_NO_FATAL_FAILURE(PlaceOnTheDesktop(window));
+        // Pins the row's note: its bar, floating and shown, else null.
+        auto pin = [&](int row, const char* caption) -> CElementPinupWnd* {
+            session.Pick(row);
+            session.App().GetMainFrame()->SendMessage(WM_COMMAND, quillbox::ID_PIN_CURRENT_ITEM);
+            QTest::qWait(500);
+            CElementPinupWnd* bar = PinnedBarOf(session, caption);
+            QDockWidget* shell = bar ? ShellOf(*bar) : nullptr;
+            if (!shell || !QTest::qWaitForWindowExposed(shell))
+                return nullptr;
+            QTest::qWait(300);
+            return shell->isFloating() ? bar : nullptr;
+        };
+        CElementPinupWnd* first = pin(1, "Erste");
+        ASSERT_NE(first, nullptr);
+        QDockWidget* firstShell = ShellOf(*first);
+        QWidget* pane = uiqt::GetWidget(session.Pane().GetFrame());
+        ASSERT_NE(pane, nullptr);
+        const QPoint rightEdge = pane->mapToGlobal(QPoint(pane->width() - 3, pane->height() / 2));
+        const QPoint grip = TitleGrip(*firstShell);
+        ASSERT_TRUE(DragOnScreen(grip, {grip + QPoint(30, 20), rightEdge - QPoint(60, 0), rightEdge - QPoint(10, 0),
+                                        rightEdge}));
+        ASSERT_TRUE(first->IsDocked() && !firstShell->isFloating());
+        ASSERT_EQ(window.dockWidgetArea(firstShell), Qt::RightDockWidgetArea);
+        CElementPinupWnd* second = pin(2, "Zweite");
+        ASSERT_NE(second, nullptr);
+        QDockWidget* secondShell = ShellOf(*second);
+        ScreenShot("tabs_first_docked.png");
+
+        // The second onto the middle of the first: tabs of one bar there.
+        const QPoint middle = firstShell->mapToGlobal(firstShell->rect().center());
+        const QPoint from = TitleGrip(*secondShell);
+        ASSERT_TRUE(DragOnScreen(from, {from + QPoint(20, 10), middle - QPoint(60, 0), middle - QPoint(10, 0), middle}));
+        ASSERT_TRUE(testsupport::RunQtUntil([&] { return second->GetParentTabbedBar() != nullptr; }))
+            << "the dropped bar is no tab";
+        CBCGPTabbedControlBar* tabbed = first->GetParentTabbedBar();
+        ASSERT_EQ(tabbed, second->GetParentTabbedBar());
+        CBCGPTabWnd* tabs = tabbed->GetUnderlinedWindow();
+        ASSERT_EQ(tabs->GetTabsNum(), 2);
+        EXPECT_EQ(tabs->GetTabWnd(0), first);
+        EXPECT_EQ(tabs->GetTabWnd(tabs->GetActiveTab()), second) << "the dropped bar is shown";
+        QCoreApplication::processEvents();
+        QDockWidget* tabbedShell = TabbedShellOf(*tabbed);
+        ASSERT_NE(tabbedShell, nullptr);
+        EXPECT_EQ(window.dockWidgetArea(tabbedShell), Qt::RightDockWidgetArea);
+        EXPECT_TRUE(window.tabifiedDockWidgets(tabbedShell).isEmpty()) << "no tabs of Qt's are left";
+        CElement* firstNote = first->GetElementWnd()->GetElement();
+        CElement* secondNote = second->GetElementWnd()->GetElement();
+        EXPECT_TRUE(firstNote->GetViewData().IsPinupTab());
+        EXPECT_EQ(secondNote->GetViewData().GetPinupTabGroup(), firstNote->GetViewData().GetPinupTabGroup());
+        EXPECT_EQ(secondNote->GetViewData().GetPinupModeState(), CElementPinupWnd::kDocked);
+        ScreenShot("tabs_dropped.png");
+
+        const QStringList menu = MenuOfRightClick(*tabbedShell);
+        EXPECT_TRUE(menu.contains(QStringLiteral("Doc&king"))) << menu.join(',').toStdString();
+        EXPECT_FALSE(menu.contains(QStringLiteral("&Hide"))) << menu.join(',').toStdString();
+
+        // Away from the edges it floats, the tabs with it.
+        const QPoint title = TitleGrip(*tabbedShell);
+        const QRect screen = tabbedShell->screen()->availableGeometry();
+        const QPoint away(screen.left() + screen.width() / 3, screen.top() + 80);
+        ASSERT_TRUE(DragOnScreen(title, {title - QPoint(40, 0), title - QPoint(160, -20), away}));
+        EXPECT_TRUE(tabbed->IsFloating());
+        EXPECT_TRUE(tabbedShell->isFloating());
+        EXPECT_EQ(firstNote->GetViewData().GetPinupModeState(), CElementPinupWnd::kFloating);
+        EXPECT_EQ(secondNote->GetViewData().GetPinupModeState(), CElementPinupWnd::kFloating);
+        ScreenShot("tabs_floating.png");
+
+        // Back to the right edge: docked there again.
+        const QPoint held = TitleGrip(*tabbedShell);
+        const QPoint edge = pane->mapToGlobal(QPoint(pane->width() - 3, pane->height() / 2));
+        ASSERT_TRUE(DragOnScreen(held, {held + QPoint(30, 20), edge - QPoint(60, 0), edge - QPoint(10, 0), edge}));
+        EXPECT_TRUE(tabbed->IsDocked());
+        EXPECT_FALSE(tabbedShell->isFloating());
+        EXPECT_EQ(window.dockWidgetArea(tabbedShell), Qt::RightDockWidgetArea);
+        EXPECT_EQ(firstNote->GetViewData().GetPinupModeState(), CElementPinupWnd::kDocked);
+        EXPECT_EQ(secondNote->GetViewData().GetPinupModeState(), CElementPinupWnd::kDocked);
+
+        // The first tab clicked in the tab row is shown.
+        QWidget* tabRow = uiqt::GetWidget(*tabs);
+        ASSERT_NE(tabRow, nullptr);
+        const QPoint firstTab = tabRow->mapToGlobal(QPoint(tabRow->width() / 4, tabRow->height() - CBCGPTabWnd::kTabHeight / 2));
+        ASSERT_TRUE(RunWhileLooping(QStringLiteral("/usr/bin/xdotool"),
+                                    {"mousemove", QString::number(firstTab.x()), QString::number(firstTab.y()), "sleep",
+                                     "0.2", "click", "1"}));
+        ASSERT_TRUE(testsupport::RunQtUntil([&] { return tabs->GetActiveTab() == 0; })) << "the first tab is not shown";
+        EXPECT_TRUE(firstNote->GetViewData().IsPinupTabActive());
+        EXPECT_FALSE(secondNote->GetViewData().IsPinupTabActive());
+        ScreenShot("tabs_docked_again.png");
+        session.Quit();
+    }
+    ExpectAgainPasses(file, "DISABLED_TheDroppedTabsAreDockedAtTheRightEdgeTheFirstShown", true);
+    // The file with its tabs stays whole for the command line.
+    const std::string checked = RunProgram({QBX_PROGRAM, "check", file});
+    EXPECT_NE(checked.find("no damage found"), std::string::npos) << checked;
+    const std::string tree = RunProgram({QBX_PROGRAM, "tree", file});
+    EXPECT_EQ(tree.rfind("0:", 0), 0u) << tree;
+    EXPECT_NE(tree.find("Erste"), std::string::npos) << tree;
+    EXPECT_NE(tree.find("Zweite"), std::string::npos) << tree;
+}
+
+TEST_F(NoteRoadAgain, DISABLED_TheDroppedTabsAreDockedAtTheRightEdgeTheFirstShown)
+{
+    ASSERT_TRUE(Started());
+    QTest::qWait(500);
+    CElementPinupWnd* first = PinnedBarOf(session, "Erste");
+    CElementPinupWnd* second = PinnedBarOf(session, "Zweite");
+    ASSERT_TRUE(first && second);
+    CBCGPTabbedControlBar* tabbed = first->GetParentTabbedBar();
+    ASSERT_NE(tabbed, nullptr);
+    EXPECT_EQ(second->GetParentTabbedBar(), tabbed);
+    CBCGPTabWnd* tabs = tabbed->GetUnderlinedWindow();
+    ASSERT_EQ(tabs->GetTabsNum(), 2);
+    EXPECT_EQ(tabs->GetTabWnd(0), first);
+    EXPECT_EQ(tabs->GetTabWnd(1), second);
+    EXPECT_EQ(tabs->GetActiveTab(), 0);
+    EXPECT_TRUE(tabbed->IsDocked());
+    EXPECT_EQ(tabbed->GetCurrentAlignment() & CBRS_ALIGN_ANY, CBRS_ALIGN_RIGHT);
+    QDockWidget* shell = TabbedShellOf(*tabbed);
+    ASSERT_NE(shell, nullptr);
+    EXPECT_FALSE(shell->isFloating());
+    EXPECT_TRUE(shell->isVisible());
+    EXPECT_EQ(session.Window().dockWidgetArea(shell), Qt::RightDockWidgetArea);
+    EXPECT_TRUE(uiqt::GetWidget(*first)->isVisible()) << "the shown tab is drawn";
+    EXPECT_FALSE(uiqt::GetWidget(*second)->isVisible());
+    ScreenShot("tabs_after_restart.png");
     session.Quit();
 }

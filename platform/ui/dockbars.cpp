@@ -407,15 +407,17 @@ BOOL CBCGPDockingControlBar::DockToFrame(DWORD alignment)
 {
     if (!GetSafeHwnd() || !(alignment & CBRS_ALIGN_ANY))
         return FALSE;
-    Detach();
-    LeaveAutoHide();
-    // The first edge named.
+    // The first edge named; taken before the bar leaves its frame, so that
+    // the move out already shows the bar at that edge (a shell the user
+    // dropped among others stays where it was dropped).
     for (DWORD edge : {CBRS_ALIGN_LEFT, CBRS_ALIGN_TOP, CBRS_ALIGN_RIGHT, CBRS_ALIGN_BOTTOM}) {
         if (alignment & edge) {
             m_dwAlignment = edge;
             break;
         }
     }
+    Detach();
+    LeaveAutoHide();
     PlaceDocked();
     ShowWindow(SW_SHOW);
     if (m_pSlider && m_pSlider->GetSafeHwnd())
