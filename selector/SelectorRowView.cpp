@@ -109,7 +109,7 @@ void CSelectorRowView::ScrollRows(int nRows)
     m_nTop += nRows;
     ClampTop();
     if (m_nTop != nOld) {
-        Invalidate();
+        OnScrolled(m_nTop - nOld);
         OnTopChanged();
     }
 }

@@ -109,6 +109,9 @@ public:
 
 protected:
     virtual void OnTopChanged() {}
+    // The rows moved nRows up on screen (down when negative); by default
+    // all are painted again.
+    virtual void OnScrolled(int /*nRows*/) { Invalidate(); }
     virtual void OnHScrollChanged() {}
     // After a row's selected or focused state changed (after the notify),
     // and after rows came or went.

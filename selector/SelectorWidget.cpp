@@ -77,8 +77,9 @@ void CSelectorWidget::CQtRowView::Invalidate()
 
 void CSelectorWidget::CQtRowView::UpdateWindow()
 {
+    // Qt paints what was asked on its next turn; asking for every row here
+    // would undo the rows a key chose.
     m_widget.SyncScrollBar();
-    m_widget.viewport()->update();
 }
 
 void CSelectorWidget::CQtRowView::OnTopChanged()
@@ -86,6 +87,16 @@ void CSelectorWidget::CQtRowView::OnTopChanged()
     m_widget.SyncScrollBar();
     if (m_widget.m_bEditShown)
         m_widget.PlaceEditor(m_widget.m_wnd.GetItemIndexByNodeID(m_widget.m_wnd.GetEditedID()));
+}
+
+void CSelectorWidget::CQtRowView::OnScrolled(int nRows)
+{
+    if (!IsRedrawOn() || std::abs(nRows) >= GetCountPerPage()) {
+        Invalidate();
+        return;
+    }
+    m_widget.SyncScrollBar();
+    m_widget.viewport()->scroll(0, -nRows * m_widget.GetRowHeight());
 }
 
 void CSelectorWidget::CQtRowView::OnHScrollChanged()

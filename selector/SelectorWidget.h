@@ -106,6 +106,9 @@ private:
 
     protected:
         void OnTopChanged() override;
+        // A scroll of less than a page moves the pixels and paints only the
+        // rows it brings in.
+        void OnScrolled(int nRows) override;
         void OnHScrollChanged() override;
         void OnEditMoved() override;
         void OnFontChanged(int nRowHeight, bool bRedraw) override;

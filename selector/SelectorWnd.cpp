@@ -18,6 +18,7 @@
 #include "widgetkit/dMessage.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 
 namespace {
@@ -1737,6 +1738,9 @@ void CSelectorWnd::OnKeyDown(UINT nKey, UINT, UINT nFlags)
     const bool bControl = GetKeyState(VK_CONTROL) < 0;
     const bool bAlt = (nFlags & 0x2000) != 0;   // the context bit
     const bool bPlain = !bShift && !bControl && !bAlt;
+    // Up and Down only move the current row (and the selection with it).
+    const bool bMove = (nKey == VK_UP || nKey == VK_DOWN) && !bControl && !bAlt;
+    const CRowsPlace before = GetRowsPlace();
     bool bHandled = true;
     // The edit commands' usual keys (F16, F18 and F20 are the keyboards'
     // own Copy, Paste and Cut).
@@ -1762,14 +1766,42 @@ void CSelectorWnd::OnKeyDown(UINT nKey, UINT, UINT nFlags)
     // The idle pass: the current row into view.
     OnIdle(1);
     OnIdle(3);
+    PaintAfterKey(bMove ? &before : nullptr);
     m_pView->UpdateWindow();
+}
+
+CSelectorWnd::CRowsPlace CSelectorWnd::GetRowsPlace() const
+{
+    const int nCurrent = GetCurrentIndex();
+    const CSelectorItem* pCurrent = GetItem(nCurrent);
+    return {m_pView->GetTopIndex(), m_pView->GetHScrollPos(), GetCount(), m_nCurrentColumn, nCurrent,
+            pCurrent ? pCurrent->GetParent() : nullptr};
+}
+
+void CSelectorWnd::PaintAfterKey(const CRowsPlace* pBefore)
+{
+    const CRowsPlace now = GetRowsPlace();
+    const int nPage = m_pView->GetCountPerPage();
+    if (!pBefore || now.nHPos != pBefore->nHPos || now.nCount != pBefore->nCount ||
+        now.nColumn != pBefore->nColumn || now.pParent != pBefore->pParent ||
+        std::abs(now.nTop - pBefore->nTop) >= nPage) {
+        m_pView->Invalidate();
+        return;
+    }
+    // Asked before a scroll, their paint may have moved with the pixels.
+    if (now.nTop != pBefore->nTop)
+        for (const int nRow : {pBefore->nCurrent, now.nCurrent})
+            if (nRow >= now.nTop && nRow < now.nTop + nPage)
+                RedrawItem(nRow);
 }
 
 bool CSelectorWnd::OnKeyDown(unsigned nKey, bool bShift, bool bControl, bool bAlt)
 {
     const int nCurrent = GetCurrentIndex();
     CSelectorItem* pRow = GetItem(nCurrent);
-    const int nColumns = pRow ? GetGridColumnCount(pRow->GetParent()) : 0;
+    // Only the keys that move between cells ask: without a painted grid
+    // the count reads every sibling's caption.
+    const auto columns = [this, pRow] { return pRow ? GetGridColumnCount(pRow->GetParent()) : 0; };
     bool bHandled = true;
     switch (nKey) {
     case VK_BACK:
@@ -1788,7 +1820,7 @@ bool CSelectorWnd::OnKeyDown(unsigned nKey, bool bShift, bool bControl, bool bAl
             else
                 Beep();
         } else if (pRow && pRow->GetParent() && pRow->GetParent()->GetParent()) {
-            if (nColumns >= 2) {
+            if (const int nColumns = columns(); nColumns >= 2) {
                 if (m_nCurrentColumn + 1 < nColumns)
                     SetCurrentColumn(m_nCurrentColumn + 1, true, true);
             } else if (YesNoEscMessageBox("You are adding a Tab character to the caption.\r\nThis will create a Grid "
@@ -1838,8 +1870,8 @@ bool CSelectorWnd::OnKeyDown(unsigned nKey, bool bShift, bool bControl, bool bAl
         if (bControl) {
             MakeCurrent(GetCount() - 1);
             SetCurrentColumn(0, true, false);
-        } else if (!bShift && m_nCurrentColumn + 1 < nColumns) {
-            SetCurrentColumn(nColumns - 1, true, true);
+        } else if (!bShift && m_nCurrentColumn + 1 < columns()) {
+            SetCurrentColumn(columns() - 1, true, true);
         } else if (!pRow->GetParent()) {
             Beep();
         } else {
@@ -1898,7 +1930,7 @@ bool CSelectorWnd::OnKeyDown(unsigned nKey, bool bShift, bool bControl, bool bAl
             break;
         if (bControl)
             FireCommand(SEL_CONTROL_RIGHT);
-        else if (m_nCurrentColumn + 1 < nColumns)
+        else if (m_nCurrentColumn + 1 < columns())
             SetCurrentColumn(m_nCurrentColumn + 1, true, true);
         else if (!pRow->IsExpanded() && pRow->IsExpandable())
             Expand(nCurrent, true);

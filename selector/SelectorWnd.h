@@ -636,6 +636,17 @@ protected:
     CSelectorRowView& GetView() const { return *m_pView; }
 
 private:
+    // Where the rows stand in view, the current one, and whose siblings
+    // they are (the rows show the current row's siblings' size bars).
+    struct CRowsPlace {
+        int nTop = 0, nHPos = 0, nCount = 0, nColumn = 0, nCurrent = -1;
+        const CSelectorItem* pParent = nullptr;
+    };
+    CRowsPlace GetRowsPlace() const;
+    // After a key: every row is painted again, unless the key only moved the
+    // current row (pBefore, its place before) among the same siblings and
+    // scrolled less than a page; then the rows it changed are enough.
+    void PaintAfterKey(const CRowsPlace* pBefore);
     bool IsDraggedRow(const CSelectorItem& row) const;
     // The row's item; a row without one is a broken invariant.
     CNode* RowNode(int i) const;

@@ -73,6 +73,9 @@ struct KeyMessageCase {
     bool alt;
     const char* expected;   // current afterwards
     int nSelected;          // rows selected afterwards
+    // Every row painted again; a move among the same siblings paints only
+    // the rows it changed.
+    bool bAllPainted;
 };
 
 class SelectorKeyMessages : public SelectorTest, public ::testing::WithParamInterface<KeyMessageCase> {
@@ -93,21 +96,30 @@ TEST_P(SelectorKeyMessages, ReachTheLogicWithTheirShiftKeys)
     SetKeyDown(VK_SHIFT, c.shift);
     SetKeyDown(VK_CONTROL, c.control);
     const LPARAM lParam = MAKELPARAM(1, c.alt ? 0x2000 : 0);
+    const int nInvalidates = m_view.m_nInvalidates;
+    m_view.m_redraws.clear();
     m_wnd.SendMessage(c.alt ? WM_SYSKEYDOWN : WM_KEYDOWN, c.key, lParam);
     EXPECT_EQ(Current(), c.expected);
     EXPECT_EQ(m_wnd.GetSelectedCount(), c.nSelected);
+    EXPECT_EQ(m_view.m_nInvalidates > nInvalidates, c.bAllPainted);
+    if (!c.bAllPainted && Current() != c.start) {
+        EXPECT_FALSE(m_view.m_redraws.empty()) << "the rows the key changed are painted";
+    }
     ExpectCountsAgree();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, SelectorKeyMessages,
-    ::testing::Values(KeyMessageCase{"Down", "Garden", VK_DOWN, false, false, false, "Roses", 1},
-                      KeyMessageCase{"ShiftDownExtends", "Roses", VK_DOWN, true, false, false, "Beds", 2},
-                      KeyMessageCase{"ControlHome", "Bread", VK_HOME, false, true, false, "root", 1},
-                      KeyMessageCase{"ControlASelectsTheSiblings", "Tools", 'A', false, true, false, "Tools", 3},
+    ::testing::Values(KeyMessageCase{"Down", "Garden", VK_DOWN, false, false, false, "Roses", 1, true},
+                      KeyMessageCase{"DownAmongSiblings", "Roses", VK_DOWN, false, false, false, "Beds", 1, false},
+                      KeyMessageCase{"UpAmongSiblings", "Tools", VK_UP, false, false, false, "Beds", 1, false},
+                      KeyMessageCase{"ShiftDownExtends", "Roses", VK_DOWN, true, false, false, "Beds", 2, false},
+                      KeyMessageCase{"ControlHome", "Bread", VK_HOME, false, true, false, "root", 1, true},
+                      KeyMessageCase{"ControlASelectsTheSiblings", "Tools", 'A', false, true, false, "Tools", 3, true},
                       // Control+Space alone would close the parent.
-                      KeyMessageCase{"ControlAltSpaceOpensTheRow", "Beds", VK_SPACE, false, true, true, "Beds", 1},
-                      KeyMessageCase{"ALetterIsNoKeyOfIts", "Roses", 'X', false, false, false, "Roses", 1}),
+                      KeyMessageCase{"ControlAltSpaceOpensTheRow", "Beds", VK_SPACE, false, true, true, "Beds", 1,
+                                     true},
+                      KeyMessageCase{"ALetterIsNoKeyOfIts", "Roses", 'X', false, false, false, "Roses", 1, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A face lends its row view and takes it back: the rows keep their

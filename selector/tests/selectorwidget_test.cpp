@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -27,22 +28,28 @@ namespace {
 class SelectorWidgetRows : public testsupport::ModelTest {
 protected:
     static void SetUpTestSuite() { ASSERT_TRUE(gdi::EnsureGuiApplication()); }
+    // A topic "Many" of that many notes under the root, both open, in the
+    // widget (300 x 400, not shown yet).
+    CElement* AddMany(int nNotes, CFakeHostDocument& host, CSelectorWidget& widget)
+    {
+        CElement* pRoot = m_Doc.GetRootElement();
+        CElement* pTopic = Add(pRoot, NT_TOPIC, "Many");
+        for (int i = 0; i < nNotes; ++i)
+            Add(pTopic, NT_NOTE, "n" + std::to_string(i));
+        host.m_expanded = {pRoot->GetID(), pTopic->GetID()};
+        widget.resize(300, 400);
+        widget.GetSelector().SetDocument(&host);
+        widget.GetSelector().RebuildAll(true);
+        return pTopic;
+    }
 };
 
 TEST_F(SelectorWidgetRows, ScrollingAPageOfAHundredThousandRowsPaintsOnlyTheRowsInView)
 {
-    CElement* pRoot = m_Doc.GetRootElement();
-    CElement* pTopic = Add(pRoot, NT_TOPIC, "Many");
-    for (int i = 0; i < 100000; ++i)
-        Add(pTopic, NT_NOTE, "n" + std::to_string(i));
     CFakeHostDocument host(m_Doc);
-    host.m_expanded = {pRoot->GetID(), pTopic->GetID()};
-
     CShownSelector shown;
     CSelectorWidget& widget = *shown;
-    widget.resize(300, 400);
-    widget.GetSelector().SetDocument(&host);
-    widget.GetSelector().RebuildAll(true);
+    CElement* pTopic = AddMany(100000, host, widget);
     ASSERT_EQ(widget.GetSelector().GetCount(), 100002);
     widget.show();
     widget.viewport()->grab();
@@ -59,6 +66,47 @@ TEST_F(SelectorWidgetRows, ScrollingAPageOfAHundredThousandRowsPaintsOnlyTheRows
     EXPECT_EQ(widget.GetSelector().GetItem(widget.RowAt(QPoint(5, 1)))->GetNodeID(),
               pTopic->GetNode(nPage - 2)->GetID())
         << "the top row follows the scroll bar";
+    widget.GetSelector().SetDocument(nullptr);
+}
+
+// A Down key paints again the row it leaves and the one it comes to, also
+// when it scrolls the view a row; what the screen then shows is what a paint
+// of every row shows.
+TEST_F(SelectorWidgetRows, ADownKeyPaintsOnlyTheRowsItChangesAndTheScreenStaysRight)
+{
+    CFakeHostDocument host(m_Doc);
+    CShownSelector shown;
+    CSelectorWidget& widget = *shown;
+    AddMany(1000, host, widget);
+    widget.show();
+    QApplication::processEvents();
+    // The first note: the keys stay among its siblings (a move to another
+    // parent paints every row, whose size bars change).
+    QTest::mouseClick(widget.viewport(), Qt::LeftButton, {},
+                      QPoint(widget.GetCaptionLeft(2) + 4, widget.GetRowRect(2).center().y()));
+    QApplication::processEvents();
+    ASSERT_EQ(widget.GetSelector().GetCurrentIndex(), 2);
+    // The screen as painted, not painted afresh as QWidget::grab would.
+    const auto screen = [&widget] {
+        QApplication::processEvents();
+        return widget.screen()->grabWindow(widget.winId()).toImage();
+    };
+    const int nPage = widget.viewport()->height() / widget.GetRowHeight();
+    ASSERT_GT(nPage, 5);
+    // The last keys go past the bottom row: each scrolls a row.
+    const int nKeys = nPage + 3;
+    for (int i = 0; i < nKeys; ++i) {
+        SCOPED_TRACE("key " + std::to_string(i + 1));
+        const long nBefore = widget.GetRowsPainted();
+        QTest::keyClick(&widget, Qt::Key_Down);
+        const QImage painted = screen();
+        EXPECT_GE(widget.GetRowsPainted() - nBefore, 2);
+        EXPECT_LE(widget.GetRowsPainted() - nBefore, 3);
+        widget.viewport()->update();
+        EXPECT_TRUE(screen() == painted) << "the rows left unpainted differ from a paint of every row";
+    }
+    EXPECT_EQ(widget.GetSelector().GetCurrentIndex(), 2 + nKeys);
+    EXPECT_GT(widget.verticalScrollBar()->value(), 0);
     widget.GetSelector().SetDocument(nullptr);
 }
 
