@@ -468,24 +468,39 @@ void CMailer::AbortMailTransfer(bool bWait)
 {
     if (m_tasks.empty())
         return;
-    HANDLE abort = CreateEvent(nullptr, FALSE, FALSE, CMailAborter::kAbortEventName);
-    if (bWait) {
-        HANDLE finished = CreateEvent(nullptr, TRUE, FALSE, CMailAborter::kAbortFinishedEventName);
-        ResetEvent(finished);
-        SetEvent(abort);
-        // The thread may be waiting in a hand-over to this thread: serve its
-        // sends while waiting, on the installed clock.
-        const ULONGLONG deadline = GetTickCount64() + 10000;
-        bool bDone = false;
-        while (!(bDone = WaitForSingleObject(finished, 0) == WAIT_OBJECT_0) && GetTickCount64() < deadline)
-            wintypes::WaitForMessages(5);
-        QBX_ASSERT(bDone && "dwResult == WAIT_OBJECT_0");
-        CloseHandle(finished);
-        ResetEvent(abort);
-    } else {
-        SetEvent(abort);
+    // Only a running transfer takes the request and answers it: a task that
+    // waits for its next run has no thread to stop, and a wait for its
+    // answer would last until the deadline.
+    if (m_pSendingThread || m_pReceivingThread) {
+        HANDLE abort = CreateEvent(nullptr, FALSE, FALSE, CMailAborter::kAbortEventName);
+        if (bWait) {
+            HANDLE finished = CreateEvent(nullptr, TRUE, FALSE, CMailAborter::kAbortFinishedEventName);
+            ResetEvent(finished);
+            SetEvent(abort);
+            // The thread may be waiting in a hand-over to this thread: serve its
+            // sends while waiting, on the installed clock. One that ended
+            // before it saw the request tells so only by its exit message,
+            // which is taken here: it waits in the queue otherwise.
+            const HWND hNotify = m_pNotificationWnd ? m_pNotificationWnd->GetHandle() : nullptr;
+            const ULONGLONG deadline = GetTickCount64() + 10000;
+            bool bDone = false;
+            while (!(bDone = WaitForSingleObject(finished, 0) == WAIT_OBJECT_0 ||
+                             (!m_pSendingThread && !m_pReceivingThread)) &&
+                   GetTickCount64() < deadline) {
+                MSG msg;
+                if (hNotify && PeekMessage(&msg, hNotify, 0, 0, PM_REMOVE))
+                    DispatchMessage(&msg);
+                else
+                    wintypes::WaitForMessages(5);
+            }
+            QBX_ASSERT(bDone && "dwResult == WAIT_OBJECT_0");
+            CloseHandle(finished);
+            ResetEvent(abort);
+        } else {
+            SetEvent(abort);
+        }
+        CloseHandle(abort);
     }
-    CloseHandle(abort);
     const std::int64_t now = CMailLog::Now();
     for (auto& pTask : m_tasks) {
         m_lastCheck[pTask->accountId] = now;
