@@ -1623,6 +1623,32 @@ QStringList MenuOfRightClick(QDockWidget& shell)
     return texts;
 }
 
+// The row of tab labels lies inside the tabbed bar as it shows on the
+// screen (its bottom, where the labels are, within the docked bar).
+void ExpectTabRowInside(CBCGPTabbedControlBar& tabbed)
+{
+    QWidget* bar = uiqt::GetWidget(tabbed);
+    QWidget* row = uiqt::GetWidget(*tabbed.GetUnderlinedWindow());
+    ASSERT_TRUE(bar && row);
+    const QRect placed(row->mapTo(bar, QPoint(0, 0)), row->size());
+    EXPECT_TRUE(bar->rect().contains(placed))
+        << "tab row " << placed.y() << "+" << placed.height() << " in a bar of " << bar->height();
+    EXPECT_EQ(placed.bottom(), bar->rect().bottom()) << "the labels lie at the bar's foot";
+}
+
+// Clicks with the X server's pointer the place of the index's label in the
+// tab row.
+bool ClickTabLabel(CBCGPTabWnd& tabs, int index)
+{
+    QWidget* row = uiqt::GetWidget(tabs);
+    if (!row || tabs.GetTabsNum() == 0)
+        return false;
+    const int width = row->width() / tabs.GetTabsNum();
+    const QPoint at = row->mapToGlobal(QPoint(index * width + width / 2, row->height() - CBCGPTabWnd::kTabHeight / 2));
+    return RunWhileLooping(QStringLiteral("/usr/bin/xdotool"), {"mousemove", QString::number(at.x()),
+                                                                QString::number(at.y()), "sleep", "0.2", "click", "1"});
+}
+
 }  // namespace
 
 // Under a real window manager: two pinned notes, the first docked at the
@@ -1694,6 +1720,7 @@ TEST(NoteRoadWindowManager, APinnedBarDroppedOntoAnotherIsItsTabAndTheTabbedBarF
         EXPECT_TRUE(firstNote->GetViewData().IsPinupTab());
         EXPECT_EQ(secondNote->GetViewData().GetPinupTabGroup(), firstNote->GetViewData().GetPinupTabGroup());
         EXPECT_EQ(secondNote->GetViewData().GetPinupModeState(), CElementPinupWnd::kDocked);
+        ExpectTabRowInside(*tabbed);
         ScreenShot("tabs_dropped.png");
 
         const QStringList menu = MenuOfRightClick(*tabbedShell);
@@ -1722,12 +1749,8 @@ TEST(NoteRoadWindowManager, APinnedBarDroppedOntoAnotherIsItsTabAndTheTabbedBarF
         EXPECT_EQ(secondNote->GetViewData().GetPinupModeState(), CElementPinupWnd::kDocked);
 
         // The first tab clicked in the tab row is shown.
-        QWidget* tabRow = uiqt::GetWidget(*tabs);
-        ASSERT_NE(tabRow, nullptr);
-        const QPoint firstTab = tabRow->mapToGlobal(QPoint(tabRow->width() / 4, tabRow->height() - CBCGPTabWnd::kTabHeight / 2));
-        ASSERT_TRUE(RunWhileLooping(QStringLiteral("/usr/bin/xdotool"),
-                                    {"mousemove", QString::number(firstTab.x()), QString::number(firstTab.y()), "sleep",
-                                     "0.2", "click", "1"}));
+        ExpectTabRowInside(*tabbed);
+        ASSERT_TRUE(ClickTabLabel(*tabs, 0));
         ASSERT_TRUE(testsupport::RunQtUntil([&] { return tabs->GetActiveTab() == 0; })) << "the first tab is not shown";
         EXPECT_TRUE(firstNote->GetViewData().IsPinupTabActive());
         EXPECT_FALSE(secondNote->GetViewData().IsPinupTabActive());
@@ -1768,6 +1791,11 @@ TEST_F(NoteRoadAgain, DISABLED_TheDroppedTabsAreDockedAtTheRightEdgeTheFirstShow
     EXPECT_EQ(session.Window().dockWidgetArea(shell), Qt::RightDockWidgetArea);
     EXPECT_TRUE(uiqt::GetWidget(*first)->isVisible()) << "the shown tab is drawn";
     EXPECT_FALSE(uiqt::GetWidget(*second)->isVisible());
+    ExpectTabRowInside(*tabbed);
     ScreenShot("tabs_after_restart.png");
+    // The second label, where it shows on the screen, shows the second tab.
+    ASSERT_TRUE(ClickTabLabel(*tabs, 1));
+    EXPECT_TRUE(testsupport::RunQtUntil([&] { return tabs->GetActiveTab() == 1; })) << "the second tab is not shown";
+    EXPECT_TRUE(uiqt::GetWidget(*second)->isVisible());
     session.Quit();
 }

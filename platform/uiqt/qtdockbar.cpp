@@ -440,7 +440,20 @@ private:
         if (before != place) {
             bar->MoveWindow(place, FALSE);
             bar->SendMessage(WM_MOVE, 0, MakePointParam(place.left, place.top));
+            // The toolkit's own layout placed the bar at another size, which
+            // its widget never took, so no resize of Qt's follows: the bar's
+            // children (a tabbed bar's tab row) learn Qt's size now.
+            if (before.Width() != place.Width() || before.Height() != place.Height())
+                SendSize(*bar);
         }
+    }
+
+    static void SendSize(CWnd& bar)
+    {
+        CRect client;
+        bar.GetClientRect(&client);
+        bar.SendMessage(WM_SIZE, SIZE_RESTORED,
+                        MAKELPARAM(static_cast<WORD>(client.Width()), static_cast<WORD>(client.Height())));
     }
 
     // A floating shell the program placed with its frame above or left of
