@@ -1634,6 +1634,16 @@ void ExpectTabRowInside(CBCGPTabbedControlBar& tabbed)
     EXPECT_TRUE(bar->rect().contains(placed))
         << "tab row " << placed.y() << "+" << placed.height() << " in a bar of " << bar->height();
     EXPECT_EQ(placed.bottom(), bar->rect().bottom()) << "the labels lie at the bar's foot";
+    // The shown tab's item window fills the tab row above its labels.
+    CBCGPTabWnd& tabs = *tabbed.GetUnderlinedWindow();
+    auto* shown = dynamic_cast<CElementPinupWnd*>(tabs.GetTabWnd(tabs.GetActiveTab()));
+    ASSERT_TRUE(shown && shown->GetElementWnd());
+    QWidget* item = uiqt::GetWidget(*shown->GetElementWnd());
+    ASSERT_NE(item, nullptr);
+    const QRect filled(item->mapTo(row, QPoint(0, 0)), item->size());
+    EXPECT_EQ(filled, QRect(0, 0, row->width(), row->height() - CBCGPTabWnd::kTabHeight))
+        << "item window " << filled.width() << "x" << filled.height() << " in a tab row of " << row->width() << "x"
+        << row->height();
 }
 
 // Clicks with the X server's pointer the place of the index's label in the

@@ -157,8 +157,21 @@ void CBCGPTabWnd::RecalcLayout()
 {
     CRect client;
     GetClientRect(&client);
-    for (CWnd* tab : m_tabs)
-        tab->MoveWindow(0, 0, client.Width(), std::max(0, client.Height() - kTabHeight));
+    const int width = client.Width();
+    const int height = std::max(0, client.Height() - kTabHeight);
+    for (CWnd* tab : m_tabs) {
+        CRect before;
+        tab->GetWindowRect(&before);
+        tab->MoveWindow(0, 0, width, height);
+        // A move sends no WM_SIZE: a tab that came at another size (a bar
+        // made floating at its stored size) lays out its own window now.
+        if (before.Width() != width || before.Height() != height) {
+            CRect inside;
+            tab->GetClientRect(&inside);
+            tab->SendMessage(WM_SIZE, SIZE_RESTORED,
+                             MAKELPARAM(static_cast<WORD>(inside.Width()), static_cast<WORD>(inside.Height())));
+        }
+    }
 }
 
 void CBCGPTabWnd::OnPaint()
