@@ -4,7 +4,6 @@
 
 #include <string.h>
 
-#include <mutex>
 #include <string>
 
 namespace cryptocalls {
@@ -14,12 +13,8 @@ namespace {
 // The name of OpenSSL 3's ABI, which Debian's libssl3 ships.
 constexpr const char* kLibrary = "libcrypto.so.3";
 
-std::string g_Why;
-
-const CTable* Load()
+void TakeAll(soload::CCalls& calls, CTable& table)
 {
-    soload::CCalls calls(kLibrary);
-    static CTable table;
 #define QBX_TAKE(name) calls.Take(#name, table.name)
     QBX_TAKE(EVP_CIPHER_CTX_new);
     QBX_TAKE(EVP_CIPHER_CTX_free);
@@ -38,25 +33,24 @@ const CTable* Load()
     QBX_TAKE(EVP_PBE_scrypt);
     QBX_TAKE(RAND_bytes);
 #undef QBX_TAKE
-    g_Why = calls.Why();
-    return calls.HasAll() ? &table : nullptr;
 }
 
-std::once_flag g_Once;
-const CTable* g_pTable = nullptr;
+soload::CLoaded<CTable>& Library()
+{
+    static soload::CLoaded<CTable> loaded(kLibrary, TakeAll);
+    return loaded;
+}
 
 }  // namespace
 
 const CTable* Loaded()
 {
-    std::call_once(g_Once, [] { g_pTable = Load(); });
-    return g_pTable;
+    return Library().Get();
 }
 
 const char* WhyNotLoaded()
 {
-    Loaded();
-    return g_Why.c_str();
+    return Library().Why().c_str();
 }
 
 void Cleanse(void* bytes, std::size_t size)

@@ -3,7 +3,6 @@
 #include "platform/soload/soload.h"
 
 
-#include <mutex>
 #include <string>
 
 namespace curlcalls {
@@ -13,12 +12,8 @@ namespace {
 // The library's ABI has kept this name since 2006.
 constexpr const char* kLibrary = "libcurl.so.4";
 
-std::string g_Why;
-
-const CTable* Load()
+void TakeAll(soload::CCalls& calls, CTable& table)
 {
-    soload::CCalls calls(kLibrary);
-    static CTable table;
     calls.Take("curl_global_init", table.global_init);
     calls.Take("curl_version_info", table.version_info);
     calls.Take("curl_free", table.free);
@@ -44,25 +39,24 @@ const CTable* Load()
     calls.Take("curl_url_cleanup", table.url_cleanup);
     calls.Take("curl_url_set", table.url_set);
     calls.Take("curl_url_get", table.url_get);
-    g_Why = calls.Why();
-    return calls.HasAll() ? &table : nullptr;
 }
 
-std::once_flag g_Once;
-const CTable* g_pTable = nullptr;
+soload::CLoaded<CTable>& Library()
+{
+    static soload::CLoaded<CTable> loaded(kLibrary, TakeAll);
+    return loaded;
+}
 
 }  // namespace
 
 const CTable* Loaded()
 {
-    std::call_once(g_Once, [] { g_pTable = Load(); });
-    return g_pTable;
+    return Library().Get();
 }
 
 const char* WhyNotLoaded()
 {
-    Loaded();
-    return g_Why.c_str();
+    return Library().Why().c_str();
 }
 
 }  // namespace curlcalls

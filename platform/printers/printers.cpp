@@ -15,7 +15,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 
 namespace printers {
 namespace {
@@ -50,12 +49,8 @@ struct CTable {
     decltype(&::ippReadIO) ippReadIO;
 };
 
-std::string g_Why;
-
-const CTable* Load()
+void TakeAll(soload::CCalls& calls, CTable& table)
 {
-    soload::CCalls calls(kLibrary);
-    static CTable table;
     calls.Take("cupsGetDests2", table.getDests2);
     calls.Take("cupsFreeDests", table.freeDests);
     calls.Take("cupsGetNamedDest", table.getNamedDest);
@@ -80,19 +75,20 @@ const CTable* Load()
     calls.Take("ippGetCount", table.ippGetCount);
     calls.Take("ippGetStatusCode", table.ippGetStatusCode);
     calls.Take("ippReadIO", table.ippReadIO);
-    g_Why = calls.Why();
-    return calls.HasAll() ? &table : nullptr;
 }
 
-std::once_flag g_Once;
-const CTable* g_pTable = nullptr;
+soload::CLoaded<CTable>& Library()
+{
+    static soload::CLoaded<CTable> loaded(kLibrary, TakeAll);
+    return loaded;
+}
 
 const CTable* Cups(std::string* why)
 {
-    std::call_once(g_Once, [] { g_pTable = Load(); });
-    if (!g_pTable && why)
-        *why = g_Why;
-    return g_pTable;
+    const CTable* cups = Library().Get();
+    if (!cups && why)
+        *why = Library().Why();
+    return cups;
 }
 
 void Tell(const CTable& cups, std::string* why)
@@ -530,8 +526,6 @@ void SetLocalePaper(DEVMODEA& dm)
     dm.dmPaperSize = paperSize;
     dm.dmFields |= DM_PAPERSIZE;
 }
-
-bool IsLoaded() { return g_pTable != nullptr; }
 
 }  // namespace printers
 

@@ -71,9 +71,6 @@ void SetLocalePaper(DEVMODEA& devMode);
 bool PaperFromMedia(const std::string& media, short& paperSize, short& width, short& length);
 std::string MediaOfDevMode(const DEVMODEA& devMode);
 
-// Whether libcups is loaded in this process (a test's question).
-bool IsLoaded();
-
 }  // namespace printers
 
 // The platform's printer calls over the queues. A printer handle is a

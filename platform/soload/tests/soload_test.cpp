@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstddef>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -43,6 +46,49 @@ TEST(SharedLibraryCalls, AMissingLibraryGivesTheLoadersReasonAndNoCalls)
     EXPECT_FALSE(calls.HasAll());
     EXPECT_EQ(length, nullptr);
     EXPECT_NE(calls.Why().find("libqbx-none.so.1"), std::string::npos) << calls.Why();
+}
+
+struct CLengthTable {
+    Length length = nullptr;
+};
+
+std::atomic<int> g_Takes{0};
+
+void TakeLength(soload::CCalls& calls, CLengthTable& table)
+{
+    ++g_Takes;
+    calls.Take("strlen", table.length);
+}
+
+void TakeMissing(soload::CCalls& calls, CLengthTable& table)
+{
+    calls.Take("strlen", table.length);
+    calls.Take("qbx_no_such_call", table.length);
+}
+
+TEST(SharedLibraryTable, IsTakenOnceForEveryThreadThatAsks)
+{
+    soload::CLoaded<CLengthTable> loaded("libc.so.6", TakeLength);
+    std::vector<const CLengthTable*> seen(8, nullptr);
+    std::vector<std::thread> threads;
+    for (auto& one : seen)
+        threads.emplace_back([&loaded, &one] { one = loaded.Get(); });
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(g_Takes.load(), 1);
+    ASSERT_NE(seen[0], nullptr) << loaded.Why();
+    for (const CLengthTable* one : seen)
+        EXPECT_EQ(one, seen[0]);
+    EXPECT_EQ(seen[0]->length("tulip"), 5u);
+    EXPECT_EQ(loaded.Why(), "");
+}
+
+TEST(SharedLibraryTable, WithACallMissingIsNoTableAndSaysWhich)
+{
+    soload::CLoaded<CLengthTable> loaded("libc.so.6", TakeMissing);
+    EXPECT_EQ(loaded.Get(), nullptr);
+    EXPECT_EQ(loaded.Why(), "libc.so.6 has no qbx_no_such_call");
+    EXPECT_EQ(loaded.Get(), nullptr);
 }
 
 }  // namespace
