@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <array>
 #include <set>
+#include <string>
+#include <unordered_map>
 #include <type_traits>
 
 namespace ter {
@@ -577,6 +579,12 @@ private:
             return;
         }
 
+        // Most groups begin with a word of looks, none of the destinations
+        // below.
+        if (!bStarred && (word.empty() || !(WordFacts(word) & kWordDestination))) {
+            OpenPlainGroup(token);
+            return;
+        }
         if (word == "fonttbl" && !bStarred) {
             m_tokenizer.Next();
             for (SRtfFont& font : ParseFontTable(m_tokenizer, m_doc.m_nAnsiCodePage)) {
@@ -685,6 +693,11 @@ private:
             KeepRawGroup(std::move(raw));
             return;
         }
+        OpenPlainGroup(token);
+    }
+
+    void OpenPlainGroup(const SRtfToken& token)
+    {
         if (m_bRowCollect) {
             // A group inside a row's definition belongs to it.
             std::string raw;
@@ -799,10 +812,11 @@ private:
         if (m_skip.SkipOne())
             return;
         FlushText();
+        std::uint16_t& facts = WordFacts(w);
         // A destination's word means something only where a group begins;
         // anywhere else it is dropped, so that it cannot start a
         // destination when the text is written again.
-        if (IsHandledDestination(w) || IsNonTextDestination(w))
+        if (facts & kWordDestination)
             return;
         if (Top().eGroup == EGroup::Field) {
             KeepWord(m_doc.m_vFields[static_cast<std::size_t>(Top().nFieldGroup)].sFieldWords, w,
@@ -810,7 +824,7 @@ private:
             return;
         }
         if (m_bRowCollect) {
-            if (!EndsRowDefinition(w)) {
+            if (!(facts & kWordEndsRow)) {
                 AddRowWord(token);
                 return;
             }
@@ -827,7 +841,7 @@ private:
             m_eBorderOwner = EBorderOwner::Row;
             return;
         }
-        if (IsTableWord(w)) {
+        if (facts & kWordTable) {
             // A row word outside a definition joins the last one.
             if (m_nPendingRow >= 0 && Top().eGroup != EGroup::NestProps) {
                 CRowDef& def = m_doc.m_vRowDefs[static_cast<std::size_t>(m_nPendingRow)];
@@ -838,9 +852,11 @@ private:
             }
             return;
         }
-        if (CharWord(token) || ParaWord(token) || SpecialWord(token))
+        if (Handled(facts, kWordNotChar, &CReader::CharWord, token) ||
+            Handled(facts, kWordNotPara, &CReader::ParaWord, token) ||
+            Handled(facts, kWordNotSpecial, &CReader::SpecialWord, token))
             return;
-        if (IsBorderStyleWord(w)) {
+        if (facts & kWordBorderStyle) {
             KeepBorderWord(token);
             return;
         }
@@ -851,17 +867,17 @@ private:
             m_eBorderOwner = EBorderOwner::Section;
             return;
         }
-        if (IsSectionWord(w)) {
+        if (facts & kWordSection) {
             m_doc.m_vSections[static_cast<std::size_t>(m_nSection)].sRaw.append(Verbatim(m_sInput, token));
             if (StartsWith(w, "pgbrdr"))
                 m_eBorderOwner = EBorderOwner::Section;
             return;
         }
-        if (DocWord(token))
+        if (Handled(facts, kWordNotDoc, &CReader::DocWord, token))
             return;
-        if (IsParaExtraWord(w)) {
+        if (facts & kWordParaExtra) {
             KeepWord(Top().para.sExtra, w, Verbatim(m_sInput, token));
-            if (IsBorderSideWord(w))
+            if (facts & kWordBorderSide)
                 m_eBorderOwner = EBorderOwner::Para;
             return;
         }
@@ -878,6 +894,63 @@ private:
         m_bFormatDirty = true;
         if (w == "chbrdr")
             m_eBorderOwner = EBorderOwner::Char;
+    }
+
+    // What each distinct word is, found once per text: a text repeats a few
+    // dozen words many times over, and each test compares names one by one.
+    enum : std::uint16_t {
+        kWordDestination = 1u << 0,
+        kWordEndsRow = 1u << 1,
+        kWordTable = 1u << 2,
+        kWordBorderStyle = 1u << 3,
+        kWordSection = 1u << 4,
+        kWordParaExtra = 1u << 5,
+        kWordBorderSide = 1u << 6,
+        // Learnt at the word's first sight: the handlers below take a word
+        // by its name alone, so a word one of them refused it refuses always.
+        kWordNotChar = 1u << 7,
+        kWordNotPara = 1u << 8,
+        kWordNotSpecial = 1u << 9,
+        kWordNotDoc = 1u << 10,
+    };
+
+    struct SWordHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view w) const { return std::hash<std::string_view>()(w); }
+    };
+
+    std::uint16_t& WordFacts(std::string_view w)
+    {
+        auto found = m_wordFacts.find(w);
+        if (found != m_wordFacts.end())
+            return found->second;
+        std::uint16_t facts = 0;
+        if (IsHandledDestination(w) || IsNonTextDestination(w))
+            facts |= kWordDestination;
+        if (EndsRowDefinition(w))
+            facts |= kWordEndsRow;
+        if (IsTableWord(w))
+            facts |= kWordTable;
+        if (IsBorderStyleWord(w))
+            facts |= kWordBorderStyle;
+        if (IsSectionWord(w))
+            facts |= kWordSection;
+        if (IsParaExtraWord(w))
+            facts |= kWordParaExtra;
+        if (IsBorderSideWord(w))
+            facts |= kWordBorderSide;
+        return m_wordFacts.emplace(std::string(w), facts).first->second;
+    }
+
+    bool Handled(std::uint16_t& facts, std::uint16_t refused, bool (CReader::*handler)(const SRtfToken&),
+                 const SRtfToken& token)
+    {
+        if (facts & refused)
+            return false;
+        if ((this->*handler)(token))
+            return true;
+        facts |= refused;
+        return false;
     }
 
     void KeepBorderWord(const SRtfToken& token)
@@ -1496,6 +1569,7 @@ private:
     std::size_t m_nKeptBudget;
     std::size_t m_nKeptBytes = 0;
     std::uint32_t m_nParaFormats = 1;   // paragraph formats interned so far
+    std::unordered_map<std::string, std::uint16_t, SWordHash, std::equal_to<>> m_wordFacts;
 };
 
 }  // namespace
