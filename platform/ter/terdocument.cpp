@@ -6,6 +6,7 @@
 #include "platform/ter/terutf8_p.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cctype>
 #include <ctime>
 #include <functional>
@@ -428,9 +429,17 @@ void CDocument::Invalidate(std::size_t fromPara, std::size_t toPara)
     toPara = std::min(toPara, m_vParas.size());
     for (std::size_t p = fromPara; p < toPara; ++p) {
         std::uint32_t breaks = 0;
-        for (const CRun& run : m_vParas[p].vRuns)
-            if (run.eKind == ERunKind::Text)
-                breaks += static_cast<std::uint32_t>(std::count(run.sText.begin(), run.sText.end(), '\x0B'));
+        for (const CRun& run : m_vParas[p].vRuns) {
+            if (run.eKind != ERunKind::Text)
+                continue;
+            // memchr goes a vector at a time, where a plain count goes a byte.
+            const char* at = run.sText.data();
+            const char* end = at + run.sText.size();
+            while ((at = static_cast<const char*>(std::memchr(at, '\x0B', static_cast<std::size_t>(end - at))))) {
+                ++breaks;
+                ++at;
+            }
+        }
         m_vParas[p].nLineBreaks = breaks;
     }
     m_nValidFrom = std::min(m_nValidFrom, fromPara);
