@@ -26,8 +26,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <utility>
 #include <limits>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -40,15 +42,42 @@ bool ReadWholeFile(const std::string& path, std::string& bytes)
     return fsutil::ReadFile(path, &bytes, std::numeric_limits<std::uint64_t>::max() - 1) == 0;
 }
 
+// Whether the file, read again, still holds these bytes and no more: a
+// piece at a time, so that a large file is not held twice. False when it
+// cannot be read.
+bool StillHolds(const std::string& path, const std::string& bytes, bool* same)
+{
+    std::unique_ptr<fsutil::IFile> file;
+    if (fsutil::GetFileSystem().Open(path, fsutil::OpenMode::Read, &file) != 0)
+        return false;
+    std::vector<char> piece(std::size_t{1} << 20);
+    std::uint64_t at = 0;
+    for (;;) {
+        std::size_t got = 0;
+        if (file->ReadAt(at, piece.data(), piece.size(), &got) != 0)
+            return false;
+        if (got > bytes.size() - at || std::memcmp(piece.data(), bytes.data() + at, got) != 0) {
+            *same = false;
+            return true;
+        }
+        at += got;
+        if (got < piece.size()) {
+            *same = at == bytes.size();
+            return true;
+        }
+    }
+}
+
 }  // namespace
 
 HRESULT CSaveLoad::OpenSnapshot(const std::string& path, CComPtr<IStorage>& pStorage, std::string* pImage)
 {
-    std::string first, second;
+    std::string first;
     for (int i = 0; i < kSnapshotAttempts; ++i) {
-        if (!ReadWholeFile(path, first) || !ReadWholeFile(path, second))
+        bool bSame = false;
+        if (!ReadWholeFile(path, first) || !StillHolds(path, first, &bSame))
             return STG_E_SHAREVIOLATION;
-        if (first != second)
+        if (!bSame)
             continue;
         HGLOBAL hGlobal = GlobalAlloc(GMEM_MOVEABLE, first.size());
         if (!hGlobal)

@@ -12,13 +12,16 @@
 #include "platform/ui/prompt.h"
 #include "platform/wintypes/clock.h"
 #include "servers/cipherhost/Cipherhost.h"
+#include "tests/support/faultfs.h"
 #include "tests/support/testfolders.h"
 #include "tests/support/testprocess.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fcntl.h>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <sys/stat.h>
@@ -259,6 +262,95 @@ TEST_F(Backups, ADamagedFileIsNotBackedUpAndTheOlderBackupsStay)
     EXPECT_TRUE(ReadFile(Name(0)) == good);
     EXPECT_FALSE(FileExists(Name(1)));
     EXPECT_EQ(testsupport::ListFolder(m_Series + "/notes"), std::set<std::string>{"notes.wd3.0.bak"});
+}
+
+// A file whose reads are changed as another process writing it would
+// change them: the opens listed see its first byte turned, or one byte
+// more at its end.
+class CChangingFiles : public testsupport::CFileSystemWrapper {
+public:
+    enum class EChange { FirstByte, OneMore };
+    CChangingFiles(std::string path, EChange change, std::set<int> changedOpens)
+        : m_Path(std::move(path)), m_eChange(change), m_ChangedOpens(std::move(changedOpens))
+    {
+    }
+    int m_nOpens = 0;
+
+protected:
+    std::unique_ptr<fsutil::IFile> WrapFile(std::unique_ptr<fsutil::IFile> file, const std::string& path) override
+    {
+        if (path != m_Path || !m_ChangedOpens.count(++m_nOpens))
+            return file;
+        return std::make_unique<CChangedFile>(std::move(file), m_eChange);
+    }
+
+private:
+    class CChangedFile : public testsupport::CFileWrapper {
+    public:
+        CChangedFile(std::unique_ptr<fsutil::IFile> inner, EChange change)
+            : CFileWrapper(std::move(inner)), m_eChange(change)
+        {
+        }
+        int ReadAt(std::uint64_t offset, void* buffer, std::size_t n, std::size_t* read) override
+        {
+            int error = Inner().ReadAt(offset, buffer, n, read);
+            char* bytes = static_cast<char*>(buffer);
+            if (error == 0 && m_eChange == EChange::FirstByte && offset == 0 && *read > 0)
+                bytes[0] ^= 1;
+            if (error == 0 && m_eChange == EChange::OneMore && *read < n && !m_bAdded) {
+                bytes[(*read)++] = 'x';
+                m_bAdded = true;
+            }
+            return error;
+        }
+
+    private:
+        EChange m_eChange;
+        bool m_bAdded = false;
+    };
+
+    std::string m_Path;
+    EChange m_eChange;
+    std::set<int> m_ChangedOpens;
+};
+
+// A backup reads its file twice and takes it only when both reads agree.
+TEST_F(Backups, AFileThatChangesWhileItIsReadIsReadAgainOrNotTaken)
+{
+    using EChange = CChangingFiles::EChange;
+    struct SCase {
+        const char* name;
+        EChange change;
+        std::set<int> changedOpens;
+        bool bTaken;
+    };
+    const std::vector<SCase> cases = {
+        {"second read differs", EChange::FirstByte, {2}, true},
+        {"first read differs", EChange::FirstByte, {1}, true},
+        {"second read is longer", EChange::OneMore, {2}, true},
+        {"first read is longer", EChange::OneMore, {1}, true},
+        {"every second read differs", EChange::FirstByte, {2, 4, 6, 8, 10, 12}, false},
+    };
+    m_Options.SetNumber("SavingGroup", "NumberOfBaks", 2);
+    Create();
+    const std::string saved = Change("Second");
+    CBackupSettings settings = CBackupSettings::Read(&m_Options);
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove(Name(0).c_str());
+        CChangingFiles files(m_Path, c.change, c.changedOpens);
+        CBackupResult result;
+        {
+            testsupport::CInstalledFileSystem installed(files);
+            result = CBackupThread::Backup({m_Path}, settings);
+        }
+        EXPECT_GE(files.m_nOpens, 2);
+        EXPECT_EQ(result.m_bOk, c.bTaken) << (result.m_Failures.empty() ? "" : result.m_Failures.front());
+        if (c.bTaken)
+            EXPECT_TRUE(ReadFile(Name(0)) == saved);
+        else
+            EXPECT_FALSE(FileExists(Name(0)));
+    }
 }
 
 TEST_F(Backups, EachBackupOpensInOlefile)
