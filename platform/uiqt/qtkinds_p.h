@@ -40,6 +40,8 @@ std::unique_ptr<CQtPeer> MakeDockBarPeer(CBCGPDockingControlBar& bar, QWidget* p
 std::unique_ptr<CQtPeer> MakeControlPeer(CWnd& window, QWidget* parent);
 // The toolkit's grid: a table view over the grid's cells.
 std::unique_ptr<CQtPeer> MakeGridPeer(CBCGPGridCtrl& grid, QWidget* parent);
+// The splitter window's kind, a QSplitter (registered by the face).
+void RegisterSplitterKind();
 // A window of its own drawing.
 std::unique_ptr<CQtPeer> MakeCustomPeer(CWnd& window, QWidget* parent);
 

@@ -264,6 +264,7 @@ CQtFace::CQtFace() : m_pImpl(std::make_unique<Impl>())
     ui::SetDesktopClipboard(&impl.clipboard);
     ui::SetDragSource(&impl.dragSource);
     ui::SetShell(&impl.shell);
+    RegisterSplitterKind();
     impl.pump = std::make_unique<CMessagePump>();
     if (QCoreApplication* app = QCoreApplication::instance()) {
         app->installEventFilter(&impl.keyboardHooks);
