@@ -245,10 +245,10 @@ bool CCalendarDesk::eventFilter(QObject* watched, QEvent* event)
 
 void CCalendarDesk::ShowNode(CNode* pNode)
 {
-    CSelectorWidget* pTree = m_frame.GetItemTree();
-    if (!pNode || !pTree || !m_pDocument)
+    CSelectorWnd* pSelector = m_frame.GetSelector();
+    if (!pNode || !pSelector || !m_pDocument)
         return;
-    pTree->GetSelector().MakeCurrent(pNode->GetID(), true);
+    pSelector->MakeCurrent(pNode->GetID(), true);
 }
 
 void CCalendarDesk::BringForward()

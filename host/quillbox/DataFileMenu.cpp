@@ -110,8 +110,8 @@ CDataFileMenuCommands::CDataFileMenuCommands(CQuillboxApp& app, CMainFrame& fram
     MapCommand(ID_FILE_IMPORT_SETTINGS, [this] { OnImportSettings(); });
     MapCommand(ID_FILE_EXPORT, [this] { OnExport(); });
     MapUpdate(ID_FILE_EXPORT, [this](CCmdUI* ui) {
-        CSelectorWidget* tree = m_frame.GetItemTree();
-        ui->Enable(tree && m_app.GetDataFile() && IsTable(tree->GetSelector().GetCurrentNode()) ? TRUE : FALSE);
+        CSelectorWnd* selector = m_frame.GetSelector();
+        ui->Enable(selector && m_app.GetDataFile() && IsTable(selector->GetCurrentNode()) ? TRUE : FALSE);
     });
     MapCommand(ID_FILE_BACKUP, [this] { OnBackup(); });
     MapUpdate(ID_FILE_BACKUP, whenOpen);
@@ -261,8 +261,8 @@ void CDataFileMenuCommands::OnImportInto()
 
 void CDataFileMenuCommands::OnExport()
 {
-    CSelectorWidget* tree = m_frame.GetItemTree();
-    auto* table = tree ? dynamic_cast<CElement*>(tree->GetSelector().GetCurrentNode()) : nullptr;
+    CSelectorWnd* selector = m_frame.GetSelector();
+    auto* table = selector ? dynamic_cast<CElement*>(selector->GetCurrentNode()) : nullptr;
     if (!IsTable(table))
         return;
     CFileQuery save("Export the Database", 1, OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST);

@@ -14,7 +14,6 @@
 #include "selector/SelectorWnd.h"
 
 #include <QEvent>
-#include <QSplitter>
 #include <list>
 
 namespace quillbox {
@@ -123,15 +122,13 @@ CItemPane::~CItemPane()
     m_Pool.DestroyEditorWindows();
 }
 
-bool CItemPane::Create(CWnd& mainWindow, QSplitter& splitter)
+bool CItemPane::Create(CWnd& parent, UINT id)
 {
     m_Frame.SetQBXFrame(&m_frame);
-    if (!m_Frame.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 740, 500}, &mainWindow, AFX_IDW_PANE_FIRST))
+    if (!m_Frame.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 740, 500}, &parent, id))
         return false;
-    if (QWidget* widget = uiqt::GetWidget(m_Frame)) {
+    if (QWidget* widget = uiqt::GetWidget(m_Frame))
         widget->setObjectName(QStringLiteral("qbxItemPane"));
-        splitter.addWidget(widget);
-    }
     // The pool's editors are children of the main window while free.
     m_Pool.PrepareEditorWindows();
     return true;

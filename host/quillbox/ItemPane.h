@@ -16,7 +16,6 @@
 
 class CQBX;
 class CSelectorWnd;
-class QSplitter;
 
 namespace quillbox {
 
@@ -27,9 +26,9 @@ public:
     CItemPane(const CItemPane&) = delete;
     CItemPane& operator=(const CItemPane&) = delete;
 
-    // Makes the element frame, a child of the main window shown as the
-    // splitter's right side, and prepares the editors.
-    bool Create(CWnd& mainWindow, QSplitter& splitter);
+    // Makes the element frame, the parent's child with the id (a pane of
+    // the main window's splitter), and prepares the editors.
+    bool Create(CWnd& parent, UINT id);
     // Shows the document's items as the Selector makes them current; its
     // pinned items get their bars back.
     void Attach(CQBX& doc, CSelectorWnd& selector);

@@ -41,6 +41,7 @@
 #include "host/quillbox/QuillboxResources.h"
 #include "host/quillbox/SearchDlg.h"
 #include "host/quillbox/SelectorHost.h"
+#include "selector/SelectorWidget.h"
 #include "platform/logbook/logbook.h"
 #include "platform/terqt/terview.h"
 #include "platform/ui/window.h"
@@ -56,13 +57,11 @@
 #include <algorithm>
 #include <QApplication>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLabel>
 #include <QProgressBar>
-#include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
 #include <QThread>
@@ -73,6 +72,8 @@ namespace {
 
 // How soon the title shows that the file changed or was saved.
 constexpr int kTitleRefreshMs = 250;
+// The Selector's width at start; the item pane takes the rest.
+constexpr int kSelectorWidth = 260;
 
 const char* const kFilter = "Quillbox data files (*.wd3)|*.wd3|All files (*)|*|";
 
@@ -179,12 +180,12 @@ private:
 CMainFrame::CMainFrame(CQuillboxApp& app)
     : m_app(app),
       m_pItemCommands(std::make_unique<CItemCommands>(
-          [this] { return m_pTree && m_pSelectorHost ? m_pTree->GetSelector().GetCurrentNode() : nullptr; },
+          [this] { return m_pSelectorHost ? m_wndSelector.GetCurrentNode() : nullptr; },
           [this] { return m_pPane.get(); })),
       m_pSelectorCommands(std::make_unique<CSelectorCommands>(
-          [this] { return m_pTree && m_pSelectorHost ? m_pTree : nullptr; })),
+          [this]() -> CSelectorWnd* { return m_pSelectorHost ? &m_wndSelector : nullptr; })),
       m_pFormItemCommands(std::make_unique<CFormItemCommands>(
-          [this] { return m_pTree && m_pSelectorHost ? m_pTree->GetSelector().GetCurrentNode() : nullptr; },
+          [this] { return m_pSelectorHost ? m_wndSelector.GetCurrentNode() : nullptr; },
           [this](const CQBXID& id) { SelectNode(id); })),
       m_pPrintPreview(std::make_unique<CPrintPreviewCommand>()),
       m_pPrint(std::make_unique<CPrintCommand>(GetAssertFileDirectory() + GetIniFileName())),
@@ -205,7 +206,7 @@ CMainFrame::CMainFrame(CQuillboxApp& app)
             return;
         CElementWindowContainer* windows = m_pPane ? &m_pPane->GetFrame().GetContainer() : nullptr;
         CElementWnd* active = m_pPane ? m_pPane->GetFrame().GetActiveChildWnd() : nullptr;
-        CQBXContext* context = m_pTree->GetSelector().GetContext();
+        CQBXContext* context = m_wndSelector.GetContext();
         bool wantsPreview = false;
         m_pPrint->Print(m_app.GetDataFile()->GetDocument(), items, context, windows, active, &wantsPreview);
         if (wantsPreview)
@@ -216,7 +217,7 @@ CMainFrame::CMainFrame(CQuillboxApp& app)
         const CNodeIDList items = PrintedItems();
         if (items.empty() || !m_app.GetDataFile())
             return;
-        m_pPrintPreview->Preview(m_app.GetDataFile()->GetDocument(), items, m_pTree->GetSelector().GetContext(),
+        m_pPrintPreview->Preview(m_app.GetDataFile()->GetDocument(), items, m_wndSelector.GetContext(),
                                  m_pPane ? &m_pPane->GetFrame().GetContainer() : nullptr);
     });
     MapUpdate(ID_FILE_PRINT_PREVIEW,
@@ -225,15 +226,14 @@ CMainFrame::CMainFrame(CQuillboxApp& app)
     MapCommand(ID_APP_ABOUT, [this] { OnAppAbout(); });
     // After Esc left an item window's edit mode the keys go to the Selector.
     MapCommand(CElementWnd::ID_ELEMENT_ESCAPED, [this] {
-        if (m_pTree)
-            m_pTree->setFocus(Qt::OtherFocusReason);
+        if (m_wndSelector.GetSafeHwnd())
+            m_wndSelector.SetFocus();
     });
     MapCommand(ID_OPEN_CURRENT_ITEM_FILE, [this] {
-        if (m_pTree)
-            OpenItemFile(m_pTree->GetSelector().GetCurrentNode());
+        OpenItemFile(m_wndSelector.GetCurrentNode());
     });
     MapUpdate(ID_OPEN_CURRENT_ITEM_FILE, [this](CCmdUI* ui) {
-        ui->Enable(m_pTree && HasItemFile(m_pTree->GetSelector().GetCurrentNode()) ? TRUE : FALSE);
+        ui->Enable(HasItemFile(m_wndSelector.GetCurrentNode()) ? TRUE : FALSE);
     });
     // The e-mail window's context menu leaves "Show external images" to us.
     MapCommand(CEmailWnd::ID_SHOW_EXTERNAL_IMAGES, [this] {
@@ -255,18 +255,16 @@ CMainFrame::CMainFrame(CQuillboxApp& app)
         ui->Enable(email && email->CanSelectRecipients() ? TRUE : FALSE);
     });
     MapCommand(ID_OPEN_IN_EXTERNAL_BROWSER, [this] {
-        if (m_pTree)
-            OpenInExternalBrowser(m_pTree->GetSelector().GetCurrentNode());
+        OpenInExternalBrowser(m_wndSelector.GetCurrentNode());
     });
     MapUpdate(ID_OPEN_IN_EXTERNAL_BROWSER, [this](CCmdUI* ui) {
-        ui->Enable(m_pTree && HasWebAddress(m_pTree->GetSelector().GetCurrentNode()) ? TRUE : FALSE);
+        ui->Enable(HasWebAddress(m_wndSelector.GetCurrentNode()) ? TRUE : FALSE);
     });
     MapCommand(ID_OPEN_MESSAGE_SOURCE, [this] {
-        if (m_pTree)
-            OpenMessageSource(m_pTree->GetSelector().GetCurrentNode());
+        OpenMessageSource(m_wndSelector.GetCurrentNode());
     });
     MapUpdate(ID_OPEN_MESSAGE_SOURCE, [this](CCmdUI* ui) {
-        ui->Enable(m_pTree && HasMessageSource(m_pTree->GetSelector().GetCurrentNode()) ? TRUE : FALSE);
+        ui->Enable(HasMessageSource(m_wndSelector.GetCurrentNode()) ? TRUE : FALSE);
     });
     MapCommand(ID_SEARCH_FIND_ITEMS, [this] { OnFindItems(); });
     MapCommand(ID_SEARCH_REPLACE_ITEMS, [this] { OnReplaceInItems(); });
@@ -280,7 +278,7 @@ CMainFrame::CMainFrame(CQuillboxApp& app)
         UpdateCommandStates();
     });
     MapUpdate(ID_SEARCH_SHOW_ALL, [this](CCmdUI* ui) {
-        ui->Enable(m_pTree && m_pSelectorHost && m_pTree->GetSelector().IsFiltering() ? TRUE : FALSE);
+        ui->Enable(m_pSelectorHost && m_wndSelector.IsFiltering() ? TRUE : FALSE);
     });
     MapCommand(ID_FILE_FIND_DATA_FILES, [this] { OnFindDataFiles(); });
     MapUpdate(ID_SEARCH_FIND_ITEMS, [this](CCmdUI* ui) { ui->Enable(m_app.GetDataFile() && m_pSelectorHost ? TRUE : FALSE); });
@@ -315,10 +313,10 @@ CMainFrame::~CMainFrame()
     delete m_pTitleTimer.data();
     // The Selector in it forgets the frame whose menus, commands and
     // captions it used: a focus or a key may reach it before it goes.
-    if (CSelectorWidget* pTree = m_pTree.data()) {
-        pTree->GetSelector().SetFrame(nullptr);
-        pTree->SetCaptionSource(nullptr);
-        pTree->SetCommandSink(nullptr);
+    m_wndSelector.SetFrame(nullptr);
+    if (CSelectorWidget* pFace = GetItemTree()) {
+        pFace->SetCaptionSource(nullptr);
+        pFace->SetCommandSink(nullptr);
     }
     wintypes::SetThreadMessageHandler(nullptr);
     m_pPane.reset();
@@ -361,26 +359,20 @@ BOOL CMainFrame::Create()
 
     // The left pane: the items of the data file; the right one stays empty
     // until the item windows come.
-    if (QWidget* client = uiqt::GetClientWidget(this)) {
-        auto* layout = new QHBoxLayout(client);
-        layout->setContentsMargins(0, 0, 0, 0);
-        auto* split = new QSplitter(Qt::Horizontal, client);
-        RegisterSelectorFace();
-        if (!m_wndSelector.Create(WS_VISIBLE, RECT{0, 0, 260, 500}, this, AFX_IDW_PANE_FIRST + 1))
-            return FALSE;
-        m_pTree = CSelectorWidget::Of(m_wndSelector);
-        if (!m_pTree)
-            return FALSE;
-        m_pTree->setObjectName(QStringLiteral("qbxItemTree"));
-        m_pTree->SetCaptionSource([this](const CNode& node) {
+    if (!m_wndSplitter.CreateStatic(this, 1, 2))
+        return FALSE;
+    RegisterSelectorFace();
+    if (!m_wndSelector.Create(WS_VISIBLE, RECT{0, 0, kSelectorWidth, 500}, &m_wndSplitter,
+                              static_cast<UINT>(m_wndSplitter.IdFromRowCol(0, 0))))
+        return FALSE;
+    if (CSelectorWidget* pFace = GetItemTree()) {
+        pFace->setObjectName(QStringLiteral("qbxItemTree"));
+        pFace->SetCaptionSource([this](const CNode& node) {
             const auto* pElement = dynamic_cast<const CElement*>(&node);
             const bool isFile = m_app.GetDataFile() && &node == m_app.GetDataFile()->GetFileItem();
             return pElement ? RowText(*pElement, m_app.GetDataFilePath(), isFile).toStdString() : std::string();
         });
-        // The context menu is made of the frame's menus; what the Selector
-        // does not answer goes through the frame's commands.
-        m_pTree->GetSelector().SetFrame(this);
-        m_pTree->SetCommandSink([this](UINT id) {
+        pFace->SetCommandSink([this](UINT id) {
             // The same number in an item window opens a link: the
             // Selector's goes to the mail commands alone.
             if (id == ID_SEND_TO_EMAIL)
@@ -388,16 +380,17 @@ BOOL CMainFrame::Create()
             else
                 SendMessage(WM_COMMAND, id, 0);
         });
-        split->addWidget(m_pTree);
-        m_pPane = std::make_unique<CItemPane>(*this);
-        if (!m_pPane->Create(*this, *split))
-            return FALSE;
-        split->setStretchFactor(1, 3);
-        split->setSizes({260, 740});
-        layout->addWidget(split);
-        // The panes lie beside the docked bars (the client widget owns it).
-        m_pDockedLayout = new CDockedLayout(*this, *client);
     }
+    // The context menu is made of the frame's menus; what the Selector
+    // does not answer goes through the frame's commands.
+    m_wndSelector.SetFrame(this);
+    m_pPane = std::make_unique<CItemPane>(*this);
+    if (!m_pPane->Create(m_wndSplitter, static_cast<UINT>(m_wndSplitter.IdFromRowCol(0, 1))))
+        return FALSE;
+    m_wndSplitter.SetColumnInfo(0, kSelectorWidth, 0);
+    m_wndSplitter.RecalcLayout();
+    // The panes lie beside the docked bars.
+    m_pDockedLayout = LayOutPanes(*this, m_wndSplitter);
 
     // The key events of every child of the window pass its filters.
     if (QWidget* window = uiqt::GetWidget(*this)) {
@@ -447,6 +440,11 @@ BOOL CMainFrame::Create()
     return TRUE;
 }
 
+CSelectorWidget* CMainFrame::GetItemTree() const
+{
+    return CSelectorWidget::Of(m_wndSelector);
+}
+
 void CMainFrame::ShowDataFile()
 {
     CDataFileDocument* file = m_app.GetDataFile();
@@ -462,9 +460,9 @@ void CMainFrame::ShowDataFile()
         m_pCalendarDesk->Attach(file ? &file->GetDocument() : nullptr);
     if (m_pMailDesk)
         m_pMailDesk->Attach(file ? &file->GetDocument() : nullptr);
-    if (!m_pTree || !file)
+    if (!m_wndSelector.GetSafeHwnd() || !file)
         return;
-    m_pSelectorHost = std::make_unique<CSelectorHost>(m_pTree->GetSelector(), file->GetDocument());
+    m_pSelectorHost = std::make_unique<CSelectorHost>(m_wndSelector, file->GetDocument());
     m_pSelectorHost->SetGoToView([this] {
         if (CElementWnd* pWnd = m_pPane ? m_pPane->GetFrame().GetActiveChildWnd() : nullptr)
             pWnd->SafeSetFocus();
@@ -474,8 +472,8 @@ void CMainFrame::ShowDataFile()
             m_pPane->LeaveEditMode();
     });
     if (m_pPane)
-        m_pPane->Attach(file->GetDocument(), m_pTree->GetSelector());
-    m_pTree->viewport()->update();
+        m_pPane->Attach(file->GetDocument(), m_wndSelector);
+    m_wndSelector.Invalidate();
 }
 
 void CMainFrame::DetachDataFile()
@@ -488,8 +486,8 @@ void CMainFrame::DetachDataFile()
     if (m_pPane)
         m_pPane->Detach();
     m_pSelectorHost.reset();
-    if (m_pTree)
-        m_pTree->viewport()->update();
+    if (m_wndSelector.GetSafeHwnd())
+        m_wndSelector.Invalidate();
 }
 
 bool CMainFrame::AskToClose()
@@ -555,13 +553,13 @@ BOOL CMainFrame::CanClose()
 CNodeIDList CMainFrame::PrintedItems() const
 {
     CNodeIDList items;
-    if (!m_pTree || !m_pSelectorHost)
+    if (!m_pSelectorHost)
         return items;
     CNodeIDArray selected;
-    m_pTree->GetSelector().GetSelectedIDs(selected);
+    m_wndSelector.GetSelectedIDs(selected);
     items.assign(selected.begin(), selected.end());
     CQBXID current;
-    if (items.empty() && m_pTree->GetSelector().GetCurrentNodeID(current))
+    if (items.empty() && m_wndSelector.GetCurrentNodeID(current))
         items.push_back(current);
     return items;
 }
@@ -683,9 +681,9 @@ void CMainFrame::OnFindItems()
 bool CMainFrame::ShowFilter(const CQBFilter& result)
 {
     CDataFileDocument* file = m_app.GetDataFile();
-    if (!file || !m_pTree || !m_pSelectorHost || result.GetSize() == 0)
+    if (!file || !m_pSelectorHost || result.GetSize() == 0)
         return false;
-    CSelectorWnd& selector = m_pTree->GetSelector();
+    CSelectorWnd& selector = m_wndSelector;
     CQBFilter& shown = *selector.GetFilter(file->GetDocument().GetContextManager().GetDefaultContext());
     shown = result;
     shown.SetSearchTextKey(result.GetSearchTextKey());
@@ -798,9 +796,10 @@ QWidget* CMainFrame::FocusedWidget() const
 
 bool CMainFrame::SelectorTakesSpelling() const
 {
-    if (!m_pTree || !m_pSelectorHost || !m_pTree->hasFocus())
+    const QWidget* face = uiqt::GetWidget(m_wndSelector);
+    if (!face || !m_pSelectorHost || !face->hasFocus())
         return false;
-    const auto* pElement = dynamic_cast<const CElement*>(m_pTree->GetSelector().GetCurrentNode());
+    const auto* pElement = dynamic_cast<const CElement*>(m_wndSelector.GetCurrentNode());
     if (!pElement)
         return false;
     // Topics, notes and e-mails go on to their windows; of the other items
@@ -824,9 +823,10 @@ bool CMainFrame::RouteClipboardCommand(UINT id, int code, void* extra, AFX_CMDHA
     auto* line = qobject_cast<QLineEdit*>(focus);
     // The Selector's rows, or its caption editor's text: an item window
     // showing the current item must not take them meanwhile.
-    const bool inTree = m_pTree && focus && (focus == m_pTree || m_pTree->isAncestorOf(focus));
+    QWidget* face = uiqt::GetWidget(m_wndSelector);
+    const bool inTree = face && focus && (focus == face || face->isAncestorOf(focus));
     if (inTree && !line) {
-        CSelectorWnd& selector = m_pTree->GetSelector();
+        CSelectorWnd& selector = m_wndSelector;
         const bool cut = id == ID_EDIT_CUT;
         if (id == ID_EDIT_SELECT_ALL) {
             enable(selector.CanSelectAll());
@@ -882,7 +882,7 @@ BOOL CMainFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* in
     // The spelling of the focused Selector's caption comes first; the
     // Selector hands a topic, note or e-mail on to its window.
     if (id == ID_EDIT_SPELLING && SelectorTakesSpelling()) {
-        CSelectorWnd& selector = m_pTree->GetSelector();
+        CSelectorWnd& selector = m_wndSelector;
         if (code == CN_UPDATE_COMMAND_UI && extra) {
             static_cast<CCmdUI*>(extra)->Enable(selector.CanSpellcheck() ? TRUE : FALSE);
             return TRUE;
@@ -1007,7 +1007,7 @@ bool CMainFrame::GetCommandTarget(std::string& text, int& number)
 
 bool CMainFrame::SelectNode(const CQBXID& id)
 {
-    return m_pTree && m_pSelectorHost && m_pTree->GetSelector().MakeCurrent(id, true) >= 0;
+    return m_pSelectorHost && m_wndSelector.MakeCurrent(id, true) >= 0;
 }
 
 bool CMainFrame::CreateItemOfKind(int kind)
@@ -1117,8 +1117,8 @@ bool CMainFrame::OnLibraryMessage(UINT message, WPARAM wParam, LPARAM lParam, LR
         }
         if (m_pPane && m_pPane->IsOutdatedActivation(node))
             return true;
-        if (m_pTree && m_pSelectorHost)
-            m_pTree->GetSelector().MakeCurrent(node->GetID(), true);
+        if (m_pSelectorHost)
+            m_wndSelector.MakeCurrent(node->GetID(), true);
         return true;
     }
     if (message == WM_QBX_SHOW_DB_COLUMN_PROPERTIES) {
@@ -1219,9 +1219,9 @@ bool CMainFrame::OnLibraryMessage(UINT message, WPARAM wParam, LPARAM lParam, LR
 
 bool CMainFrame::ShowFindHit(CElement* item, CSearchFind& find, bool caption)
 {
-    if (!item || !IsLiveItem(item) || !m_pTree || !m_pSelectorHost)
+    if (!item || !IsLiveItem(item) || !m_pSelectorHost)
         return false;
-    m_pTree->GetSelector().MakeCurrent(item->GetID(), true);
+    m_wndSelector.MakeCurrent(item->GetID(), true);
     if (caption) {
         // A replace that asks: Yes replaces every occurrence in the caption,
         // No goes on to the item's text.
@@ -1271,15 +1271,15 @@ std::vector<CNode*> CMainFrame::GetChosenItems() const
 {
     std::vector<CNode*> items;
     CDataFileDocument* file = m_app.GetDataFile();
-    if (!m_pTree || !m_pSelectorHost || !file)
+    if (!m_pSelectorHost || !file)
         return items;
     CNodeIDArray ids;
-    m_pTree->GetSelector().GetSelectedIDs(ids);
+    m_wndSelector.GetSelectedIDs(ids);
     for (const CQBXID& id : ids)
         if (CNode* node = file->GetDocument().GetNodeByID(id, true, true); node && IsLiveItem(node))
             items.push_back(node);
     if (items.empty())
-        if (CNode* current = m_pTree->GetSelector().GetCurrentNode(); current && IsLiveItem(current))
+        if (CNode* current = m_wndSelector.GetCurrentNode(); current && IsLiveItem(current))
             items.push_back(current);
     return items;
 }

@@ -13,7 +13,8 @@
 #include "corestore/tree/NodeCollection.h"
 #include "corestore/tree/NodeVector.h"
 #include "platform/ui/frame.h"
-#include "selector/SelectorWidget.h"
+#include "platform/ui/splitter.h"
+#include "selector/SelectorWnd.h"
 #include "widgetkit/Speller.h"
 
 #include <QPointer>
@@ -27,6 +28,7 @@
 #include <vector>
 
 class CElement;
+class CSelectorWidget;
 class CQBFilter;
 class CNode;
 class CSearchFind;
@@ -72,7 +74,10 @@ public:
     // their loops are left.
     void EndOnRequest();
 
-    CSelectorWidget* GetItemTree() const { return m_pTree.data(); }
+    // The Selector once the frame is made, else null.
+    CSelectorWnd* GetSelector() { return m_wndSelector.GetSafeHwnd() ? &m_wndSelector : nullptr; }
+    // The Selector's face, which the tests drive; null without one.
+    CSelectorWidget* GetItemTree() const;
     // The right-hand pane: the element frame and its editors.
     CItemPane* GetItemPane() const { return m_pPane.get(); }
     // The Selector lets go of the shown file, which is about to close.
@@ -180,7 +185,9 @@ private:
     void OnUpdateItemsUndo(CCmdUI* ui, bool redo);
 
     CQuillboxApp& m_app;
-    // The left pane; it goes last, after everything that names it.
+    // The panes side by side: the Selector, then the item pane's frame.
+    // They go last, after everything that names them.
+    CSplitterWnd m_wndSplitter;
     CSelectorWnd m_wndSelector;
     std::unique_ptr<CItemCommands> m_pItemCommands;
     std::unique_ptr<CSelectorCommands> m_pSelectorCommands;
@@ -193,7 +200,6 @@ private:
     CToolBar m_wndToolBar;
     std::unique_ptr<CFormatBar> m_pFormatBar;
     CStatusBar m_wndStatusBar;
-    QPointer<CSelectorWidget> m_pTree;   // the Selector's face
     std::unique_ptr<CSelectorHost> m_pSelectorHost;
     std::unique_ptr<CCalendarDesk> m_pCalendarDesk;
     std::unique_ptr<CMailDesk> m_pMailDesk;

@@ -11,6 +11,7 @@
 #include "platform/uiqt/qtpeer.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QLayout>
 #include <QWidget>
 
@@ -135,6 +136,18 @@ bool CDockedLayout::eventFilter(QObject* watched, QEvent* event)
     default: break;
     }
     return QObject::eventFilter(watched, event);
+}
+
+CDockedLayout* LayOutPanes(CWnd& frame, CWnd& panes)
+{
+    QWidget* client = uiqt::GetClientWidget(&frame);
+    QWidget* widget = uiqt::GetWidget(panes);
+    if (!client || !widget)
+        return nullptr;
+    auto* layout = new QHBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(widget);
+    return new CDockedLayout(frame, *client);
 }
 
 int ShowPinnedItems(CItemPane& pane, CElement& root)

@@ -42,6 +42,11 @@ private:
     bool m_bUpdating = false;
 };
 
+// Lays the panes (a child window of the frame) out in the frame's client
+// area beside the docked bars and keeps them there; null for a headless
+// frame. The client widget owns what it answers.
+CDockedLayout* LayOutPanes(CWnd& frame, CWnd& panes);
+
 // Gives every pinned item of the document's tree (as far as it is in
 // memory) its bar again; the number of bars made.
 int ShowPinnedItems(CItemPane& pane, CElement& root);

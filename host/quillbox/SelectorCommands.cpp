@@ -9,7 +9,6 @@
 #include "itempanes/EmailWnd.h"
 #include "platform/ui/framewnd.h"
 #include "platform/ui/menu.h"
-#include "selector/SelectorWidget.h"
 #include "selector/SelectorWnd.h"
 #include "widgetkit/dMessage.h"
 
@@ -66,12 +65,9 @@ void ChangeKindOfSelection(CSelectorWnd& selector)
 
 }  // namespace
 
-CSelectorCommands::CSelectorCommands(std::function<CSelectorWidget*()> selector) : m_selector(std::move(selector))
+CSelectorCommands::CSelectorCommands(std::function<CSelectorWnd*()> selector) : m_selector(std::move(selector))
 {
-    auto wnd = [this]() -> CSelectorWnd* {
-        CSelectorWidget* pWidget = m_selector();
-        return pWidget ? &pWidget->GetSelector() : nullptr;
-    };
+    auto wnd = [this] { return m_selector(); };
     MapCommand(ID_BROWSE_BACK, [wnd] {
         if (CSelectorWnd* p = wnd(); p && p->CanBrowseUndo())
             p->OnBrowseUndo();

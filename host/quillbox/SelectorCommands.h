@@ -12,7 +12,7 @@
 
 #include <functional>
 
-class CSelectorWidget;
+class CSelectorWnd;
 
 namespace quillbox {
 
@@ -23,10 +23,10 @@ constexpr UINT ID_BROWSE_HISTORY = 42973;
 class CSelectorCommands : public CCmdTarget {
 public:
     // selector: the Selector while a data file is shown, else null.
-    explicit CSelectorCommands(std::function<CSelectorWidget*()> selector);
+    explicit CSelectorCommands(std::function<CSelectorWnd*()> selector);
 
 private:
-    std::function<CSelectorWidget*()> m_selector;
+    std::function<CSelectorWnd*()> m_selector;
 };
 
 // Back, Forward and History for the View menu.

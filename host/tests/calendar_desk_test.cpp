@@ -15,6 +15,7 @@
 #include "corestore/tree/Element.h"
 #include "host/quillbox/CalendarDesk.h"
 #include "host/quillbox/MainFrame.h"
+#include "selector/SelectorWidget.h"
 #include "host/quillbox/QuillboxApp.h"
 #include "platform/gdi/gdi.h"
 #include "platform/ui/framewnd.h"

@@ -5,6 +5,7 @@
 
 #include "host/common/HostOptions.h"
 #include "host/quillbox/MainFrame.h"
+#include "selector/SelectorWidget.h"
 #include "host/quillbox/QuillboxApp.h"
 #include "host/tests/desktoptest.h"
 #include "host/tests/hostprocess.h"

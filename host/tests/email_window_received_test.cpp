@@ -13,6 +13,7 @@
 #include "host/common/MailHost.h"
 #include "host/quillbox/ItemPane.h"
 #include "host/quillbox/MainFrame.h"
+#include "selector/SelectorWidget.h"
 #include "host/quillbox/QuillboxApp.h"
 #include "host/tests/desktoptest.h"
 #include "host/tests/qbx_run.h"

@@ -19,6 +19,7 @@
 #include "host/quillbox/DataFilePasswordDlg.h"
 #include "host/quillbox/ItemCommands.h"
 #include "host/quillbox/MainFrame.h"
+#include "selector/SelectorWidget.h"
 #include "host/quillbox/QuillboxApp.h"
 #include "host/tests/desktoptest.h"
 #include "host/tests/qbx_run.h"

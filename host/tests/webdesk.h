@@ -8,6 +8,7 @@
 #include "corestore/kinds/HTMLNoteNode.h"
 #include "host/quillbox/ItemPane.h"
 #include "host/quillbox/MainFrame.h"
+#include "selector/SelectorWidget.h"
 #include "host/quillbox/QuillboxApp.h"
 #include "itempanes/ElementFrame.h"
 #include "itempanes/HTMLNoteWnd.h"
