@@ -12,11 +12,13 @@
 #include "host/tests/desktoptest.h"
 #include "host/tests/hostprocess.h"
 #include "host/tests/selectorrows.h"
+#include "host/quillbox/ItemPane.h"
 #include "host/quillbox/MainFrame.h"
 #include "host/quillbox/QuillboxApp.h"
 #include "platform/gdi/gdi.h"
 #include "platform/ui/filedialog.h"
 #include "platform/ui/framewnd.h"
+#include "platform/ui/splitter.h"
 #include "platform/uiqt/qtface.h"
 #include "platform/uiqt/qtpeer.h"
 #include "tests/support/rows.h"
@@ -28,6 +30,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QMainWindow>
+#include <QMouseEvent>
+#include <QSplitter>
+#include <QSplitterHandle>
 #include <QTimer>
 #include <QtTest/QTest>
 
@@ -250,6 +255,63 @@ TEST(SelectorOffscreen, OpenedRowsAreOpenAgainInTheNextRunAfterASave)
               (Rows{"Quillbox.wd3", "  Garten", "    Rosen", "  Keller"}));
     again.GetMainFrame()->DestroyWindow();
     again.ExitInstance();
+}
+
+// The Selector and the item pane are the two panes of the frame's splitter
+// window, in that order; the Selector starts 260 pixels wide, and a sash
+// the user drags sizes both panes in the window layer.
+TEST(SelectorOffscreen, TheSelectorAndTheItemPaneAreTheSplittersPanesInOrder)
+{
+    const std::string file = qbxhost::GetDefaultDataFile();
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    std::filesystem::remove(file);
+    ASSERT_EQ(RunProgram({QBX_PROGRAM, "new", file}).rfind("0:", 0), 0u);
+    uiqt::CQtFace face;
+    quillbox::CQuillboxApp app(quillbox::StartOptions{false});
+    ASSERT_TRUE(app.InitInstance());
+    quillbox::CMainFrame* frame = app.GetMainFrame();
+    auto* window = qobject_cast<QMainWindow*>(uiqt::GetWidget(*frame));
+    ASSERT_NE(window, nullptr);
+    window->resize(900, 600);
+    window->show();
+    CSelectorWnd* selector = frame->GetSelector();
+    ASSERT_NE(selector, nullptr);
+    auto* splitter = dynamic_cast<CSplitterWnd*>(selector->GetParent());
+    ASSERT_NE(splitter, nullptr);
+    CWnd* itemPane = &frame->GetItemPane()->GetFrame();
+    EXPECT_EQ(splitter->GetPane(0, 0), selector);
+    EXPECT_EQ(splitter->GetPane(0, 1), itemPane);
+    auto* split = qobject_cast<QSplitter*>(uiqt::GetWidget(*splitter));
+    ASSERT_NE(split, nullptr);
+    ASSERT_EQ(split->count(), 2);
+    EXPECT_EQ(split->widget(0), uiqt::GetWidget(*selector));
+    EXPECT_EQ(split->widget(1), uiqt::GetWidget(*itemPane));
+    ASSERT_TRUE(testsupport::RunQtUntil([split] { return split->isVisible() && split->width() > 300; }));
+    int cur = 0, min = 0;
+    splitter->GetColumnInfo(0, cur, min);
+    EXPECT_EQ(cur, 260);
+
+    QSplitterHandle* handle = split->handle(1);
+    const QPoint origin = handle->mapToGlobal(QPoint(0, 0));
+    const QPoint from(handle->width() / 2, handle->height() / 2);
+    auto send = [handle, origin](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, handle->mapFromGlobal(origin + at), origin + at, button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(handle, &event);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, from + QPoint(100, 0), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, from + QPoint(100, 0), Qt::LeftButton, Qt::NoButton);
+    splitter->GetColumnInfo(0, cur, min);
+    EXPECT_EQ(cur, 360);
+    CRect rect;
+    selector->GetWindowRect(&rect);
+    EXPECT_EQ(rect.Width(), 360);
+    splitter->GetColumnInfo(1, cur, min);
+    itemPane->GetWindowRect(&rect);
+    EXPECT_EQ(rect.Width(), cur);
+    EXPECT_EQ(cur, split->width() - 360 - split->handleWidth());
+    frame->DestroyWindow();
+    app.ExitInstance();
 }
 
 // An e-mail's row shows what qbx tree prints for it, read by a fresh qbx
