@@ -2,7 +2,9 @@
 // logic needs it. The list holds no data of its own (owner data): a count of
 // rows, the selected and focused states of each, the top row and the rows
 // per page. As the list view does, inserting or deleting a row shifts the
-// states of the rows after it, and only one row has the focus. The screen
+// states of the rows after it, and only one row has the focus. The view
+// keeps which row that is and where the selected rows lie, so a key that
+// moves the current row looks at the rows it changes, not at all. The screen
 // face derives from it and paints what RedrawItems and Invalidate ask for;
 // tests derive fakes that record the requests. User-interface thread only.
 #pragma once
@@ -46,12 +48,16 @@ public:
     void SetItemCount(int nCount);
 
     unsigned GetItemState(int nRow, unsigned mask) const;
-    // Row -1 sets the state of every row. Giving the focus takes it from the
-    // row that had it. False for a row outside the list.
+    // Row -1 sets the state of every row, but for the focus: only one row
+    // has it, so row -1 can take it away, never give it. Giving the focus
+    // takes it from the row that had it. False for a row outside the list.
     bool SetItemState(int nRow, unsigned state, unsigned mask);
     // The next row after nStart (-1: from the first) with all the flags.
     int GetNextItem(int nStart, unsigned flags) const;
-    int GetSelectedCount() const;
+    int GetSelectedCount() const { return m_nSelected; }
+    // How many row states the searches and changes above have looked at,
+    // since the view was made: what a key costs, in rows.
+    std::uint64_t GetStatesVisited() const { return m_nStatesVisited; }
 
     int GetTopIndex() const { return m_nTop; }
     int GetCountPerPage() const { return m_nPerPage; }
@@ -120,10 +126,22 @@ protected:
 
 private:
     void StateChanged(int nRow, unsigned oldState, unsigned newState);
+    // Sets one row's bits under the mask, keeping the focused row, the count
+    // and the span of the selected rows.
+    void Apply(int nRow, unsigned state, unsigned mask);
+    // The rows came or went from nIndex on (n > 0 inserted, n < 0 deleted).
+    void Shift(int nIndex, int n);
     void ClampTop();
     void SetHPos(int nPos);
 
     std::vector<std::uint8_t> m_States;
+    int m_nFocused = -1;
+    int m_nSelected = 0;
+    // Every selected row lies in [first, last]; the span may be wider than
+    // the rows (a deselection leaves it) and is empty when none is selected.
+    int m_nSelectedFirst = 0;
+    int m_nSelectedLast = -1;
+    mutable std::uint64_t m_nStatesVisited = 0;
     ISelectorRowNotify* m_pNotify = nullptr;
     int m_nTop = 0;
     int m_nPerPage = 20;

@@ -1318,8 +1318,7 @@ bool CSelectorWnd::GetEditRect(int nRow, int& left, int& right)
 
 int CSelectorWnd::GetCurrentIndex() const
 {
-    const int nFound = m_pView->GetNextItem(std::max(m_pView->GetTopIndex() - 2, -1), LVNI_FOCUSED);
-    return nFound >= 0 ? nFound : m_pView->GetNextItem(-1, LVNI_FOCUSED);
+    return m_pView->GetNextItem(-1, LVNI_FOCUSED);
 }
 
 CNode* CSelectorWnd::GetCurrentNode() const

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 namespace selectortest {
 namespace {
 
@@ -294,6 +298,50 @@ TEST_F(SelectorTest, DeleteAsksTheRecipientsToDeleteUnlessTheParentRowIsReadOnly
     EXPECT_EQ(recorder.calls.size(), 2u);
     m_wnd.RemoveEventRecipient(&recorder);
 }
+
+// A key that moves the current row among many siblings looks at the states
+// of the rows it changes, not at every row's: the list keeps its focused
+// row and where its selected rows lie.
+struct StatesPerKeyCase {
+    const char* name;
+    unsigned key;
+    bool shift;
+    int nMoves;   // rows the current one moves down (up when negative)
+};
+
+class SelectorStatesPerKey : public SelectorTest, public ::testing::WithParamInterface<StatesPerKeyCase> {};
+
+TEST_P(SelectorStatesPerKey, LookAtTheRowsTheKeyChangesNotAll)
+{
+    constexpr int kNotes = 20000;
+    const StatesPerKeyCase& c = GetParam();
+    m_wnd.SetDocument(nullptr);
+    std::vector<CNode*> notes;
+    for (int i = 0; i < kNotes; ++i)
+        notes.push_back(Add(m_pKitchen, NT_NOTE, "n" + std::to_string(i)));
+    m_wnd.SetDocument(&m_host);
+    m_wnd.RebuildAll(false);
+    const int nStart = Row(notes[kNotes / 2]);
+    ASSERT_EQ(m_wnd.MakeCurrent(nStart), nStart);
+    constexpr int kKeys = 10;
+    const std::uint64_t nBefore = m_view.GetStatesVisited();
+    for (int i = 0; i < kKeys; ++i)
+        ASSERT_TRUE(m_wnd.OnKeyDown(c.key, c.shift, false, false));
+    const std::uint64_t nVisited = m_view.GetStatesVisited() - nBefore;
+    EXPECT_EQ(m_wnd.GetCurrentIndex(), nStart + kKeys * c.nMoves);
+    EXPECT_EQ(m_wnd.GetSelectedCount(), c.shift ? kKeys + 1 : 1);
+    // A shift range's rows are each looked at as it grows: kKeys squared.
+    EXPECT_LE(nVisited, static_cast<std::uint64_t>(kKeys * (kKeys + 20)))
+        << "a scan of the rows looks at " << kNotes << " a key";
+    ExpectCountsAgree();
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, SelectorStatesPerKey,
+                         ::testing::Values(StatesPerKeyCase {"Down", VK_DOWN, false, 1},
+                                           StatesPerKeyCase {"Up", VK_UP, false, -1},
+                                           StatesPerKeyCase {"ShiftDown", VK_DOWN, true, 1},
+                                           StatesPerKeyCase {"ShiftUp", VK_UP, true, -1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SelectorTest, InsertAndTheBracketKeysFireTheirCommandsForTheCurrentItem)
 {

@@ -13,6 +13,9 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <random>
+#include <tuple>
+#include <vector>
 #include <cstdint>
 #include <string>
 
@@ -434,6 +437,117 @@ INSTANTIATE_TEST_SUITE_P(Deletions, SelectorManySiblings,
                          [](const ::testing::TestParamInfo<ManySiblingsCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// The row view's states against a plain list of them that scans every row,
+// as a list view behaves: seeded runs of insertions, deletions, counts and
+// state changes (single rows and every row) leave the same states, the same
+// next-item answers and the same notifications, whatever the view keeps
+// besides.
+class CStateLog : public ISelectorRowNotify {
+public:
+    void OnRowStateChanged(int nRow, unsigned oldState, unsigned newState) override
+    {
+        changes.push_back({nRow, oldState, newState});
+    }
+    std::vector<std::tuple<int, unsigned, unsigned>> changes;
+};
+
+struct CPlainRows {
+    std::vector<unsigned> states;
+    std::vector<std::tuple<int, unsigned, unsigned>> changes;
+
+    void Set(int nRow, unsigned state, unsigned mask)
+    {
+        mask &= LVIS_FOCUSED | LVIS_SELECTED;
+        if (nRow < 0)
+            state &= ~LVIS_FOCUSED;
+        auto apply = [&](int i, unsigned bits, unsigned m) {
+            const unsigned now = (states[i] & ~m) | (bits & m);
+            if (now != states[i])
+                changes.push_back({i, states[i], now});
+            states[i] = now;
+        };
+        if (nRow >= 0 && (mask & state & LVIS_FOCUSED))
+            for (int i = 0; i < static_cast<int>(states.size()); ++i)
+                if (i != nRow)
+                    apply(i, 0, LVIS_FOCUSED);
+        for (int i = 0; i < static_cast<int>(states.size()); ++i)
+            if (nRow < 0 || i == nRow)
+                apply(i, state, mask);
+    }
+    int Next(int nStart, unsigned flags) const
+    {
+        for (int i = std::max(nStart + 1, 0); i < static_cast<int>(states.size()); ++i)
+            if ((states[i] & flags) == flags)
+                return i;
+        return -1;
+    }
+};
+
+TEST(SelectorRowStates, AgreeWithAPlainListThatScansEveryRow)
+{
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+        CSelectorRowView view;
+        CStateLog log;
+        view.SetNotify(&log);
+        CPlainRows plain;
+        for (int step = 0; step < 300; ++step) {
+            const int n = static_cast<int>(plain.states.size());
+            switch (pick(10)) {
+            case 0: {
+                const int at = pick(n + 1), count = 1 + pick(4);
+                view.InsertItems(at, count);
+                plain.states.insert(plain.states.begin() + at, count, 0u);
+                break;
+            }
+            case 1:
+                if (n > 0) {
+                    const int at = pick(n), count = std::min(1 + pick(4), n - at);
+                    view.DeleteItems(at, count);
+                    plain.states.erase(plain.states.begin() + at, plain.states.begin() + at + count);
+                }
+                break;
+            case 2: {
+                const int count = std::max(n - 3 + pick(7), 0);
+                view.SetItemCount(count);
+                plain.states.resize(count, 0u);
+                break;
+            }
+            case 3: {
+                const unsigned state = static_cast<unsigned>(pick(4)), mask = static_cast<unsigned>(pick(4));
+                EXPECT_TRUE(view.SetItemState(-1, state, mask));
+                plain.Set(-1, state, mask);
+                break;
+            }
+            default:
+                if (n > 0) {
+                    const int row = pick(n);
+                    const unsigned state = static_cast<unsigned>(pick(4)), mask = static_cast<unsigned>(1 + pick(3));
+                    EXPECT_TRUE(view.SetItemState(row, state, mask));
+                    plain.Set(row, state, mask);
+                }
+                break;
+            }
+            ASSERT_EQ(view.GetItemCount(), static_cast<int>(plain.states.size())) << "step " << step;
+            for (int i = 0; i < view.GetItemCount(); ++i)
+                ASSERT_EQ(view.GetItemState(i, LVIS_FOCUSED | LVIS_SELECTED), plain.states[i])
+                    << "step " << step << " row " << i;
+            ASSERT_EQ(log.changes, plain.changes) << "step " << step;
+            const int from = pick(view.GetItemCount() + 1) - 1;
+            for (unsigned flags : {LVNI_ALL, LVNI_FOCUSED, LVNI_SELECTED, LVNI_FOCUSED | LVNI_SELECTED}) {
+                ASSERT_EQ(view.GetNextItem(from, flags), plain.Next(from, flags))
+                    << "step " << step << " from " << from << " flags " << flags;
+            }
+            ASSERT_EQ(view.GetSelectedCount(),
+                      std::count_if(plain.states.begin(), plain.states.end(),
+                                    [](unsigned s) { return (s & LVIS_SELECTED) != 0; }))
+                << "step " << step;
+        }
+    }
+}
 
 // An earlier receiver of a send destroys a Selector (its pane closes): the
 // send goes on to the later receivers and never calls it. Its storage
