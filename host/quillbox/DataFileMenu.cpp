@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <sys/stat.h>
 
 namespace quillbox {
 namespace {
@@ -122,8 +123,7 @@ CDataFileMenuCommands::CDataFileMenuCommands(CQuillboxApp& app, CMainFrame& fram
         MapCommand(id, [this, bEncrypt] { OnCipher(bEncrypt); });
         MapUpdate(id, [this, bEncrypt](CCmdUI* ui) {
             const bool open = m_app.GetDataFile() != nullptr;
-            ui->Enable(open && CQBXEncryptedStorage::IsFileEncrypted(m_app.GetDataFilePath()) != bEncrypt ? TRUE
-                                                                                                          : FALSE);
+            ui->Enable(open && IsEncryptedOnDisk(m_app.GetDataFilePath()) != bEncrypt ? TRUE : FALSE);
         });
     }
 }
@@ -339,6 +339,20 @@ void CDataFileMenuCommands::OnRevert()
     if (const std::string why = qbxhost::RevertDataFile(path, from, false); !why.empty())
         MessageStop(why);
     Reopen(path);
+}
+
+bool CDataFileMenuCommands::IsEncryptedOnDisk(const std::string& path)
+{
+    struct stat info {};
+    if (path.empty() || ::stat(path.c_str(), &info) != 0)
+        return CQBXEncryptedStorage::IsFileEncrypted(path);
+    const std::string stamp = std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino) + ":" +
+                              std::to_string(info.st_size) + ":" + std::to_string(info.st_mtim.tv_sec) + "." +
+                              std::to_string(info.st_mtim.tv_nsec) + ":" + std::to_string(info.st_ctim.tv_sec) + "." +
+                              std::to_string(info.st_ctim.tv_nsec);
+    if (path != m_cipherSeen.path || stamp != m_cipherSeen.stamp)
+        m_cipherSeen = {path, stamp, CQBXEncryptedStorage::IsFileEncrypted(path)};
+    return m_cipherSeen.bEncrypted;
 }
 
 void CDataFileMenuCommands::OnCipher(bool bEncrypt)

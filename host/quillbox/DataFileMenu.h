@@ -57,11 +57,20 @@ private:
     bool CloseForWork();
     // Opens the file again after the work; the user told when it does not.
     void Reopen(const std::string& path);
+    // Whether the file is enciphered on disk, read again only once the file
+    // there changed: the menu asks at every idle moment, and reading opens
+    // the file's whole directory.
+    bool IsEncryptedOnDisk(const std::string& path);
 
     CQuillboxApp& m_app;
     CMainFrame& m_frame;
     std::string m_sPendingPath;       // the file Encrypt just gave a password
     std::string m_sPendingPassword;
+    struct SCipherSeen {
+        std::string path;
+        std::string stamp;   // device, inode, size and change time; empty: unread
+        bool bEncrypted = false;
+    } m_cipherSeen;
 };
 
 }  // namespace quillbox
