@@ -3,16 +3,26 @@
 // caption editor, note windows, pinned bars, saves, restarts; qbx's checks
 // of the file left out), against the same steps on the loop's plain model
 // of the tree alone, no windows, in the same run. Reported as a ratio, no
-// limit: what the windows and the file cost a step.
+// limit: what the windows and the file cost a step. And the Selector's Down
+// key at a keyboard's repeat speed in the same frame among 100,000
+// siblings: how long after the last key the program is idle again.
 #include "host/tests/actionloop.h"
 
 #include "bench/ratio_reporter.h"
+#include "bench/tree_fixtures.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QAbstractEventDispatcher>
+#include <QEventLoop>
+
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -86,6 +96,157 @@ void BM_ModelSteps(benchmark::State& state)
     return true;
 }();
 
+constexpr int kSiblings = 100000;
+constexpr int kRepeatKeys = 200;
+constexpr auto kRepeatGap = std::chrono::milliseconds(30);
+
+// The desktop program on a file of 100,000 notes under the file's item,
+// started once: the rows take long to make and the keys are what is
+// measured. Its first note is current, the Selector has the focus.
+class CManySiblingsDesk {
+public:
+    CManySiblingsDesk()
+    {
+        // The walk's file, if the walk ran first, makes way.
+        const std::string path = qbxhost::GetDefaultDataFile();
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        {
+            CDataFileDocument doc;
+            benchfixtures::AddNotes(doc.GetDocument(), doc.GetFileItem(), kSiblings);
+            if (FAILED(doc.Create(path, -1))) {
+                m_sWhy = "the file was not made";
+                return;
+            }
+        }
+        m_sWhy.clear();
+        m_pApp = std::make_unique<quillbox::CQuillboxApp>(quillbox::StartOptions{false});
+        if (!m_pApp->InitInstance() || !m_pApp->GetDataFile()) {
+            m_sWhy = "the program did not start with its file";
+            return;
+        }
+        m_pWindow = qobject_cast<QMainWindow*>(uiqt::GetWidget(*m_pApp->GetMainFrame()));
+        if (!m_pWindow) {
+            m_sWhy = "no main window";
+            return;
+        }
+        m_pWindow->resize(1000, 640);
+        m_pWindow->show();
+        m_pWindow->activateWindow();
+        if (!QTest::qWaitForWindowActive(m_pWindow)) {
+            m_sWhy = "the window did not become active";
+            return;
+        }
+        CSelectorWnd& selector = Selector();
+        if (selector.GetCount() == 1)
+            selector.Expand(0, false);
+        if (selector.GetCount() != 1 + kSiblings)
+            m_sWhy = "the Selector shows " + std::to_string(selector.GetCount()) + " rows";
+    }
+    ~CManySiblingsDesk()
+    {
+        if (!m_pApp)
+            return;
+        if (m_pWindow && m_pApp->GetMainFrame()->GetSafeHwnd()) {
+            QTimer::singleShot(0, m_pWindow, [this] { hosttest::ActionOf(m_pWindow, ID_APP_EXIT)->trigger(); });
+            QApplication::exec();
+        }
+        m_pApp->ExitInstance();
+    }
+
+    // Empty when the program shows the siblings, else what went wrong.
+    const std::string& Why() const { return m_sWhy; }
+    CSelectorWidget& Tree() { return *m_pApp->GetMainFrame()->GetItemTree(); }
+    CSelectorWnd& Selector() { return Tree().GetSelector(); }
+
+    // Back at the first note, the Selector with the focus, nothing pending.
+    void Home()
+    {
+        Selector().MakeCurrent(1);
+        Tree().setFocus(Qt::OtherFocusReason);
+        QCoreApplication::processEvents();
+    }
+
+private:
+    uiqt::CQtFace m_face;
+    ui::CScopedHeadlessPrompt m_prompt;
+    std::unique_ptr<quillbox::CQuillboxApp> m_pApp;
+    QMainWindow* m_pWindow = nullptr;
+    std::string m_sWhy = "not started";
+};
+
+std::unique_ptr<CManySiblingsDesk> g_pDesk;
+
+// The keys come from another thread at their times, as from the keyboard:
+// each waits in the queue while the program is busy and is taken as the
+// action loop takes a key. The run ends at the first moment the program
+// would wait again (its command states updated) after the last key; what
+// is measured is that moment less the last key's.
+void BM_SelectorDownsAtRepeatSpeed(benchmark::State& state)
+{
+    if (!g_pDesk)
+        g_pDesk = std::make_unique<CManySiblingsDesk>();
+    if (!g_pDesk->Why().empty()) {
+        state.SkipWithError(g_pDesk->Why().c_str());
+        return;
+    }
+    CSelectorWidget& tree = g_pDesk->Tree();
+    auto* dispatcher = QAbstractEventDispatcher::instance();
+    using Clock = std::chrono::steady_clock;
+    double after = 0;
+    bool moved = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        g_pDesk->Home();
+        const int start = g_pDesk->Selector().GetCurrentIndex();
+        state.ResumeTiming();
+        QEventLoop loop;
+        int handled = 0;
+        Clock::time_point idle;
+        const auto waiting = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &loop, [&] {
+            if (handled == kRepeatKeys) {
+                idle = Clock::now();
+                loop.quit();
+            }
+        });
+        std::atomic<Clock::rep> lastKey{0};
+        std::thread keyboard([&] {
+            const Clock::time_point first = Clock::now();
+            for (int i = 0; i < kRepeatKeys; ++i) {
+                std::this_thread::sleep_until(first + i * kRepeatGap);
+                lastKey = Clock::now().time_since_epoch().count();
+                QMetaObject::invokeMethod(
+                    &loop,
+                    [&] {
+                        QTest::keyClick(&tree, Qt::Key_Down);
+                        ++handled;
+                    },
+                    Qt::QueuedConnection);
+            }
+        });
+        loop.exec();
+        keyboard.join();
+        QObject::disconnect(waiting);
+        after = std::chrono::duration<double, std::milli>(idle - Clock::time_point(Clock::duration(lastKey.load())))
+                    .count();
+        moved = moved && g_pDesk->Selector().GetCurrentIndex() == start + kRepeatKeys;
+    }
+    if (!moved)
+        state.SkipWithError("the keys did not move the current row");
+    state.counters["keys"] = kRepeatKeys;
+    state.counters["ms_after_last_key"] = after;
+}
+
+[[maybe_unused]] const bool g_bKeysRegistered = [] {
+    benchmark::RegisterBenchmark("BM_SelectorDownsAtRepeatSpeed", BM_SelectorDownsAtRepeatSpeed)
+        ->Iterations(1)
+        ->Repetitions(3)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    return true;
+}();
+
 // Folders of the run's own: the settings, the data file and the runtime
 // folder the desktop program uses.
 bool OwnFolders()
@@ -112,8 +273,13 @@ int main(int argc, char** argv)
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     if (!OwnFolders() || !gdi::EnsureGuiApplication())
         return 1;
-    return RunBenchmarks(argc, argv, [](const CRatioReporter& collector) {
+    const int status = RunBenchmarks(argc, argv, [](const CRatioReporter& collector) {
         collector.PrintRatios("The desktop's steps against the model's alone, the median of the pairs of this run:",
                               {{"BM_DesktopSteps", "BM_ModelSteps"}});
+        collector.PrintGoals("The Selector's Down key at repeat speed among 100,000 siblings, median of the runs:",
+                             {{"200 Selector Down keys 30 ms apart: ms from the last to idle",
+                               "BM_SelectorDownsAtRepeatSpeed", nullptr, 100, "ms_after_last_key"}});
     });
+    g_pDesk.reset();
+    return status;
 }

@@ -19,6 +19,7 @@
 #include "selector/SelectorWnd.h"
 
 #include "bench/ratio_reporter.h"
+#include "bench/tree_fixtures.h"
 
 #include <benchmark/benchmark.h>
 
@@ -53,11 +54,7 @@ void MakeFile()
         auto* pTopic = dynamic_cast<CElement*>(qbx.CreateNode(NT_TOPIC, false));
         pTopic->SetCaption("Topic " + std::to_string(t));
         doc.GetFileItem()->AddNode(pTopic);
-        for (int i = 0; i < kNotesPerTopic; ++i) {
-            auto* pNote = dynamic_cast<CNoteNode*>(qbx.CreateNode(NT_NOTE, false));
-            pNote->SetCaption("Note " + std::to_string(i));
-            pTopic->AddNode(pNote);
-        }
+        benchfixtures::AddNotes(qbx, pTopic, kNotesPerTopic);
     }
     if (FAILED(doc.Create(g_Path, -1)))
         std::abort();
@@ -145,12 +142,7 @@ void PressDowns(QWidget& target)
 struct CSelectorSide {
     CSelectorSide() : host(doc.GetDocument())
     {
-        CQBX& qbx = doc.GetDocument();
-        for (int i = 0; i < kSiblings; ++i) {
-            auto* pNote = dynamic_cast<CNoteNode*>(qbx.CreateNode(NT_NOTE, false));
-            pNote->SetCaption("Note " + std::to_string(i));
-            doc.GetFileItem()->AddNode(pNote);
-        }
+        benchfixtures::AddNotes(doc.GetDocument(), doc.GetFileItem(), kSiblings);
         host.m_open.insert(doc.GetFileItem()->GetID());
         RegisterSelectorFace();
         wnd.CreateEx(0, WS_POPUP, "", RECT{0, 0, 300, 600}, nullptr, 0);

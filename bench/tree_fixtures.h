@@ -7,6 +7,7 @@
 #include "corestore/document/DataFileDocument.h"
 #include "corestore/events/QBEvObj.h"
 #include "corestore/kinds/FileNode.h"
+#include "corestore/kinds/NoteNode.h"
 
 #include "bench/work_counters.h"
 
@@ -20,6 +21,16 @@
 #include <vector>
 
 namespace benchfixtures {
+
+// n notes, "Note 0" to "Note n-1", after the parent's children.
+inline void AddNotes(CQBX& qbx, CElement* pParent, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        auto* pNote = dynamic_cast<CNoteNode*>(qbx.CreateNode(NT_NOTE, false));
+        pNote->SetCaption("Note " + std::to_string(i));
+        pParent->AddNode(pNote);
+    }
+}
 
 // A new data file at the path: that many topics below the data file's item,
 // each with that many sub-topics.
