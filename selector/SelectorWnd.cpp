@@ -1601,9 +1601,21 @@ bool CSelectorWnd::MultiSelect(int i, bool bExtend)
 
 bool CSelectorWnd::CanSelectAll() const
 {
-    const CSelectorItem* pRow = GetCurrentItem();
-    return m_lockExternalEvents == 0 && pRow && pRow->GetParent() &&
-           CalcChildren(GetIndexOf(pRow->GetParent())) > 1;
+    // The parent shows another row below it than the current one: the row
+    // above the current one is below the parent too, or the row after it
+    // is. The command states ask at every idle moment; the siblings are not
+    // counted.
+    const int nCurrent = GetCurrentIndex();
+    const CSelectorItem* pRow = GetItem(nCurrent);
+    if (m_lockExternalEvents != 0 || !pRow || !pRow->GetParent())
+        return false;
+    const int nParentLevel = pRow->GetParent()->GetIndent();
+    const CSelectorItem* pAbove = GetItem(nCurrent - 1);
+    const CSelectorItem* pBelow = GetItem(nCurrent + 1);
+    m_nRowsVisited += 2;
+    if (!pAbove || (pAbove != pRow->GetParent() && pAbove->GetIndent() <= nParentLevel))
+        return false;
+    return pAbove != pRow->GetParent() || (pBelow && pBelow->GetIndent() > nParentLevel);
 }
 
 void CSelectorWnd::OnSetFocus()

@@ -213,6 +213,58 @@ TEST_F(SelectorTest, SelectingAllSiblingsCollapsesThemAndKeepsTheCurrentRow)
     EXPECT_FALSE(m_wnd.CanSelectAll()) << "nothing for the root row";
 }
 
+// Select All is there when the current row's parent shows another row
+// below it, a sibling or a sibling's own row; among many siblings the
+// question looks at a few rows, not at all of them.
+struct SelectAllCase {
+    const char* current;
+    const char* expandedToo;   // a row opened first, or null
+    bool bCan;
+};
+
+TEST_F(SelectorTest, SelectAllIsThereWhenTheParentShowsAnotherRow)
+{
+    const SelectAllCase cases[] = {
+        {"Garden", nullptr, true},  {"Roses", nullptr, true}, {"Tools", nullptr, true},
+        {"Kitchen", nullptr, true}, {"Spade", nullptr, false}, {"Bread", nullptr, false},
+        {"root", nullptr, false},   {"North", "Beds", false}, {"Beds", "Beds", true},
+    };
+    for (const SelectAllCase& c : cases) {
+        SCOPED_TRACE(c.current);
+        if (c.expandedToo) {
+            ASSERT_TRUE(m_wnd.Expand(Row(ByCaption(c.expandedToo)), false));
+        }
+        ASSERT_GE(m_wnd.MakeCurrent(ByCaption(c.current)->GetID(), false), 0);
+        EXPECT_EQ(m_wnd.CanSelectAll(), c.bCan);
+        if (c.expandedToo)
+            m_wnd.Collapse(Row(ByCaption(c.expandedToo)), false);
+    }
+    // An only child with a row of its own below it: two rows.
+    CElement* pShed = Add(m_pRoot, NT_TOPIC, "Shed");
+    CElement* pRack = Add(pShed, NT_TOPIC, "Rack");
+    CElement* pHook = Add(pRack, NT_NOTE, "Hook");
+    ASSERT_TRUE(m_wnd.Expand(Row(pShed), false));
+    ASSERT_TRUE(m_wnd.Expand(Row(pRack), false));
+    ASSERT_GE(m_wnd.MakeCurrent(Row(pRack)), 0);
+    EXPECT_TRUE(m_wnd.CanSelectAll());
+    ASSERT_GE(m_wnd.MakeCurrent(Row(pHook)), 0);
+    EXPECT_FALSE(m_wnd.CanSelectAll());
+
+    constexpr int kNotes = 20000;
+    CNode* pLast = nullptr;
+    m_wnd.SetDocument(nullptr);
+    for (int i = 0; i < kNotes; ++i)
+        pLast = Add(m_pKitchen, NT_NOTE, "n" + std::to_string(i));
+    m_wnd.SetDocument(&m_host);
+    m_wnd.RebuildAll(false);
+    for (CNode* pNode : {static_cast<CNode*>(m_pBread), pLast}) {
+        ASSERT_GE(m_wnd.MakeCurrent(Row(pNode)), 0);
+        const std::uint64_t nBefore = m_wnd.GetRowsVisited();
+        EXPECT_TRUE(m_wnd.CanSelectAll());
+        EXPECT_LE(m_wnd.GetRowsVisited() - nBefore, 10u) << "the siblings counted";
+    }
+}
+
 TEST_F(SelectorTest, BackspaceAndShiftBackspaceWalkTheBrowseHistory)
 {
     m_wnd.MakeCurrent(Row(m_pRoses));
