@@ -1,6 +1,6 @@
 // The desktop program's main frame: its menus, tool bar and status bar, the
-// left pane that lists the items of the open data file (a plain tree of
-// captions until the Selector takes its place), the file commands (New,
+// Selector that lists the items of the open data file beside the item pane
+// (the two panes of a splitter window), the file commands (New,
 // Open, Save, Close, each asking before a changed file closes), and the
 // frame interface the item windows and the libraries use: the status text,
 // progress, the wait cursor and the libraries' registered messages. Undo
