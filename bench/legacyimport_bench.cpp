@@ -2,7 +2,9 @@
 // each), compressed: imported into a new data file, against reading its
 // bytes and inflating them with zlib in the same run; and a data file of the
 // same items exported into an old file, against writing that many bytes.
-// The ratios are printed at the end.
+// The ratios are printed at the end, and the goal that an import of three
+// times the items (300,000) takes at most 3.3 times as long, in alternate
+// pairs.
 #include "components/converter/ConverterParameters.h"
 #include "components/converter/LegacyImport.h"
 #include "components/converter/elements/DocData.h"
@@ -30,19 +32,22 @@ namespace {
 
 constexpr int kTopics = 1000;
 constexpr int kNotesPerTopic = 99;
+constexpr int kScale = 3;
+constexpr int kRounds = 3;
 
 std::string g_Folder;
 std::string g_OldFile;
+std::string g_LargerOldFile;   // kScale times the topics
 std::string g_Source;
 std::uint64_t g_ExportedBytes = 0;
 
-// The old file, written by the converter's own writer.
-void MakeOldFile()
+// An old file of that many topics, written by the converter's own writer.
+void MakeOldFile(const std::string& path, int nTopics)
 {
     CLegacyImport converter;
     auto root = std::make_unique<old_qb::CFileData>();
     root->SetCompressed(true);
-    for (int t = 0; t < kTopics; ++t) {
+    for (int t = 0; t < nTopics; ++t) {
         auto* topic = new old_qb::CCollectionData;
         topic->m_strCaption = "Topic " + std::to_string(t);
         for (int n = 0; n < kNotesPerTopic; ++n) {
@@ -53,7 +58,7 @@ void MakeOldFile()
         }
         root->AddChild(topic);
     }
-    root->SetPath(g_OldFile);
+    root->SetPath(path);
     if (root->SaveWD2() != 0)
         std::abort();
 }
@@ -104,6 +109,7 @@ void BM_ReadAndInflate(benchmark::State& state)
 }
 
 void BM_Import(benchmark::State& state) { ImportOldFile(state, g_Folder, g_OldFile, kTopics); }
+void BM_ImportLarger(benchmark::State& state) { ImportOldFile(state, g_Folder, g_LargerOldFile, kScale * kTopics); }
 
 void BM_WriteBytes(benchmark::State& state)
 {
@@ -135,6 +141,17 @@ BENCHMARK(BM_Import)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_WriteBytes)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_Export)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+namespace {
+
+[[maybe_unused]] const bool g_bRegistered = [] {
+    auto inMilliseconds = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond); };
+    RegisterPairs(kRounds, {{"BM_ImportOnce", BM_Import, inMilliseconds},
+                            {"BM_ImportLarger", BM_ImportLarger, inMilliseconds}});
+    return true;
+}();
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
     ui::CScopedHeadlessPrompt prompt;
@@ -142,7 +159,9 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(g_Folder);
     g_OldFile = g_Folder + "/big.wd2";
     g_Source = g_Folder + "/source.wd3";
-    MakeOldFile();
+    g_LargerOldFile = g_Folder + "/larger.wd2";
+    MakeOldFile(g_OldFile, kTopics);
+    MakeOldFile(g_LargerOldFile, kScale * kTopics);
     MakeSource();
     {
         CDataFileDocument doc;
@@ -157,6 +176,9 @@ int main(int argc, char** argv)
                                   std::to_string(kTopics * (kNotesPerTopic + 1)) + " topics and notes):",
                               {{"BM_Import", "BM_ReadAndInflate"},
                                {"BM_Export", "BM_WriteBytes"}});
+        collector.PrintGoals("Scaling, medians of the pairs of this run:",
+                             {{"import of 300,000 topics and notes / 100,000", "BM_ImportLarger", "BM_ImportOnce",
+                               3.3}});
     });
     std::filesystem::remove_all(g_Folder);
     return status;

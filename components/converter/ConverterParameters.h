@@ -95,10 +95,15 @@ public:
     int CharHeight = 1;
     int FormCharWidth = 1;
     int FormCharHeight = 1;
-    // Items saved into their data file since its last commit: a commit
-    // comes every kNodesPerCommit items and at the end of each data file.
+    // Items saved into their data file since its last commit, and before
+    // it: a commit comes once as many items as the file already holds (at
+    // least kNodesPerCommit) were saved, and at the end of each data file.
+    // A commit writes the file's whole directory and stream map, so a
+    // fixed step would make an import's time grow with the square of its
+    // items.
     static constexpr int kNodesPerCommit = 1000;
     int NodesSavedSinceCommit = 0;
+    int NodesCommitted = 0;
     // The default element of each kind (the default templates), by place.
     CElementData* DefaultElements[14] = {};
 

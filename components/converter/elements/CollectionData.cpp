@@ -629,8 +629,10 @@ HRESULT CCollectionData::ConvertChildrenOut(CQBX& doc, CElement* pNode)
         QBX_CONVLOG("Child converted OK");
         if (doc.GetSaveLoadManager().SaveNode(pChild, CSaveLoadManager::Commit::Later)) {
             QBX_CONVLOG("Saved");
-            if (++params.NodesSavedSinceCommit >= CConverterParameters::kNodesPerCommit) {
+            if (++params.NodesSavedSinceCommit >=
+                std::max(CConverterParameters::kNodesPerCommit, params.NodesCommitted)) {
                 doc.GetSaveLoadManager().CommitSavedNodes(pChild);
+                params.NodesCommitted += params.NodesSavedSinceCommit;
                 params.NodesSavedSinceCommit = 0;
             }
             pChild->FreeContent();

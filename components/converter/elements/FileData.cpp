@@ -25,6 +25,7 @@
 #include <chrono>
 #include <cstring>
 #include <ctime>
+#include <utility>
 
 namespace old_qb {
 
@@ -960,14 +961,20 @@ HRESULT CFileData::ConvertOut(CQBX& doc, CElement* pNode)
         return E_FAIL;
     }
     QBX_CONVLOG("Starting CFileData::ConvertOutFileData");
+    // The counts of commits are this file's own; the enclosing file's go on
+    // after it.
+    CConverterParameters& params = GetConverterParameters();
+    const int nOuterSaved = std::exchange(params.NodesSavedSinceCommit, 0);
+    const int nOuterCommitted = std::exchange(params.NodesCommitted, 0);
     HRESULT hr = CCollectionData::ConvertOut(doc, pNode);
+    params.NodesSavedSinceCommit = nOuterSaved;
+    params.NodesCommitted = nOuterCommitted;
     if (FAILED(hr)) {
         QBX_CONVLOG("Failed CFileData::ConvertOutFileData");
         return hr;
     }
     // What the children saved of this file is committed.
     doc.GetSaveLoadManager().CommitSavedNodes(pNode);
-    GetConverterParameters().NodesSavedSinceCommit = 0;
     // The root's own path is the document's; the import run puts it back.
     if (this != GetConverterParameters().OldRoot)
         pFile->SetFilePath(std::string());
