@@ -93,13 +93,17 @@ HRESULT CDataFileDocument::Create(const std::string& path, int nVersion)
 
 bool CDataFileDocument::AskPassword(const std::string& path, std::string& password)
 {
-    if (const EMarker eMarker = CQBXEncryptedStorage::ReadMarker(path);
-        eMarker == EMarker::Newer || eMarker == EMarker::Damaged) {
+    const EMarker eMarker = CQBXEncryptedStorage::ReadMarker(path);
+    if (eMarker == EMarker::Newer || eMarker == EMarker::Damaged) {
         m_pSaveLoad->KeepFailure(eMarker == EMarker::Newer ? CSaveLoad::Failure::Newer : CSaveLoad::Failure::Damaged,
                                  CQBXEncryptedStorage::MarkerText(eMarker, path));
         return false;
     }
     m_pFile->SetFilePath(path);
+    // Without a marker the file is not encrypted: it is not read again to
+    // learn so.
+    if (eMarker == EMarker::None)
+        return true;
     bool bEncrypted = false, bOk = true, bTried = false;
     if (CSaveLoadManager::GetPassword(m_pFile, bEncrypted, bOk, password, false, &bTried))
         return true;
