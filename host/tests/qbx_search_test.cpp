@@ -80,6 +80,28 @@ TEST_F(QbxSearchCli, AQueryThatDoesNotParseExitsWithItsMeaning)
     EXPECT_NE(lines.front().find("error 3"), std::string::npos) << lines.front();
 }
 
+// A record's value lies in its database's own stream, not in the item tree
+// as a note's text does: a search that read only the tree would miss it.
+// Both are found, in the order of the tree.
+TEST_F(QbxSearchCli, ARecordsValueIsFoundBesideTheNotes)
+{
+    ASSERT_EQ(RunQbx({"new", m_Path}).code, 0);
+    std::string roses = AddNote("Roses", "marigolds beside the roses");
+    Result base = RunQbx({"add", m_Path, "--kind", "database", "--caption", "Beds"});
+    ASSERT_EQ(base.code, 0) << base.output;
+    const std::string database = testsupport::SplitLines(base.output).back();
+    ASSERT_EQ(RunQbx({"field", m_Path, database, "--kind", "text", "--caption", "Plant"}).code, 0);
+    Result record = RunQbx({"record", m_Path, database, "Plant=marigolds"});
+    ASSERT_EQ(record.code, 0) << record.output;
+    const std::string recordId = testsupport::SplitLines(record.output).back();
+    std::string beans = AddNote("Beans", "no flowers here");
+
+    const std::vector<std::string> found = Search({"marigolds"});
+    ASSERT_EQ(found.size(), 2u) << testing::PrintToString(found);
+    EXPECT_EQ(found[0], Line(roses, "Roses"));
+    EXPECT_NE(found[1].find(recordId), std::string::npos) << found[1];
+    EXPECT_EQ(Search({"flowers"}), (std::vector<std::string>{Line(beans, "Beans")}));
+}
 
 // The notes' texts, each also written to a file named as its note's caption.
 const std::vector<std::pair<std::string, std::string>> kTexts {
