@@ -897,9 +897,21 @@ void CElementWindowContainer::OnSize(UINT type, int cx, int cy)
     CWnd::OnSize(type, cx, cy);
     UpdateScrollBars();
     if (m_children.size() == 1 && m_children.front()->IsMaximized()) {
-        RECT client;
+        CElementWnd* wnd = m_children.front();
+        CRect before;
+        wnd->GetWindowRect(&before);
+        CRect client;
         GetClientRect(&client);
-        m_children.front()->MoveWindow(client, TRUE);
+        wnd->MoveWindow(client, TRUE);
+        // A move sends no WM_SIZE: a window placed while the pane had no
+        // room yet (bars docking at a reopen) would keep its inside laid
+        // out for that.
+        if (before.Width() != client.Width() || before.Height() != client.Height()) {
+            CRect inside;
+            wnd->GetClientRect(&inside);
+            wnd->SendMessage(WM_SIZE, SIZE_MAXIMIZED,
+                             MAKELPARAM(static_cast<WORD>(inside.Width()), static_cast<WORD>(inside.Height())));
+        }
     }
 }
 

@@ -133,7 +133,13 @@ INSTANTIATE_TEST_SUITE_P(Rows, ActionLoopRows,
                                                 "left delete pick:742 pick:213 save pin save undo type delete "
                                                 "type pick:728 delete paste insert rename space end undo "
                                                 "pick:996 cut undo pick:944 pick:964 type up undo left pick:426 "
-                                                "unpin cut cut"}),
+                                                "unpin cut cut"},
+                                           // Bars docking at the reopen left the pane no room when
+                                           // the note's window was placed; the pane's later size
+                                           // never reached the editor inside it, 50 pixels wide.
+                                           Kept{"NotePlacedWhileBarsDockAtAReopen",
+                                                "pick:757 space pick:399 copy paste pick:786 paste pin paste "
+                                                "insert pick:440 type reopen type"}),
                          RowName<Kept>);
 
 // ---- Random sequences --------------------------------------------------------------------
