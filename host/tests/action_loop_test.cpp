@@ -111,6 +111,9 @@ INSTANTIATE_TEST_SUITE_P(Rows, ActionLoopRows,
                                            // (read-only there); the loop had expected the items.
                                            Kept{"PasteInsideATopicInTheBin",
                                                 "pick:2 copy pick:1 space pick:1 delete pick:1 space pick:4 paste"},
+                                           // ... and so is a cut of what lies there; the loop had
+                                           // expected the item gone.
+                                           Kept{"CutInsideATopicInTheBin", "pick:1 delete pick:1 space pick:2 space pick:4 cut paste"},
                                            // Pinning left the note's view data unsaved; the move's
                                            // rebuild saved it while the note was out of the tree.
                                            Kept{"PinnedAndBackThenMoved", "insert pin pin up"},

@@ -758,6 +758,11 @@ private:
             Key(&Tree(), step.kind == Kind::Cut ? Qt::Key_X : Qt::Key_C, Qt::ControlModifier);
             if (!current || onRoot)
                 break;
+            // What lies inside a topic in a recycle bin is read-only: it is
+            // not cut out of it, and the clipboard keeps what it had.
+            if (const std::vector<std::size_t> from(current->begin(), current->end() - 1);
+                step.kind == Kind::Cut && InBin(m_model, from) && !IsBin(*At(m_model, from)))
+                break;
             m_clip = *At(p.tree, *current);
             if (step.kind == Kind::Copy)
                 break;
