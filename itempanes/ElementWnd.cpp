@@ -518,6 +518,17 @@ void CElementWnd::OnEventBegin(const CQBEvent*) {}
 
 void CElementWnd::OnEventEnd(const CQBEvent* event)
 {
+    if (event && event->GetType() == CQBEvent::ET_NODE_INSERTED && m_pNode) {
+        // Moved into a recycle bin or out of one (itself or with a parent):
+        // what it takes changes with the place.
+        const CQBXID moved = event->ExtractEventNodeID();
+        for (const CNode* node = m_pNode; node; node = node->GetParent())
+            if (node->GetID() == moved) {
+                OnReadOnlyChanged();
+                break;
+            }
+        return;
+    }
     if (!event || event->GetType() != CQBEvent::ET_PROPERTY_CHANGED)
         return;
     // Only the window's own item concerns it.

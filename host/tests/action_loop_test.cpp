@@ -142,7 +142,14 @@ INSTANTIATE_TEST_SUITE_P(Rows, ActionLoopRows,
                                            // never reached the editor inside it, 50 pixels wide.
                                            Kept{"NotePlacedWhileBarsDockAtAReopen",
                                                 "pick:757 space pick:399 copy paste pick:786 paste pin paste "
-                                                "insert pick:440 type reopen type"}),
+                                                "insert pick:440 type reopen type"},
+                                           // A note shown while a move took it into the bin kept its
+                                           // writable editor (no rebuild of the pane came with the
+                                           // move): what was typed was stored in the bin.
+                                           Kept{"NoteMovedIntoTheBinKeepsNoWritableEditor",
+                                                "insert copy insert delete paste insert pick:171 pin insert up "
+                                                "pick:616 paste insert insert paste delete space pick:171 insert "
+                                                "insert pick:549 right up type"}),
                          RowName<Kept>);
 
 // ---- Random sequences --------------------------------------------------------------------
