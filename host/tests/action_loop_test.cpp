@@ -107,6 +107,9 @@ INSTANTIATE_TEST_SUITE_P(Rows, ActionLoopRows,
                                            // The undone typing of a pinned note put its stored data
                                            // back and closed its bar, which did not come back.
                                            Kept{"PinnedNoteTypingUndone", "insert type pin undo"},
+                                           // A paste undone after its note was pinned comes back
+                                           // pinned at the redo; the loop had expected it as pasted.
+                                           Kept{"PinnedPasteUndoneAndRedone", "pick:509 cut paste pin undo redo"},
                                            // A paste onto a row inside a topic in the bin is refused
                                            // (read-only there); the loop had expected the items.
                                            Kept{"PasteInsideATopicInTheBin",

@@ -386,6 +386,7 @@ private:
         m_redo.clear();
         m_nNames = 0;
         m_nSeen = 0;
+        m_pinned.clear();
         m_pExpected = std::make_unique<testsupport::CExpectedAssertions>();
         if (!Start())
             return false;
@@ -534,18 +535,24 @@ private:
         return path;
     }
 
-    // The pinned flags of the model's items on the same items of the tree.
-    void KeepPinned(Item& tree) const
+    // The pinned flags of the model's items, and of those that left it since
+    // (an undo takes an item away with its flag), as last seen.
+    void NotePinned()
     {
-        std::map<std::string, bool> pinned;
         std::function<void(const Item&)> take = [&](const Item& item) {
-            pinned[item.id] = item.pinned;
+            m_pinned[item.id] = item.pinned;
             for (const Item& child : item.children)
                 take(child);
         };
         take(m_model);
+    }
+
+    // The last pinned flags on the same items of the tree.
+    void KeepPinned(Item& tree)
+    {
+        NotePinned();
         std::function<void(Item&)> put = [&](Item& item) {
-            if (auto found = pinned.find(item.id); found != pinned.end())
+            if (auto found = m_pinned.find(item.id); found != m_pinned.end())
                 item.pinned = found->second;
             for (Item& child : item.children)
                 put(child);
@@ -952,6 +959,7 @@ private:
 
     void AfterStep(std::size_t index)
     {
+        NotePinned();
         CheckPrompts();
         CheckAssertions();
         if (m_failure || !m_pWindow)
@@ -1043,6 +1051,7 @@ private:
     Item m_model;
     std::optional<Item> m_clip;
     std::vector<std::pair<Item, Item>> m_undo, m_redo;   // (before, after) of each step
+    std::map<std::string, bool> m_pinned;                 // each item's pinned flag as last seen
     int m_nNames = 0;
     std::size_t m_nStep = 0;
     Kind m_kind = Kind::Pick;
