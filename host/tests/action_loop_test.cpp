@@ -117,6 +117,23 @@ INSTANTIATE_TEST_SUITE_P(Rows, ActionLoopRows,
                                            // ... and so is a cut of what lies there; the loop had
                                            // expected the item gone.
                                            Kept{"CutInsideATopicInTheBin", "pick:1 delete pick:1 space pick:2 space pick:4 cut paste"},
+                                           // ... and so is a bin that lies in a bin (seed 125 with
+                                           // pinning, shrunk): nothing is cut out of it.
+                                           Kept{"CutFromABinInABin",
+                                                "pin type up delete space type undo cut insert paste pick:101 redo redo delete type up "
+                                                "unpin paste paste insert undo undo cut space insert type space undo type copy left undo "
+                                                "paste rename rename reopen up down delete unpin delete pick:891 space redo rename paste "
+                                                "down insert copy down paste paste down pick:137 left copy up paste insert space save "
+                                                "down space insert undo insert left down up paste undo pick:538 down pick:154 rename "
+                                                "delete paste restart insert pick:670 pin cut type cut end redo pin cut pick:754 insert "
+                                                "pick:579 save pin cut undo insert end pick:185 unpin cut insert undo up paste left up "
+                                                "down up right undo rename up pin pick:389 up pick:953 space type insert cut redo cut "
+                                                "restart delete pick:807 redo up redo up delete space pick:67 rename insert pick:687 type "
+                                                "save rename space paste pick:266 delete undo copy rename end left paste pick:58 left "
+                                                "down rename save pick:543 pick:761 up type pin paste save pin space redo unpin insert "
+                                                "redo pick:715 pick:429 reopen reopen type copy pick:258 paste insert paste insert "
+                                                "pick:253 copy space undo pick:512 undo space left insert delete insert redo undo insert "
+                                                "insert redo type redo pin undo undo undo insert delete reopen up reopen pick:321 cut"},
                                            // Pinning left the note's view data unsaved; the move's
                                            // rebuild saved it while the note was out of the tree.
                                            Kept{"PinnedAndBackThenMoved", "insert pin pin up"},

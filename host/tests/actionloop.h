@@ -282,6 +282,13 @@ inline bool InBin(const Item& root, const std::vector<std::size_t>& path)
     return IsBin(*item);
 }
 
+// Whether the item at the path takes no items in or out: it lies in a
+// recycle bin (a bin in a bin too); a bin of its own takes them.
+inline bool ReadOnlyInBin(const Item& root, const std::vector<std::size_t>& path)
+{
+    return !path.empty() && InBin(root, {path.begin(), path.end() - 1});
+}
+
 // ---- The loop ---------------------------------------------------------------------------
 
 struct Failure {
@@ -767,8 +774,7 @@ private:
                 break;
             // What lies inside a topic in a recycle bin is read-only: it is
             // not cut out of it, and the clipboard keeps what it had.
-            if (const std::vector<std::size_t> from(current->begin(), current->end() - 1);
-                step.kind == Kind::Cut && InBin(m_model, from) && !IsBin(*At(m_model, from)))
+            if (step.kind == Kind::Cut && ReadOnlyInBin(m_model, {current->begin(), current->end() - 1}))
                 break;
             m_clip = *At(p.tree, *current);
             if (step.kind == Kind::Copy)
@@ -789,7 +795,7 @@ private:
             if (const std::vector<std::size_t> into = At(m_model, *current)->expanded || onRoot
                                                           ? *current
                                                           : std::vector<std::size_t>(current->begin(), current->end() - 1);
-                InBin(m_model, into) && !IsBin(*At(m_model, into)))
+                ReadOnlyInBin(m_model, into))
                 break;
             p.expect = Expect::Counts;
             p.all = Counts(m_model, true);
