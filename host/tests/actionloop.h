@@ -80,11 +80,10 @@ constexpr KindName kKinds[] = {
     {Kind::Delete, "delete", 4},  {Kind::Undo, "undo", 6},     {Kind::Redo, "redo", 4},
     {Kind::Save, "save", 3},      {Kind::Reopen, "reopen", 2}, {Kind::Restart, "restart", 2},
     {Kind::End, "end", 1},
-    // Pinning waits in random walks until a fault it meets is mended: after
-    // "pick:757 space pick:399 copy paste pick:786 paste pin paste insert
-    // pick:440 type reopen type" the note's window is 48 pixels wide and the
-    // click at its line's end types into the wrapped line. Kept rows take
-    // them, and QBX_ACTION_LOOP_PIN=1 lets random walks take them.
+    // Pinning waits in random walks until a fault it meets is mended: with
+    // it, seeds 16, 48 and 171 of 500 steps lose a note at a paste ("items
+    // were lost or came twice", not yet shrunk below 150 steps). Kept rows
+    // take them, and QBX_ACTION_LOOP_PIN=1 lets random walks take them.
     {Kind::Pin, "pin", 0},        {Kind::Unpin, "unpin", 0},
 };
 
