@@ -1,44 +1,51 @@
-// CSelectorEdit: the caption editor the Selector lays over its current row.
-// It holds the text being edited with its caret and selection (byte offsets
-// into the UTF-8 text) and its read-only and modified states; the screen
-// face shows it and keeps it in step with what the user types. The keys
-// that would leave the text go to the Selector first
-// (CSelectorWnd::OnKeyFromEdit), which may close it or open another one.
+// CSelectorEdit: the caption editor the Selector lays over its current row,
+// an edit window that is the Selector's child. It holds the text being
+// edited with its caret and selection and its read-only and modified
+// states; a realised one shows them, and what the user types comes back
+// into them. The keys go to the Selector first (CSelectorWnd::OnKeyFromEdit),
+// which may close the editor or open another one; the edit's own handling
+// sees only the keys it passes on. Losing the focus ends editing. The
+// Selector's calls below count in bytes of the UTF-8 text (CEdit's own in
+// characters).
 #pragma once
+
+#include "platform/ui/controls.h"
 
 #include <string>
 
 class CSelectorWnd;
 
-class CSelectorEdit {
+class CSelectorEdit : public CEdit {
 public:
+    static constexpr UINT kControlID = 42805;
+
     explicit CSelectorEdit(CSelectorWnd* pSelector) : m_pSelector(pSelector) {}
     CSelectorEdit(const CSelectorEdit&) = delete;
     CSelectorEdit& operator=(const CSelectorEdit&) = delete;
 
     // Fills the editor; with select all the whole text is selected, else
-    // the caret stands at the start.
+    // the caret stands at the start. A Selector that is a window gets the
+    // editor as its child window, focused; the row view places it.
     bool Create(const std::string& text, bool bSelectAll);
     CSelectorWnd* GetSelector() const { return m_pSelector; }
 
-    const std::string& GetText() const { return m_text; }
+    std::string GetText() const { return GetWindowText(); }
     // Sets the text, the caret at its end and nothing selected.
     void SetText(const std::string& text);
-    int GetLineLength() const { return static_cast<int>(m_text.size()); }
-    int GetSelStart() const { return m_nSelStart; }
-    int GetSelEnd() const { return m_nSelEnd; }
-    bool HasSelection() const { return m_nSelStart != m_nSelEnd; }
+    int GetLineLength() const { return static_cast<int>(GetWindowText().size()); }
+    int GetSelStart() const;
+    int GetSelEnd() const;
+    bool HasSelection() const { return GetSelStart() != GetSelEnd(); }
     // The caret: the end of the selection. Offsets are clamped to the text
     // and moved back to the start of a character.
-    int GetCaret() const { return m_nSelEnd; }
+    int GetCaret() const { return GetSelEnd(); }
     void SetSel(int nStart, int nEnd);
     void SetCaret(int nPos) { SetSel(nPos, nPos); }
     // Replaces the selection (a typed or pasted text); nothing when
     // read-only.
     void ReplaceSel(const std::string& text);
 
-    bool IsReadOnly() const { return m_bReadOnly; }
-    void SetReadOnly(bool bReadOnly) { m_bReadOnly = bReadOnly; }
+    bool IsReadOnly() const { return (GetStyle() & ES_READONLY) != 0; }
     // Checks the words of the selection, or of the whole text, through the
     // host frame's speller, which offers corrections of a wrong word; with
     // a summary the counts are shown at the end. False without a speller.
@@ -50,13 +57,19 @@ public:
     bool IsModified() const { return m_bModified; }
     void SetModified(bool bModified = true) { m_bModified = bModified; }
 
+    bool WantsKeysFirst() const override { return true; }
+    bool WantsCharsFirst() const override { return true; }
+
+protected:
+    // A key goes to the Selector first; what it leaves is the edit's.
+    void OnKeyDown(UINT nKey, UINT nRepeat, UINT nFlags) override;
+    void OnKillFocus(CWnd* pNewFocus) override;
+    // What the user typed tells the Selector (EN_CHANGE) through here.
+    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+
 private:
-    int Clamp(int nPos) const;
+    int Clamp(const std::string& text, int nPos) const;
 
     CSelectorWnd* m_pSelector;
-    std::string m_text;
-    int m_nSelStart = 0;
-    int m_nSelEnd = 0;
-    bool m_bReadOnly = false;
     bool m_bModified = false;
 };

@@ -67,7 +67,8 @@ bool CSelectorEdit::SpellCheck(bool bShowSummary, long* pChecked, long* pIncorre
     CSpeller* pSpeller = pFrame ? pFrame->GetSpeller() : nullptr;
     if (!pSpeller)
         return false;
-    int nFrom = std::min(m_nSelStart, m_nSelEnd), nTo = std::max(m_nSelStart, m_nSelEnd);
+    std::string text = GetText();
+    int nFrom = GetSelStart(), nTo = GetSelEnd();
     if (nFrom == nTo) {
         nFrom = 0;
         nTo = GetLineLength();
@@ -77,12 +78,12 @@ bool CSelectorEdit::SpellCheck(bool bShowSummary, long* pChecked, long* pIncorre
     for (;;) {
         char word[kSpellMaxWord];
         int nStart = nPos, nLength = 0;
-        if (pSpeller->ParseLine(m_text.c_str(), word, &nStart, &nLength, GetLineLength()) <= 0 || nStart >= nTo)
+        if (pSpeller->ParseLine(text.c_str(), word, &nStart, &nLength, static_cast<int>(text.size())) <= 0 || nStart >= nTo)
             break;
         nPos = nStart + nLength;
-        const std::string sWord = m_text.substr(static_cast<std::size_t>(nStart), static_cast<std::size_t>(nLength));
+        const std::string sWord = text.substr(static_cast<std::size_t>(nStart), static_cast<std::size_t>(nLength));
         int nSkipTo = nPos;
-        if (IsAddressWord(m_text, sWord, nStart, nSkipTo)) {
+        if (IsAddressWord(text, sWord, nStart, nSkipTo)) {
             nPos = std::max(nSkipTo, nPos);
             continue;
         }
@@ -92,18 +93,17 @@ bool CSelectorEdit::SpellCheck(bool bShowSummary, long* pChecked, long* pIncorre
             continue;
         ++nIncorrect;
         SetSel(nStart, nStart + nLength);
-        m_pSelector->OnEditChangedBy(*this);
         pSpeller->SpellWord(word, CSpeller::kOfferCorrections | 1, nullptr, &result);
         if (result.dwFlags & SPELL_CHECK_CANCELLED)
             break;
         const std::string replacement = result.szReplacement;
-        if (!(result.dwFlags & SPELL_WORD_IGNORED) && !replacement.empty() && !m_bReadOnly) {
+        if (!(result.dwFlags & SPELL_WORD_IGNORED) && !replacement.empty() && !IsReadOnly()) {
             ReplaceSel(replacement);
+            text = GetText();
             const int nShift = static_cast<int>(replacement.size()) - nLength;
             nPos += nShift;
             nTo += nShift;
-            m_pSelector->OnEditChangedBy(*this);
-        }
+            }
     }
     pSpeller->ResetUserDict(nullptr, nullptr);
     if (pChecked)

@@ -98,8 +98,6 @@ public:
     virtual void OnEditClosed() {}
     // The open editor's place changed (the column width or the edited row).
     virtual void OnEditMoved() {}
-    // The Selector changed the open editor's text or caret.
-    virtual void OnEditChanged(CSelectorEdit& /*edit*/) {}
     // A timer of the window: the face calls CSelectorWnd::OnTimer when it
     // fires; tests fire it themselves.
     virtual void SetTimer(unsigned /*nID*/, unsigned /*nMs*/) {}

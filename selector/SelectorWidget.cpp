@@ -204,15 +204,15 @@ void CSelectorWidget::CQtRowView::ShowPopupMenu(HMENU menu, int x, int y)
         QTimer::singleShot(0, &m_widget, [widget = &m_widget, nCommand] { widget->OnMenuCommand(nCommand); });
 }
 
-void CSelectorWidget::CQtRowView::OnEditOpened(int nRow, CSelectorEdit& edit)
+void CSelectorWidget::CQtRowView::OnEditOpened(int nRow, CSelectorEdit&)
 {
-    CCaptionLineEdit* pLine = m_widget.m_pLineEdit;
     m_widget.m_bEditShown = true;
-    m_widget.ModelToEdit(edit);
-    pLine->setReadOnly(edit.IsReadOnly());
+    // A row is too low for a frame around its text.
+    if (QLineEdit* pLine = m_widget.GetCaptionEditor()) {
+        pLine->setObjectName(QStringLiteral("qbxSelectorEdit"));
+        pLine->setFrame(false);
+    }
     m_widget.PlaceEditor(nRow);
-    pLine->show();
-    pLine->setFocus(Qt::OtherFocusReason);
 }
 
 void CSelectorWidget::CQtRowView::OnEditClosed()
@@ -220,14 +220,8 @@ void CSelectorWidget::CQtRowView::OnEditClosed()
     if (!m_widget.m_bEditShown)
         return;
     m_widget.m_bEditShown = false;
-    m_widget.m_pLineEdit->hide();
     m_widget.setFocus(Qt::OtherFocusReason);
     m_widget.viewport()->update();
-}
-
-void CSelectorWidget::CQtRowView::OnEditChanged(CSelectorEdit& edit)
-{
-    m_widget.ModelToEdit(edit);
 }
 
 void CSelectorWidget::CQtRowView::SetTimer(unsigned, unsigned nMs)
@@ -245,83 +239,10 @@ unsigned CSelectorWidget::CQtRowView::GetDoubleClickTime() const
     return static_cast<unsigned>(QApplication::doubleClickInterval());
 }
 
-CSelectorWidget::CCaptionLineEdit::CCaptionLineEdit(CSelectorWidget& widget)
-    : QLineEdit(widget.viewport()), m_widget(widget)
+QLineEdit* CSelectorWidget::GetCaptionEditor() const
 {
-    setObjectName(QStringLiteral("qbxSelectorEdit"));
-    setFrame(false);
-    hide();
-}
-
-void CSelectorWidget::CCaptionLineEdit::keyPressEvent(QKeyEvent* pEvent)
-{
-    if (m_widget.m_bDetached) {
-        QLineEdit::keyPressEvent(pEvent);
-        return;
-    }
-    CSelectorWnd& wnd = m_widget.m_wnd;
-    if (!wnd.InEditMode()) {
-        QLineEdit::keyPressEvent(pEvent);
-        return;
-    }
-    m_widget.EditToModel();
-    const unsigned nKey = uiqt::VirtualKeyOf(pEvent->key());
-    const Qt::KeyboardModifiers mods = pEvent->modifiers();
-    if (nKey != 0 && !wnd.OnKeyFromEdit(nKey, mods & Qt::ShiftModifier, mods & Qt::ControlModifier)) {
-        m_widget.AfterInput();
-        return;
-    }
-    QLineEdit::keyPressEvent(pEvent);
-    m_widget.EditToModel();
-}
-
-void CSelectorWidget::CCaptionLineEdit::focusOutEvent(QFocusEvent* pEvent)
-{
-    QLineEdit::focusOutEvent(pEvent);
-    if (m_widget.m_bDetached)
-        return;
-    // A menu over the editor leaves it open; anything else ends editing.
-    if (pEvent->reason() != Qt::PopupFocusReason && m_widget.m_bEditShown && m_widget.m_wnd.InEditMode()) {
-        m_widget.EditToModel();
-        m_widget.m_wnd.ExitEditMode(false);
-    }
-}
-
-void CSelectorWidget::EditToModel()
-{
-    CSelectorEdit* pEdit = m_wnd.GetSelectorEditCtrl();
-    if (!pEdit)
-        return;
-    const QString text = m_pLineEdit->text();
-    const std::string utf8 = text.toUtf8().toStdString();
-    if (utf8 != pEdit->GetText()) {
-        pEdit->SetText(utf8);
-        pEdit->SetModified();
-    }
-    auto bytes = [&](int nChars) { return static_cast<int>(text.left(nChars).toUtf8().size()); };
-    const int nCursor = bytes(m_pLineEdit->cursorPosition());
-    if (m_pLineEdit->hasSelectedText()) {
-        const int nStart = bytes(m_pLineEdit->selectionStart());
-        const int nEnd = bytes(m_pLineEdit->selectionEnd());
-        pEdit->SetSel(nCursor == nStart ? nEnd : nStart, nCursor);
-    } else {
-        pEdit->SetCaret(nCursor);
-    }
-}
-
-void CSelectorWidget::ModelToEdit(const CSelectorEdit& edit)
-{
-    const std::string& utf8 = edit.GetText();
-    const QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-    auto chars = [&](int nBytes) {
-        return static_cast<int>(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(nBytes)).size());
-    };
-    m_pLineEdit->setText(text);
-    const int nStart = chars(edit.GetSelStart()), nEnd = chars(edit.GetSelEnd());
-    if (nStart == nEnd)
-        m_pLineEdit->setCursorPosition(nEnd);
-    else
-        m_pLineEdit->setSelection(nStart, nEnd - nStart);
+    const CSelectorEdit* pEdit = m_bDetached ? nullptr : m_wnd.GetSelectorEditCtrl();
+    return pEdit ? qobject_cast<QLineEdit*>(uiqt::GetWidget(*pEdit)) : nullptr;
 }
 
 int CSelectorWidget::GetCaptionLeft(int nRow) const
@@ -337,15 +258,19 @@ int CSelectorWidget::GetCaptionLeft(int nRow) const
 
 void CSelectorWidget::PlaceEditor(int nRow)
 {
+    CSelectorEdit* pEdit = m_wnd.GetSelectorEditCtrl();
+    if (!pEdit || !pEdit->GetSafeHwnd())
+        return;
     const QRect row = GetRowRect(nRow);
     if (row.isEmpty()) {
-        m_pLineEdit->move(0, -GetRowHeight() * 2);  // out of view until its row scrolls back
+        // Out of view until its row scrolls back.
+        pEdit->SetWindowPos(nullptr, 0, -GetRowHeight() * 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         return;
     }
     int left = 0, right = 0;
     if (!m_wnd.GetEditRect(nRow, left, right))
         return;
-    m_pLineEdit->setGeometry(left, row.top(), std::max(right - left, kCell * 4), row.height());
+    pEdit->MoveWindow(left, row.top(), std::max(right - left, kCell * 4), row.height(), TRUE);
 }
 
 CSelectorWidget::CSelectorWidget(CSelectorWnd& wnd, QWidget* pParent)
@@ -359,7 +284,6 @@ CSelectorWidget::CSelectorWidget(CSelectorWnd& wnd, QWidget* pParent)
     viewport()->setAutoFillBackground(true);
     verticalScrollBar()->setSingleStep(1);
     horizontalScrollBar()->setSingleStep(kCell);
-    m_pLineEdit = new CCaptionLineEdit(*this);
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
     m_pDelayedEdit = new QTimer(this);
@@ -603,6 +527,8 @@ public:
         if (m_pWidget)
             m_pWidget->Detach();
     }
+    // The caption editor lies over the rows.
+    QWidget* GetClientWidget() const override { return m_pWidget ? m_pWidget->viewport() : GetWidget(); }
 
 protected:
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override
@@ -612,18 +538,7 @@ protected:
             if (pWatched == m_pWidget.data())
                 m_pWidget->m_tip.Hide();
             return CQtPeer::eventFilter(pWatched, pEvent);
-        case QEvent::FocusIn: {
-            // The focus came back from a widget that is no window (the
-            // caption editor, a dialog of Qt's own): the window still holds
-            // the focus the window layer knows, yet it gets it again, as
-            // on a platform where every widget is a window.
-            CWnd* pWnd = GetWindow();
-            const bool bHeld = pWnd && pWatched == m_pWidget.data() && CWnd::GetFocus() == pWnd;
-            const bool bTaken = CQtPeer::eventFilter(pWatched, pEvent);
-            if (bHeld && CWnd::GetFocus() == pWnd)
-                Send(WM_SETFOCUS);
-            return bTaken;
-        }
+        case QEvent::FocusIn:
         case QEvent::KeyRelease:
         case QEvent::FocusOut:
         case QEvent::Resize:

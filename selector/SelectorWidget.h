@@ -3,8 +3,9 @@
 // virtual rows: only the rows in view are painted, each by the window's own
 // painting through its off-screen row (indentation, icons, caption, the
 // current row's caption on the highlight band). Keys and the focus reach the
-// window (CSelectorWnd) through its peer as the window's messages; clicks go
-// to its logic. A bar of the main frame can hold the widget like any other.
+// window (CSelectorWnd) through its peer as the window's messages, and the
+// caption editor's keys its edit window (CSelectorEdit), a child laid over
+// the viewport; clicks go to its logic. A bar of the main frame can hold the widget like any other.
 // User-interface thread only.
 #pragma once
 
@@ -61,8 +62,8 @@ public:
     int RowAt(const QPoint& point) const;
     // Rows painted since the widget was made (for the test of virtual rows).
     long GetRowsPainted() const { return m_nRowsPainted; }
-    // The caption editor's line edit; shown only while the Selector edits.
-    QLineEdit* GetCaptionEditor() const { return m_pLineEdit; }
+    // The caption editor's line edit while the Selector edits, else null.
+    QLineEdit* GetCaptionEditor() const;
     // Where a row's caption text starts in the viewport (after the
     // horizontal scroll).
     int GetCaptionLeft(int nRow) const;
@@ -118,7 +119,6 @@ private:
 
         void OnEditOpened(int nRow, CSelectorEdit& edit) override;
         void OnEditClosed() override;
-        void OnEditChanged(CSelectorEdit& edit) override;
         void SetTimer(unsigned nID, unsigned nMs) override;
         void KillTimer(unsigned nID) override;
         unsigned GetDoubleClickTime() const override;
@@ -126,21 +126,6 @@ private:
     private:
         CSelectorWidget& m_widget;
     };
-    // The line edit over the caption: the keys go to the Selector first.
-    class CCaptionLineEdit : public QLineEdit {
-    public:
-        explicit CCaptionLineEdit(CSelectorWidget& widget);
-
-    protected:
-        void keyPressEvent(QKeyEvent* pEvent) override;
-        void focusOutEvent(QFocusEvent* pEvent) override;
-
-    private:
-        CSelectorWidget& m_widget;
-    };
-    // The model's text and caret from the line edit, and back.
-    void EditToModel();
-    void ModelToEdit(const CSelectorEdit& edit);
     void PlaceEditor(int nRow);
     // A drag over the window: its data as the Selector reads it, and the
     // effect it proposes for the event's keys.
@@ -162,7 +147,6 @@ private:
     int Indent(int nLevel) const;
 
     CQtRowView m_view;
-    CCaptionLineEdit* m_pLineEdit = nullptr;
     bool m_bEditShown = false;
     QPoint m_pressPos;
     int m_nPressRow = -1;

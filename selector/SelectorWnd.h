@@ -274,17 +274,13 @@ public:
     void ExitEditMode(bool bCancel);
     bool InEditMode() const { return m_pEdit != nullptr; }
     CSelectorEdit* GetSelectorEditCtrl() const { return m_pEdit.get(); }
-    // The open editor's text or selection was changed by the logic: the
-    // screen face shows it.
-    void OnEditChangedBy(CSelectorEdit& edit)
-    {
-        if (m_pEdit.get() == &edit)
-            m_pView->OnEditChanged(edit);
-    }
     const CQBXID& GetEditedID() const { return m_idEdited; }
     // A key pressed in the editor: false when the Selector consumed it,
     // true when the editor should process it.
     bool OnKeyFromEdit(unsigned nKey, bool bShift, bool bControl);
+    // After a key the Selector took from the editor: the idle pass and a
+    // repaint, as after its own keys.
+    void AfterEditKey();
     // The edit-caption command and its state.
     void OnEditCaption() { EnterEditMode(); }
     bool CanEditCaption() const;

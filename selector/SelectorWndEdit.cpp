@@ -91,6 +91,7 @@ void CSelectorWnd::ExitEditMode(bool bCancel)
     const CQBXID id = m_idEdited;
     m_idEdited = CQBXID();
     m_pView->OnEditClosed();
+    pEdit->DestroyWindow();
     CNode* pNode = m_pQBX ? m_pQBX->GetNodeByID(id, true, true) : nullptr;
     if (pNode)
         pNode->SetFileNotIdle();
@@ -169,7 +170,6 @@ void CSelectorWnd::UpperLowerCase(bool bLower)
             m_pEdit->SetSel(nStart, nEnd + nDelta);
         else
             m_pEdit->SetSel(nStart + nDelta, nEnd);
-        m_pView->OnEditChanged(*m_pEdit);
         return;
     }
     const int nCurrent = GetCurrentIndex();
@@ -197,7 +197,6 @@ void CSelectorWnd::MoveEditTo(int nTarget, int nCaret)
     m_pView->UpdateWindow();
     if (EnterEditMode()) {
         m_pEdit->SetCaret(nCaret < 0 ? m_pEdit->GetLineLength() : nCaret);
-        m_pView->OnEditChanged(*m_pEdit);
     }
 }
 
@@ -229,8 +228,15 @@ void CSelectorWnd::JoinFromEdit(bool bBackwards)
         return;
     if (!bBackwards && EnterEditMode()) {
         m_pEdit->SetCaret(nCaret);
-        m_pView->OnEditChanged(*m_pEdit);
     }
+}
+
+void CSelectorWnd::AfterEditKey()
+{
+    OnIdle(1);
+    OnIdle(3);
+    m_pView->Invalidate();
+    m_pView->UpdateWindow();
 }
 
 bool CSelectorWnd::OnKeyFromEdit(unsigned nKey, bool bShift, bool bControl)

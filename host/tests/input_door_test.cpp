@@ -2,9 +2,9 @@
 // of a table typed into a note reaches the note's editor wrapper and the
 // editor behind it exactly once (a key going down once, its character
 // once), or the frame's command once when it is a shortcut of the frame;
-// the same for the Selector's window; and a dialog's Return and Esc reach
-// its handler once. The messages are counted as the windows' handlers are
-// given them.
+// the same for the Selector's window and its caption editor; and a dialog's
+// Return and Esc reach its handler once. The messages are counted as the
+// windows' handlers are given them.
 #include "host/common/HostOptions.h"
 #include "host/quillbox/ItemPane.h"
 #include "host/quillbox/MainFrame.h"
@@ -24,6 +24,7 @@
 #include "platform/ui/resources.h"
 #include "platform/uiqt/qtface.h"
 #include "platform/uiqt/qtpeer.h"
+#include "selector/SelectorEdit.h"
 
 #include <gtest/gtest.h>
 
@@ -203,7 +204,7 @@ struct SelectorKeyRow {
     bool bEditing;       // the caption editor open afterwards
 };
 
-class InputOneDoorSelector : public ::testing::TestWithParam<SelectorKeyRow> {
+class SelectorDoor : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -226,6 +227,8 @@ protected:
     ui::CScopedHeadlessPrompt prompt;
     hosttest::CDesktopRun m_run;
 };
+
+class InputOneDoorSelector : public SelectorDoor, public ::testing::WithParamInterface<SelectorKeyRow> {};
 
 TEST_P(InputOneDoorSelector, AKeyInTheSelectorReachesItsWindowOnce)
 {
@@ -276,6 +279,93 @@ INSTANTIATE_TEST_SUITE_P(
         SelectorKeyRow{"SelectAll", Qt::Key_A, Qt::ControlModifier, "\x01", 1, 0, 0, "Carrot", 4, false},
         SelectorKeyRow{"BackOfTheFrame", Qt::Key_Left, Qt::AltModifier, "", 0, 0, 1, "Beet", 1, false}),
     [](const ::testing::TestParamInfo<SelectorKeyRow>& info) { return std::string(info.param.name); });
+
+// The caption editor open on Carrot with the caret at the end: each key
+// reaches the editor's window once, going down and as its character; the
+// Selector hears of it only through the editor (the keys that leave the
+// text), so that a key handed on twice shows in the text or the row.
+struct CaptionKeyRow {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    const char* text;
+    int nKeyDowns;        // WM_KEYDOWN given to the editor
+    int nChars;           // WM_CHAR given to it
+    int nChanges;         // EN_CHANGE the Selector is told of
+    const char* after;    // the editor's text, or Carrot's caption once closed
+    int nCaret;           // the editor's caret (bytes) afterwards; -1 closed
+    const char* current;  // the current row's caption afterwards
+};
+
+class InputOneDoorCaption : public SelectorDoor, public ::testing::WithParamInterface<CaptionKeyRow> {
+protected:
+    void SetUp() override
+    {
+        SelectorDoor::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        CSelectorWidget& tree = m_run.Tree();
+        InputOneDoor::Press(&tree, Qt::Key_Return, Qt::NoModifier, "\r");
+        ASSERT_TRUE(tree.GetSelector().InEditMode());
+        m_pEdit = tree.GetCaptionEditor();
+        ASSERT_NE(m_pEdit, nullptr) << "the editor is a window with a face";
+        ASSERT_EQ(QApplication::focusWidget(), m_pEdit.data());
+        CSelectorEdit* edit = tree.GetSelector().GetSelectorEditCtrl();
+        edit->SetCaret(edit->GetLineLength());
+        ASSERT_EQ(m_pEdit->cursorPosition(), 6);
+    }
+    QPointer<QLineEdit> m_pEdit;
+};
+
+TEST_P(InputOneDoorCaption, AKeyInTheCaptionEditorReachesItsWindowOnce)
+{
+    const CaptionKeyRow& row = GetParam();
+    CSelectorWnd& selector = m_run.Tree().GetSelector();
+    const HWND edit = selector.GetSelectorEditCtrl()->GetSafeHwnd();
+    ASSERT_NE(edit, nullptr);
+    CMessageCount count;
+    if (row.key == Qt::Key_Dead_Acute) {
+        InputOneDoor::Press(m_pEdit, Qt::Key_Dead_Acute, Qt::NoModifier, QString());
+        EXPECT_EQ(count.Of(edit, WM_KEYDOWN) + count.Of(edit, WM_CHAR), 0);
+        InputOneDoor::Press(m_pEdit, Qt::Key_E, Qt::NoModifier, QString::fromUtf8(row.text));
+    } else {
+        InputOneDoor::Press(m_pEdit, row.key, row.modifiers, QString::fromUtf8(row.text));
+    }
+    EXPECT_EQ(count.Of(edit, WM_KEYDOWN), row.nKeyDowns);
+    EXPECT_EQ(count.Of(edit, WM_CHAR), row.nChars);
+    EXPECT_EQ(count.OfCommand(selector.GetSafeHwnd(), CSelectorEdit::kControlID, EN_CHANGE), row.nChanges);
+    EXPECT_EQ(count.Of(selector.GetSafeHwnd(), WM_KEYDOWN) + count.Of(selector.GetSafeHwnd(), WM_CHAR), 0)
+        << "the editor's keys are not the Selector's own";
+    EXPECT_EQ(m_run.Tree().GetRowText(selector.GetCurrentIndex()), row.current);
+    ASSERT_EQ(selector.InEditMode(), row.nCaret >= 0);
+    if (CSelectorEdit* pEdit = selector.GetSelectorEditCtrl()) {
+        EXPECT_EQ(pEdit->GetText(), row.after);
+        EXPECT_EQ(pEdit->GetCaret(), row.nCaret);
+        // The face shows what the window holds.
+        ASSERT_NE(m_run.Tree().GetCaptionEditor(), nullptr);
+        EXPECT_EQ(m_run.Tree().GetCaptionEditor()->text(), QString::fromUtf8(row.after));
+    } else {
+        EXPECT_EQ(m_run.Tree().GetRowText(2), row.after);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, InputOneDoorCaption,
+    ::testing::Values(
+        CaptionKeyRow{"Printable", Qt::Key_X, Qt::NoModifier, "x", 1, 1, 1, "Carrotx", 7, "Carrot"},
+        CaptionKeyRow{"Shifted", Qt::Key_X, Qt::ShiftModifier, "X", 1, 1, 1, "CarrotX", 7, "Carrot"},
+        CaptionKeyRow{"OutsideAscii", Qt::Key_unknown, Qt::NoModifier, "ß", 0, 1, 1, "Carrotß", 8, "Carrot"},
+        CaptionKeyRow{"DeadKeyThenLetter", Qt::Key_Dead_Acute, Qt::NoModifier, "é", 1, 1, 1, "Carroté", 8, "Carrot"},
+        // Not at the start: the editor's own.
+        CaptionKeyRow{"Backspace", Qt::Key_Backspace, Qt::NoModifier, "\b", 1, 1, 1, "Carro", 5, "Carrot"},
+        CaptionKeyRow{"Left", Qt::Key_Left, Qt::NoModifier, "", 1, 0, 0, "Carrot", 5, "Carrot"},
+        CaptionKeyRow{"SelectAll", Qt::Key_A, Qt::ControlModifier, "\x01", 1, 0, 0, "Carrot", 6, "Carrot"},
+        // At the end of the text: the editor moves on to the next row.
+        CaptionKeyRow{"RightAtTheEnd", Qt::Key_Right, Qt::NoModifier, "", 1, 0, 0, "Dill", 0, "Dill"},
+        // A sibling above: the caret keeps its place within its caption.
+        CaptionKeyRow{"Up", Qt::Key_Up, Qt::NoModifier, "", 1, 0, 0, "Beet", 4, "Beet"},
+        CaptionKeyRow{"Return", Qt::Key_Return, Qt::NoModifier, "\r", 1, 0, 0, "Carrot", -1, "Carrot"},
+        CaptionKeyRow{"Escape", Qt::Key_Escape, Qt::NoModifier, "\x1b", 1, 0, 0, "Carrot", -1, "Carrot"}),
+    [](const ::testing::TestParamInfo<CaptionKeyRow>& info) { return std::string(info.param.name); });
 
 // A dialog of a template: Return is its default button's, Esc its Cancel,
 // each given to its handler once; typed text stays the edit control's.

@@ -529,7 +529,9 @@ TEST_F(Quillbox, InsertAddsANoteNamedInPlaceAndEnterStoresItsCaptionInOneUndoSte
     QKeyEvent insert(QEvent::KeyPress, Qt::Key_Insert, Qt::NoModifier);
     QApplication::sendEvent(tree, &insert);
     ASSERT_TRUE(selector.InEditMode());
-    QLineEdit* editor = tree->GetCaptionEditor();
+    // The editor's face goes with its window once editing ends.
+    QPointer<QLineEdit> editor = tree->GetCaptionEditor();
+    ASSERT_NE(editor, nullptr);
     ASSERT_TRUE(editor->isVisible());
     for (const QString& letter : {QStringLiteral("P"), QStringLiteral("\u00e4"), QStringLiteral("t")}) {
         QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, letter);
@@ -538,7 +540,8 @@ TEST_F(Quillbox, InsertAddsANoteNamedInPlaceAndEnterStoresItsCaptionInOneUndoSte
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(editor, &enter);
     EXPECT_FALSE(selector.InEditMode());
-    EXPECT_FALSE(editor->isVisible());
+    EXPECT_TRUE(!editor || !editor->isVisible());
+    EXPECT_EQ(tree->GetCaptionEditor(), nullptr);
     EXPECT_EQ(hosttest::SelectorRows(*tree), (std::vector<std::string>{"Quillbox.wd3", "  Shed", "  P\xC3\xA4t"}));
 
     // The caption comes back in one step; the insertion in the next.

@@ -613,6 +613,13 @@ CWnd* CWnd::SetFocus()
     return previous;
 }
 
+void CWnd::ClearFocus()
+{
+    WindowTable& table = GetTable();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    table.focus = nullptr;
+}
+
 CWnd* CWnd::GetFocus()
 {
     return FromHandlePermanent(ReadTable(&WindowTable::focus));

@@ -293,6 +293,8 @@ public:
     // The keyboard focus of the process: a window or null.
     CWnd* SetFocus();
     static CWnd* GetFocus();
+    // The focus went to something that is no window: none holds it.
+    static void ClearFocus();
     BOOL SetForegroundWindow();
     static CWnd* GetForegroundWindow();
     // The window that takes the mouse (the previous one answered); while it

@@ -456,6 +456,12 @@ bool CQtPeer::eventFilter(QObject* watched, QEvent* event)
         HWND next = nullptr;
         for (QWidget* widget = QApplication::focusWidget(); widget && !next; widget = widget->parentWidget())
             next = reinterpret_cast<HWND>(widget->property("qbxWindow").value<quintptr>());
+        // A widget that is no window (a dialog of Qt's own) takes it: no
+        // window holds the focus then, so the window gets it back as on a
+        // platform where every widget is a window. A menu leaves it here.
+        if (!next && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason && GetWindow() &&
+            CWnd::GetFocus() == GetWindow())
+            CWnd::ClearFocus();
         Send(WM_KILLFOCUS, reinterpret_cast<WPARAM>(next == m_hWnd ? nullptr : next), 0);
         return false;
     }

@@ -349,5 +349,56 @@ TEST_F(SelectorEditTest, CollapsingTheEditedRowsParentStoresTheText)
     EXPECT_EQ(m_pSpade->GetCaption(), "Fork");
 }
 
+// With a Selector that is a window, the editor is its child window, focused;
+// its keys come as its messages: those that leave the text go to the
+// Selector once, the others to the edit's own handling; closing destroys it.
+TEST_F(SelectorEditTest, TheEditorIsAChildWindowWhoseKeysGoToTheSelectorFirst)
+{
+    ASSERT_TRUE(m_wnd.CreateEx(0, WS_POPUP, "", RECT{0, 0, 300, 400}, nullptr, 0));
+    EditAt("Roses");
+    const HWND edit = Edit().GetSafeHwnd();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(Edit().GetParent(), &m_wnd);
+    EXPECT_EQ(Edit().GetDlgCtrlID(), static_cast<int>(CSelectorEdit::kControlID));
+    EXPECT_EQ(CWnd::GetFocus(), &Edit());
+    EXPECT_TRUE(Edit().WantsKeysFirst());
+    EXPECT_TRUE(Edit().WantsCharsFirst());
+
+    // Left inside the text is the edit's; at its start, Left moves the
+    // editor to the row above.
+    Edit().SetCaret(3);
+    Edit().TakePassedKeys();
+    ::SendMessage(edit, WM_KEYDOWN, VK_LEFT, 1);
+    EXPECT_EQ(Edit().TakePassedKeys(), 1);
+    EXPECT_EQ(Current(), "Roses");
+    Edit().SetCaret(0);
+    ::SendMessage(edit, WM_KEYDOWN, VK_LEFT, 1);
+    EXPECT_FALSE(IsWindow(edit)) << "the editor left the row";
+    ASSERT_TRUE(m_wnd.InEditMode());
+    EXPECT_EQ(Current(), "Garden");
+    EXPECT_EQ(Edit().GetCaret(), Edit().GetLineLength());
+
+    // Return closes it: the window goes and the text is stored.
+    const HWND next = Edit().GetSafeHwnd();
+    Edit().ReplaceSel(" beds");
+    ::SendMessage(next, WM_KEYDOWN, VK_RETURN, 1);
+    EXPECT_FALSE(m_wnd.InEditMode());
+    EXPECT_FALSE(IsWindow(next));
+    EXPECT_EQ(m_pGarden->GetCaption(), "Garden beds");
+    EXPECT_EQ(m_host.m_nGoTo, 1);
+}
+
+// Losing the focus ends editing and keeps the text.
+TEST_F(SelectorEditTest, LosingTheFocusStoresTheText)
+{
+    ASSERT_TRUE(m_wnd.CreateEx(0, WS_POPUP, "", RECT{0, 0, 300, 400}, nullptr, 0));
+    EditAt("Bread");
+    Edit().SetCaret(0);
+    Edit().ReplaceSel("Rye ");
+    ::SendMessage(Edit().GetSafeHwnd(), WM_KILLFOCUS, 0, 0);
+    EXPECT_FALSE(m_wnd.InEditMode());
+    EXPECT_EQ(m_pBread->GetCaption(), "Rye Bread");
+}
+
 }  // namespace
 }  // namespace selectortest

@@ -1045,6 +1045,49 @@ TEST_F(QtFace, TabAndEscInAControlQtDrawsAreOfferedToItsParentsFirst)
     parent.DestroyWindow();
 }
 
+// Qt's focus on a widget that is no window (a dialog of Qt's own) leaves no
+// window focused, and the window that had it gets it again when the focus
+// comes back, as where every widget is a window; a menu leaves it where it
+// is.
+TEST_F(QtFace, AWidgetThatIsNoWindowTakesTheFocusFromTheWindows)
+{
+    CWnd parent;
+    parent.CreateEx(0, WS_POPUP | WS_VISIBLE, "", CRect(0, 0, 300, 200), nullptr, 0);
+    int focused = 0;
+    CFocusNoting button(focused);
+    button.CreateEx(0, WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX | WS_TABSTOP, "A", CRect(10, 10, 110, 30), &parent, 21);
+    QWidget* widget = uiqt::GetWidget(button);
+    ASSERT_NE(widget, nullptr);
+    widget->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(widget->window()));
+    widget->setFocus();
+    ASSERT_EQ(CWnd::GetFocus(), &button);
+    ASSERT_EQ(focused, 1);
+
+    QMenu menu;
+    menu.addAction(QStringLiteral("One"));
+    menu.popup(widget->mapToGlobal(QPoint(0, 0)));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(CWnd::GetFocus(), &button) << "a menu keeps it";
+    menu.close();
+    QCoreApplication::processEvents();
+
+    QLineEdit stray;
+    stray.show();
+    stray.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&stray));
+    stray.setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), &stray);
+    EXPECT_EQ(CWnd::GetFocus(), nullptr);
+
+    widget->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(widget->window()));
+    widget->setFocus();
+    EXPECT_EQ(CWnd::GetFocus(), &button);
+    EXPECT_EQ(focused, 2) << "the focus came back";
+    parent.DestroyWindow();
+}
+
 // ---- The prompt -------------------------------------------------------------------------
 
 struct BoxCase {
