@@ -13,9 +13,13 @@
 #include "platform/ui/frame.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/sound.h"
+#include "platform/ui/window.h"
+#include "platform/wintypes/messages.h"
 #include "plaintools/HelpContext.h"
 #include "selector/SelectorItem.h"
 #include "widgetkit/dMessage.h"
+
+#include <QChar>
 
 #include <algorithm>
 #include <cstdlib>
@@ -1749,6 +1753,9 @@ void CSelectorWnd::OnKeyDown(UINT nKey, UINT, UINT nFlags)
     const bool bControl = GetKeyState(VK_CONTROL) < 0;
     const bool bAlt = (nFlags & 0x2000) != 0;   // the context bit
     const bool bPlain = !bShift && !bControl && !bAlt;
+    // The system's own key (its window menu): nothing of the Selector's.
+    if (bAlt && !bControl && nKey == VK_SPACE)
+        return;
     // Up and Down only move the current row (and the selection with it).
     const bool bMove = (nKey == VK_UP || nKey == VK_DOWN) && !bControl && !bAlt;
     const CRowsPlace before = GetRowsPlace();
@@ -1779,6 +1786,19 @@ void CSelectorWnd::OnKeyDown(UINT nKey, UINT, UINT nFlags)
     OnIdle(3);
     PaintAfterKey(bMove ? &before : nullptr);
     m_pView->UpdateWindow();
+}
+
+void CSelectorWnd::OnChar(UINT nChar, UINT, UINT)
+{
+    if (m_pEdit)
+        return;
+    const char32_t upper = QChar::toUpper(static_cast<char32_t>(nChar));
+    bool bEditing = false;
+    if (upper == U'E' && CanEditCaption())
+        bEditing = EnterEditMode();
+    static const UINT kKeyPressed = RegisterWindowMessage("WM_QBX_SELECTOR_KEY_PRESSED");
+    if (CWnd* pMain = AfxGetMainWnd())
+        pMain->SendMessage(kKeyPressed, static_cast<WPARAM>(upper), bEditing ? 1 : 0);
 }
 
 CSelectorWnd::CRowsPlace CSelectorWnd::GetRowsPlace() const

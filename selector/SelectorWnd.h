@@ -619,6 +619,9 @@ public:
 protected:
     // The keys (with Alt too) and the focus, as the window's messages.
     void OnKeyDown(UINT nKey, UINT nRepeat, UINT nFlags) override;
+    // A character typed while no caption is edited: the host hears of it
+    // in upper case (WM_QBX_SELECTOR_KEY_PRESSED); E starts editing.
+    void OnChar(UINT nChar, UINT nRepeat, UINT nFlags) override;
     void OnSetFocus(CWnd* pOldFocus) override;
     // A key that cannot act.
     virtual void Beep();

@@ -199,6 +199,7 @@ struct SelectorKeyRow {
     int nKeyDowns;       // WM_KEYDOWN or WM_SYSKEYDOWN given to the Selector
     int nChars;          // WM_CHAR given to it
     int nFrameBacks;     // the frame's Back command (its accelerator)
+    int nHostChars;      // the characters the host is told of, upper-cased
     const char* current;  // the current row's caption afterwards
     int nSelectedAfter;  // rows selected afterwards
     bool bEditing;       // the caption editor open afterwards
@@ -248,6 +249,7 @@ TEST_P(InputOneDoorSelector, AKeyInTheSelectorReachesItsWindowOnce)
     EXPECT_EQ(count.Of(window, WM_KEYDOWN) + count.Of(window, WM_SYSKEYDOWN), row.nKeyDowns);
     EXPECT_EQ(count.Of(window, WM_CHAR), row.nChars);
     EXPECT_EQ(count.OfCommand(frame, quillbox::ID_BROWSE_BACK, 1), row.nFrameBacks);
+    EXPECT_EQ(count.Of(frame, RegisterWindowMessage("WM_QBX_SELECTOR_KEY_PRESSED")), row.nHostChars);
     EXPECT_EQ(m_run.Tree().GetRowText(selector.GetCurrentIndex()), row.current);
     EXPECT_EQ(selector.GetSelectedCount(), row.nSelectedAfter);
     EXPECT_EQ(selector.InEditMode(), row.bEditing);
@@ -257,27 +259,31 @@ INSTANTIATE_TEST_SUITE_P(
     Keys, InputOneDoorSelector,
     ::testing::Values(
         // Letters and characters are no keys of the Selector's.
-        SelectorKeyRow{"Printable", Qt::Key_X, Qt::NoModifier, "x", 1, 1, 0, "Carrot", 1, false},
-        SelectorKeyRow{"Shifted", Qt::Key_X, Qt::ShiftModifier, "X", 1, 1, 0, "Carrot", 1, false},
-        SelectorKeyRow{"OutsideAscii", Qt::Key_unknown, Qt::NoModifier, "ß", 0, 1, 0, "Carrot", 1, false},
-        SelectorKeyRow{"DeadKeyThenLetter", Qt::Key_Dead_Acute, Qt::NoModifier, "á", 1, 1, 0, "Carrot", 1, false},
+        SelectorKeyRow{"Printable", Qt::Key_X, Qt::NoModifier, "x", 1, 1, 0, 1, "Carrot", 1, false},
+        SelectorKeyRow{"Shifted", Qt::Key_X, Qt::ShiftModifier, "X", 1, 1, 0, 1, "Carrot", 1, false},
+        SelectorKeyRow{"OutsideAscii", Qt::Key_unknown, Qt::NoModifier, "ß", 0, 1, 0, 1, "Carrot", 1, false},
+        SelectorKeyRow{"DeadKeyThenLetter", Qt::Key_Dead_Acute, Qt::NoModifier, "á", 1, 1, 0, 1, "Carrot", 1, false},
         // Backspace browses back to the row current before.
-        SelectorKeyRow{"Backspace", Qt::Key_Backspace, Qt::NoModifier, "\b", 1, 1, 0, "Beet", 1, false},
-        SelectorKeyRow{"Up", Qt::Key_Up, Qt::NoModifier, "", 1, 0, 0, "Beet", 1, false},
-        SelectorKeyRow{"Down", Qt::Key_Down, Qt::NoModifier, "", 1, 0, 0, "Dill", 1, false},
+        SelectorKeyRow{"Backspace", Qt::Key_Backspace, Qt::NoModifier, "\b", 1, 1, 0, 1, "Beet", 1, false},
+        SelectorKeyRow{"Up", Qt::Key_Up, Qt::NoModifier, "", 1, 0, 0, 0, "Beet", 1, false},
+        SelectorKeyRow{"Down", Qt::Key_Down, Qt::NoModifier, "", 1, 0, 0, 0, "Dill", 1, false},
         // Shift+Down extends the selection to the next sibling.
-        SelectorKeyRow{"ShiftDown", Qt::Key_Down, Qt::ShiftModifier, "", 1, 0, 0, "Dill", 2, false},
+        SelectorKeyRow{"ShiftDown", Qt::Key_Down, Qt::ShiftModifier, "", 1, 0, 0, 0, "Dill", 2, false},
         // Delete sends the current item to the recycle bin; the next
         // sibling is current.
-        SelectorKeyRow{"Delete", Qt::Key_Delete, Qt::NoModifier, "\x7f", 1, 0, 0, "Dill", 1, false},
-        SelectorKeyRow{"Tab", Qt::Key_Tab, Qt::NoModifier, "\t", 1, 1, 0, "Carrot", 1, false},
+        SelectorKeyRow{"Delete", Qt::Key_Delete, Qt::NoModifier, "\x7f", 1, 0, 0, 0, "Dill", 1, false},
+        SelectorKeyRow{"Tab", Qt::Key_Tab, Qt::NoModifier, "\t", 1, 1, 0, 1, "Carrot", 1, false},
         // Return edits the caption.
-        SelectorKeyRow{"Return", Qt::Key_Return, Qt::NoModifier, "\r", 1, 1, 0, "Carrot", 1, true},
-        SelectorKeyRow{"Escape", Qt::Key_Escape, Qt::NoModifier, "\x1b", 1, 1, 0, "Carrot", 1, false},
+        SelectorKeyRow{"Return", Qt::Key_Return, Qt::NoModifier, "\r", 1, 1, 0, 0, "Carrot", 1, true},
+        SelectorKeyRow{"Escape", Qt::Key_Escape, Qt::NoModifier, "\x1b", 1, 1, 0, 1, "Carrot", 1, false},
         // The Selector's own shortcut: all siblings; and one of the frame's
         // accelerators, which the Selector never sees.
-        SelectorKeyRow{"SelectAll", Qt::Key_A, Qt::ControlModifier, "\x01", 1, 0, 0, "Carrot", 4, false},
-        SelectorKeyRow{"BackOfTheFrame", Qt::Key_Left, Qt::AltModifier, "", 0, 0, 1, "Beet", 1, false}),
+        SelectorKeyRow{"SelectAll", Qt::Key_A, Qt::ControlModifier, "\x01", 1, 0, 0, 0, "Carrot", 4, false},
+        SelectorKeyRow{"BackOfTheFrame", Qt::Key_Left, Qt::AltModifier, "", 0, 0, 1, 0, "Beet", 1, false},
+        // A typed e is an E to the host and starts caption editing.
+        SelectorKeyRow{"TypedE", Qt::Key_E, Qt::NoModifier, "e", 1, 1, 0, 1, "Carrot", 1, true},
+        // Alt+Space is the system's: the row stays as it was.
+        SelectorKeyRow{"AltSpace", Qt::Key_Space, Qt::AltModifier, " ", 1, 0, 0, 0, "Carrot", 1, false}),
     [](const ::testing::TestParamInfo<SelectorKeyRow>& info) { return std::string(info.param.name); });
 
 // The caption editor open on Carrot with the caret at the end: each key

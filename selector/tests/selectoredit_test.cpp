@@ -15,7 +15,8 @@
 namespace selectortest {
 namespace {
 
-// The main window: counts the save-node messages and keeps their items.
+// The main window: counts the save-node messages and keeps their items,
+// and keeps the characters the Selector tells of (with its editing flag).
 class CSaveNodeWindow : public CWnd {
 public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
@@ -24,9 +25,14 @@ public:
             m_saved.push_back(reinterpret_cast<CNode*>(wParam)->GetID());
             return 0;
         }
+        if (message == RegisterWindowMessage("WM_QBX_SELECTOR_KEY_PRESSED")) {
+            m_keys.emplace_back(static_cast<char32_t>(wParam), lParam);
+            return 0;
+        }
         return CWnd::WindowProc(message, wParam, lParam);
     }
     std::vector<CQBXID> m_saved;
+    std::vector<std::pair<char32_t, LPARAM>> m_keys;
 };
 
 class SelectorEditTest : public SelectorTest {
@@ -347,6 +353,41 @@ TEST_F(SelectorEditTest, CollapsingTheEditedRowsParentStoresTheText)
     m_wnd.Collapse(Row(m_pTools), false);
     EXPECT_FALSE(m_wnd.InEditMode());
     EXPECT_EQ(m_pSpade->GetCaption(), "Fork");
+}
+
+// A character typed into the Selector (no caption edited) reaches the host
+// upper-cased; an E, typed either way, starts editing, which the host is
+// told too. While the caption is edited, characters are the editor's.
+TEST_F(SelectorEditTest, ATypedCharacterReachesTheHostUpperCasedAndEStartsEditing)
+{
+    ASSERT_TRUE(m_wnd.CreateEx(0, WS_POPUP, "", RECT{0, 0, 300, 400}, nullptr, 0));
+    const struct {
+        char32_t typed;
+        char32_t told;
+        bool bEdits;
+    } cases[] = {{U'x', U'X', false}, {U'e', U'E', true}, {U'E', U'E', true}, {U'\u00e4', U'\u00c4', false},
+                 {U'7', U'7', false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<unsigned>(c.typed));
+        ASSERT_GE(m_wnd.MakeCurrent(ByCaption("Roses")->GetID(), false), 0);
+        m_main.m_keys.clear();
+        m_wnd.SendMessage(WM_CHAR, c.typed, 1);
+        EXPECT_EQ(m_wnd.InEditMode(), c.bEdits);
+        ASSERT_EQ(m_main.m_keys.size(), 1u);
+        EXPECT_EQ(m_main.m_keys[0].first, c.told);
+        EXPECT_EQ(m_main.m_keys[0].second, c.bEdits ? 1 : 0);
+        if (m_wnd.InEditMode()) {
+            EXPECT_EQ(Edit().GetText(), "Roses") << "the E itself is not typed";
+            m_wnd.SendMessage(WM_CHAR, U'e', 1);
+            EXPECT_EQ(m_main.m_keys.size(), 1u);
+            m_wnd.ExitEditMode(true);
+        }
+    }
+    // Not in read-only mode.
+    m_Doc.SetReadOnlyMode(true);
+    m_wnd.SendMessage(WM_CHAR, U'e', 1);
+    EXPECT_FALSE(m_wnd.InEditMode());
+    m_Doc.SetReadOnlyMode(false);
 }
 
 // With a Selector that is a window, the editor is its child window, focused;

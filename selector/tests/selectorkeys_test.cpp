@@ -123,7 +123,10 @@ INSTANTIATE_TEST_SUITE_P(
                       // Control+Space alone would close the parent.
                       KeyMessageCase{"ControlAltSpaceOpensTheRow", "Beds", VK_SPACE, false, true, true, "Beds", 1,
                                      true},
-                      KeyMessageCase{"ALetterIsNoKeyOfIts", "Roses", 'X', false, false, false, "Roses", 1, false}),
+                      KeyMessageCase{"ALetterIsNoKeyOfIts", "Roses", 'X', false, false, false, "Roses", 1, false},
+                      // The system's key: the open row stays open, nothing
+                      // is painted.
+                      KeyMessageCase{"AltSpaceIsSwallowed", "Tools", VK_SPACE, false, false, true, "Tools", 1, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A face lends its row view and takes it back: the rows keep their
