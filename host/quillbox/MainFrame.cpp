@@ -536,7 +536,7 @@ void CMainFrame::EndOnRequest()
     if (QThread::currentThread()->loopLevel() > 1 || QApplication::activeModalWidget()) {
         if (QWidget* modal = QApplication::activeModalWidget())
             modal->close();
-        QTimer::singleShot(10, uiqt::GetWidget(*this), [this] { EndOnRequest(); });
+        QTimer::singleShot(10, &m_guard, [this] { EndOnRequest(); });
         return;
     }
     SendMessage(WM_CLOSE);
@@ -735,7 +735,7 @@ void CMainFrame::SaveTreeLater()
     if (m_bTreeSaveQueued)
         return;
     m_bTreeSaveQueued = true;
-    QTimer::singleShot(0, uiqt::GetWidget(*this), [this] {
+    QTimer::singleShot(0, &m_guard, [this] {
         m_bTreeSaveQueued = false;
         SaveTree("a step over items");
     });

@@ -210,6 +210,9 @@ private:
     QPointer<QToolButton> m_pMailIndicator;   // the status bar's sign of new mail
     QPointer<QObject> m_pDockedLayout;   // the CDockedLayout of the client widget
     QPointer<QObject> m_pUndoKeys;       // leaves the undo keys to text controls
+    // What the loop is to run later for this frame goes with it: the
+    // frame's widget may outlive it until the loop next runs.
+    QObject m_guard;
     CNode* m_pCommandItem = nullptr;   // while an item window's command runs
     int m_nWaitCursors = 0;
     bool m_bEndRequested = false;

@@ -1165,6 +1165,38 @@ TEST_F(Quillbox, AnItemWindowsSaveRequestWritesTheItemInPlace)
     EXPECT_EQ(SendMessage(main, WM_QBX_SAVE_NODE, reinterpret_cast<WPARAM>(static_cast<CNode*>(stranger)), 0), 0);
 }
 
+// The tree's save that a step over items queues goes with its frame: the
+// frame's widget outlives it until the loop next runs, and the frame that
+// went must not save the next one's file.
+TEST_F(Quillbox, ATreeSaveQueuedByAFrameThatWentIsNotRun)
+{
+    CQBX& document = m_app.GetDataFile()->GetDocument();
+    auto* note = dynamic_cast<CNoteNode*>(document.CreateNode(NT_NOTE, true));
+    m_app.GetDataFile()->GetFileItem()->AddNode(note);
+    ASSERT_EQ(m_app.GetDataFile()->Save(), S_OK);
+    note->SetText("Saved inside a step");
+    CUndoManager& undo = document.GetUndoManager();
+    undo.Start(Undo::UA_INSERT, false, false);
+    EXPECT_EQ(SendMessage(Frame()->GetSafeHwnd(), WM_QBX_SAVE_NODE, reinterpret_cast<WPARAM>(static_cast<CNode*>(note)),
+                          0),
+              1);
+    undo.End(true);
+    QPointer<QMainWindow> gone = m_pWindow;
+    m_app.ExitInstance();
+    MSG quit;
+    PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+    ASSERT_FALSE(gone.isNull()) << "the frame's widget went with it: nothing left to run the save";
+
+    ASSERT_TRUE(m_app.InitInstance());
+    m_pWindow = qobject_cast<QMainWindow*>(uiqt::GetWidget(*Frame()));
+    ASSERT_NE(m_pWindow, nullptr);
+    AddTopic("Not saved yet");
+    ASSERT_TRUE(m_app.IsDataFileModified());
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(m_app.IsDataFileModified()) << "a save queued by the frame that went saved the new file";
+}
+
 TEST_F(Quillbox, ANoteMadeOfATopicIsBuiltByTheFramesRichTextService)
 {
     CElement* topic = AddTopic("Costs");
