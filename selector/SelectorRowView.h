@@ -10,8 +10,10 @@
 #pragma once
 
 #include "platform/ui/listviewstates.h"
+#include "platform/wintypes/wintypes.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class CSelectorEdit;
@@ -110,6 +112,15 @@ public:
     // The rows have a new height (a new font): the list measures them
     // again.
     virtual void OnFontChanged(int /*nRowHeight*/, bool /*bRedraw*/) {}
+    // The pointer at a point of the rows, with the tip it has there (empty
+    // for none); the face hides a shown tip.
+    virtual void TrackTip(int /*x*/, int /*y*/, const std::string& /*tip*/) {}
+    virtual void HideTip() {}
+    // A drag of rows out of the window, from the row pressed; the face runs
+    // it to its end.
+    virtual void RunRowDrag(int /*nRow*/) {}
+    // A point of the screen in the rows' coordinates (the window's client).
+    virtual POINT ScreenToRows(POINT screen) const { return screen; }
 
 protected:
     virtual void OnTopChanged() {}

@@ -34,18 +34,6 @@ namespace {
 
 constexpr int kCell = 16;   // an icon cell, and the expander's column
 
-// An expander is drawn, and answers clicks, where there is something to
-// open or close.
-bool HasExpander(const CSelectorItem& row)
-{
-    if (!row.IsExpandable())
-        return false;
-    if (row.IsExpanded())
-        return true;
-    const CNode* pNode = row.GetNode();
-    return pNode && pNode->GetChildrenCount(pNode->GetActiveChildrenCollection()) > 0;
-}
-
 std::string DefaultCaption(const CNode& node)
 {
     const auto* pElement = dynamic_cast<const CElement*>(&node);
@@ -131,6 +119,30 @@ void CSelectorWidget::CQtRowView::OnRowStateShown(int, unsigned oldState, unsign
 void CSelectorWidget::CQtRowView::OnRowsChanged()
 {
     m_widget.TellScreenReader(true, false);
+}
+
+void CSelectorWidget::CQtRowView::TrackTip(int x, int y, const std::string& tip)
+{
+    const QPoint screen = m_widget.viewport()->mapToGlobal(QPoint(x, y));
+    m_widget.m_tip.TrackMouse(POINT{screen.x(), screen.y()});
+    if (!tip.empty())
+        m_widget.m_tip.Set(POINT{x, y}, tip);
+}
+
+void CSelectorWidget::CQtRowView::HideTip()
+{
+    m_widget.m_tip.Hide();
+}
+
+void CSelectorWidget::CQtRowView::RunRowDrag(int nRow)
+{
+    m_widget.StartDrag(nRow);
+}
+
+POINT CSelectorWidget::CQtRowView::ScreenToRows(POINT screen) const
+{
+    const QPoint at = m_widget.viewport()->mapFromGlobal(QPoint(screen.x, screen.y));
+    return POINT{at.x(), at.y()};
 }
 
 void CSelectorWidget::TellScreenReader(bool bRows, bool bCurrent)
@@ -247,13 +259,7 @@ QLineEdit* CSelectorWidget::GetCaptionEditor() const
 
 int CSelectorWidget::GetCaptionLeft(int nRow) const
 {
-    CSelectorItem* pRow = m_wnd.GetItem(nRow);
-    if (!pRow)
-        return 0;
-    // Laid out now when it was not painted yet; the text follows the
-    // caption area's leading space.
-    const_cast<CSelectorWnd&>(m_wnd).UpdateRow(nRow);
-    return pRow->GetLayoutCaptionX() + 3 - m_wnd.GetHScrollPos();
+    return m_wnd.GetCaptionLeft(nRow);
 }
 
 void CSelectorWidget::PlaceEditor(int nRow)
@@ -356,26 +362,20 @@ QRect CSelectorWidget::GetRowRect(int nRow) const
 
 QRect CSelectorWidget::GetExpanderRect(int nRow) const
 {
-    const QRect row = GetRowRect(nRow);
-    const CSelectorItem* pRow = m_wnd.GetItem(nRow);
-    if (row.isEmpty() || !pRow)
+    RECT rc{};
+    if (!m_wnd.GetExpanderRect(nRow, rc))
         return {};
-    // The expander is the row's first icon.
-    return QRect(Indent(pRow->GetIndent()) - m_wnd.GetHScrollPos(), row.top() + (row.height() - kCell) / 2, kCell, kCell);
+    return QRect(rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);
 }
 
 bool CSelectorWidget::RowHasExpander(int nRow) const
 {
-    const CSelectorItem* pRow = m_wnd.GetItem(nRow);
-    return pRow && HasExpander(*pRow);
+    return m_wnd.RowHasExpander(nRow);
 }
 
 int CSelectorWidget::RowAt(const QPoint& point) const
 {
-    if (point.y() < 0)
-        return -1;
-    const int nRow = m_view.GetTopIndex() + point.y() / GetRowHeight();
-    return m_wnd.IsValidIndex(nRow) ? nRow : -1;
+    return m_wnd.GetRowAt(point.y());
 }
 
 bool CSelectorWidget::viewportEvent(QEvent* pEvent)
@@ -516,11 +516,16 @@ void CSelectorWidget::focusInEvent(QFocusEvent* pEvent)
     TellScreenReader(false, true);
 }
 
-// The window's peer: the widget paints and takes the mouse itself; the keys,
-// the focus and the widget's size become the window's messages.
+// The window's peer: the widget paints itself; the keys, the focus and the
+// widget's size, and the mouse, the wheel and the context menu over the rows
+// (the viewport, whose points are the window's client points), become the
+// window's messages.
 class CSelectorPeer : public uiqt::CQtPeer {
 public:
-    CSelectorPeer(CSelectorWnd& wnd, CSelectorWidget* pWidget) : CQtPeer(wnd, pWidget, true), m_pWidget(pWidget) {}
+    CSelectorPeer(CSelectorWnd& wnd, CSelectorWidget* pWidget) : CQtPeer(wnd, pWidget, true), m_pWidget(pWidget)
+    {
+        TakePointerFrom(pWidget->viewport());
+    }
     // The widget goes later than the window: it lets go of it now.
     ~CSelectorPeer() override
     {
@@ -533,6 +538,10 @@ public:
 protected:
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override
     {
+        // The rows' own input, and the menu key's request that comes to
+        // the widget with the focus.
+        if (pWatched != m_pWidget.data() || pEvent->type() == QEvent::ContextMenu)
+            return CQtPeer::eventFilter(pWatched, pEvent);
         switch (pEvent->type()) {
         case QEvent::KeyPress:
             if (pWatched == m_pWidget.data())
@@ -567,71 +576,6 @@ CSelectorWidget* CSelectorWidget::Of(const CSelectorWnd& wnd)
     return dynamic_cast<CSelectorWidget*>(uiqt::GetWidget(wnd));
 }
 
-void CSelectorWidget::mousePressEvent(QMouseEvent* pEvent)
-{
-    m_tip.Hide();
-    const bool bFocusBefore = hasFocus();
-    setFocus(Qt::MouseFocusReason);
-    const QPoint at = pEvent->position().toPoint();
-    const int nRow = RowAt(at);
-    m_pressPos = at;
-    m_nPressRow = pEvent->button() == Qt::LeftButton ? nRow : -1;
-    // A plain click on the caption of the row already current (the click
-    // that gives the focus does not count) may edit it after a while.
-    const bool bHadFocus = bFocusBefore;
-    m_bClickOnCurrentCaption = bHadFocus && nRow >= 0 && nRow == m_wnd.GetCurrentIndex() &&
-                               pEvent->modifiers() == Qt::NoModifier && at.x() >= GetCaptionLeft(nRow);
-    m_wnd.ResetDelayedEdit();
-    if (nRow < 0 || pEvent->button() != Qt::LeftButton) {
-        QAbstractScrollArea::mousePressEvent(pEvent);
-        return;
-    }
-    const CSelectorItem* pRow = m_wnd.GetItem(nRow);
-    const int nPrevious = m_wnd.GetCurrentIndex();
-    if (HasExpander(*pRow) && GetExpanderRect(nRow).adjusted(-3, -3, 3, 3).contains(at)) {
-        if (pRow->IsExpanded())
-            m_wnd.Collapse(nRow, true);
-        else
-            m_wnd.Expand(nRow, true);
-    } else {
-        if (pEvent->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)) {
-            if (!m_wnd.MultiSelect(nRow, (pEvent->modifiers() & Qt::ShiftModifier) != 0))
-                m_wnd.MakeCurrent(nRow);
-        } else {
-            m_wnd.MakeCurrent(nRow);
-        }
-        m_wnd.SetColumnOnClick(nRow, at.x(), nPrevious);
-    }
-    AfterInput();
-}
-
-void CSelectorWidget::mouseReleaseEvent(QMouseEvent* pEvent)
-{
-    if (m_bClickOnCurrentCaption && pEvent->button() == Qt::LeftButton && !m_bDragging)
-        m_wnd.OnCaptionClicked(RowAt(pEvent->position().toPoint()), true);
-    m_bClickOnCurrentCaption = false;
-    m_nPressRow = -1;
-    QAbstractScrollArea::mouseReleaseEvent(pEvent);
-}
-
-void CSelectorWidget::mouseDoubleClickEvent(QMouseEvent* pEvent)
-{
-    m_wnd.ResetDelayedEdit();
-    m_bClickOnCurrentCaption = false;
-    const int nRow = RowAt(pEvent->position().toPoint());
-    const CSelectorItem* pRow = m_wnd.GetItem(nRow);
-    if (!pRow || pEvent->button() != Qt::LeftButton)
-        return;
-    auto* pElement = dynamic_cast<CElement*>(pRow->GetNode());
-    if (pElement && m_wnd.GetSelectorEventInformer().FireElementDblClick(pElement))
-        return;
-    if (pRow->IsExpanded())
-        m_wnd.Collapse(nRow, true);
-    else if (pRow->IsExpandable())
-        m_wnd.Expand(nRow, true);
-    AfterInput();
-}
-
 // ---- drag and drop ----------------------------------------------------------
 
 namespace {
@@ -646,45 +590,6 @@ Qt::DropAction ActionOf(unsigned long effect)
 }
 
 }  // namespace
-
-void CSelectorWidget::mouseMoveEvent(QMouseEvent* pEvent)
-{
-    // A drag starts once the pointer leaves a square of a row's height
-    // around the press.
-    if (!(pEvent->buttons() & Qt::LeftButton) || m_nPressRow < 0 || m_bDragging) {
-        QAbstractScrollArea::mouseMoveEvent(pEvent);
-        const QPoint at = pEvent->position().toPoint();
-        const QPoint screen = viewport()->mapToGlobal(at);
-        m_tip.TrackMouse(POINT{screen.x(), screen.y()});
-        const int nRow = RowAt(at);
-        if (nRow >= 0) {
-            const std::string tip = m_wnd.GetTipAt(nRow, at.x());
-            if (!tip.empty())
-                m_tip.Set(POINT{at.x(), at.y()}, tip);
-        }
-        return;
-    }
-    const QPoint delta = pEvent->position().toPoint() - m_pressPos;
-    if (m_wnd.RefuseDragWhileBusy(delta.x(), delta.y()))
-        return;
-    if (std::abs(delta.x()) * 2 < GetRowHeight() && std::abs(delta.y()) * 2 < GetRowHeight())
-        return;
-    StartDrag();
-}
-
-void CSelectorWidget::contextMenuEvent(QContextMenuEvent* pEvent)
-{
-    m_tip.Hide();
-    const bool bKeyboard = pEvent->reason() == QContextMenuEvent::Keyboard;
-    const QPoint at = pEvent->pos();
-    if (!bKeyboard) {
-        const int nRow = RowAt(at);
-        if (nRow >= 0 && !m_wnd.IsSelected(nRow))
-            m_wnd.MakeCurrent(nRow);
-    }
-    m_wnd.OnContextMenu(bKeyboard ? -1 : at.x(), bKeyboard ? -1 : at.y());
-    AfterInput();
-}
 
 void CSelectorWidget::OnMenuCommand(UINT nCommand)
 {
@@ -727,10 +632,8 @@ void CSelectorWidget::OnMenuCommand(UINT nCommand)
     AfterInput();
 }
 
-void CSelectorWidget::StartDrag()
+void CSelectorWidget::StartDrag(int nRow)
 {
-    const int nRow = m_nPressRow;
-    m_nPressRow = -1;
     const unsigned long allowed = m_wnd.GetAllowedDragEffects(nRow);
     std::unique_ptr<COleDataSource> pSource(allowed ? m_wnd.BeginDragOf(nRow) : nullptr);
     if (!pSource)

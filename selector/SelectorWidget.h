@@ -3,9 +3,10 @@
 // virtual rows: only the rows in view are painted, each by the window's own
 // painting through its off-screen row (indentation, icons, caption, the
 // current row's caption on the highlight band). Keys and the focus reach the
-// window (CSelectorWnd) through its peer as the window's messages, and the
-// caption editor's keys its edit window (CSelectorEdit), a child laid over
-// the viewport; clicks go to its logic. A bar of the main frame can hold the widget like any other.
+// window (CSelectorWnd) through its peer as the window's messages, and so
+// do the mouse, the wheel and the context menu over the rows; the caption
+// editor's keys reach its edit window (CSelectorEdit), a child laid over
+// the viewport. A bar of the main frame can hold the widget like any other.
 // User-interface thread only.
 #pragma once
 
@@ -86,12 +87,7 @@ protected:
     void changeEvent(QEvent* pEvent) override;
     void resizeEvent(QResizeEvent* pEvent) override;
     void focusInEvent(QFocusEvent* pEvent) override;
-    void mousePressEvent(QMouseEvent* pEvent) override;
-    void mouseDoubleClickEvent(QMouseEvent* pEvent) override;
     void scrollContentsBy(int dx, int dy) override;
-    void mouseMoveEvent(QMouseEvent* pEvent) override;
-    void contextMenuEvent(QContextMenuEvent* pEvent) override;
-    void mouseReleaseEvent(QMouseEvent* pEvent) override;
     void dragEnterEvent(QDragEnterEvent* pEvent) override;
     void dragMoveEvent(QDragMoveEvent* pEvent) override;
     void dragLeaveEvent(QDragLeaveEvent* pEvent) override;
@@ -116,6 +112,10 @@ private:
         void ShowPopupMenu(HMENU menu, int x, int y) override;
         void OnRowStateShown(int nRow, unsigned oldState, unsigned newState) override;
         void OnRowsChanged() override;
+        void TrackTip(int x, int y, const std::string& tip) override;
+        void HideTip() override;
+        void RunRowDrag(int nRow) override;
+        POINT ScreenToRows(POINT screen) const override;
 
         void OnEditOpened(int nRow, CSelectorEdit& edit) override;
         void OnEditClosed() override;
@@ -132,7 +132,8 @@ private:
     COleDataObject& DropData(const QMimeData* pMime);
     void AnswerDrag(QDropEvent* pEvent, unsigned long proposed);
     void ShowDragStatus();
-    void StartDrag();
+    // Runs the drag of rows that starts at the row.
+    void StartDrag(int nRow);
 
     // Tells a screen reader of rows that came or went and of the current
     // row's move, once the Selector's step is done.
@@ -148,10 +149,7 @@ private:
 
     CQtRowView m_view;
     bool m_bEditShown = false;
-    QPoint m_pressPos;
-    int m_nPressRow = -1;
     bool m_bDragging = false;
-    bool m_bClickOnCurrentCaption = false;
     QTimer* m_pDelayedEdit = nullptr;
     // Steps the scrolling while a drag rests near an edge.
     QTimer* m_pDragScroll = nullptr;

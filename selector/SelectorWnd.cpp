@@ -1779,12 +1779,15 @@ void CSelectorWnd::OnKeyDown(UINT nKey, UINT, UINT nFlags)
     } else {
         bHandled = OnKeyDown(nKey, bShift, bControl, bAlt);
     }
-    if (!bHandled)
-        return;
-    // The idle pass: the current row into view.
+    if (bHandled)
+        AfterInput(bMove ? &before : nullptr);
+}
+
+void CSelectorWnd::AfterInput(const CRowsPlace* pBefore)
+{
     OnIdle(1);
     OnIdle(3);
-    PaintAfterKey(bMove ? &before : nullptr);
+    PaintAfterKey(pBefore);
     m_pView->UpdateWindow();
 }
 

@@ -438,6 +438,16 @@ public:
     int GetSizeBarWidth() const { return m_nSizeBarWidth; }
     // The row gap and the larger of the text and the icon cell.
     int GetItemHeight() const;
+    // The row at a height of the window's client area, or -1.
+    int GetRowAt(int y) const;
+    // Whether the row shows an expander (it is open, or has something to
+    // open), and its square in the client area; false for a row out of
+    // view.
+    bool RowHasExpander(int nRow) const;
+    bool GetExpanderRect(int nRow, RECT& rc) const;
+    // Where a row's caption text starts in the client area (after the
+    // horizontal scroll).
+    int GetCaptionLeft(int nRow);
     COLORREF GetForegroundColor() const;
     COLORREF GetHighlightColor() const;
     COLORREF GetHighlightTextColor() const;
@@ -623,6 +633,16 @@ protected:
     // in upper case (WM_QBX_SELECTOR_KEY_PRESSED); E starts editing.
     void OnChar(UINT nChar, UINT nRepeat, UINT nFlags) override;
     void OnSetFocus(CWnd* pOldFocus) override;
+    // The mouse, as the window's messages: a press picks, extends or
+    // opens a row, a move far enough from it drags the rows, a release on
+    // the current caption may edit it; the wheel scrolls the rows.
+    void OnLButtonDown(UINT nFlags, CPoint point) override;
+    void OnLButtonUp(UINT nFlags, CPoint point) override;
+    void OnLButtonDblClk(UINT nFlags, CPoint point) override;
+    void OnRButtonDown(UINT nFlags, CPoint point) override;
+    void OnMouseMove(UINT nFlags, CPoint point) override;
+    BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint point) override;
+    void OnContextMenu(CWnd* pWnd, CPoint point) override;
     // A key that cannot act.
     virtual void Beep();
     // An item handed over by a drop, with its former parent.
@@ -711,6 +731,19 @@ private:
 
     void ResetMetrics();
     HMENU LoadHostMenu(UINT id) const;
+    // The idle pass after the user's input: the current row into view, and
+    // the rows painted again (only those a move changed when given where
+    // the rows stood before it).
+    void AfterInput(const CRowsPlace* pBefore = nullptr);
+    // A press of another button than the left: the focus, nothing picked.
+    void OnOtherButtonDown();
+    // The press a drag or a delayed caption edit may follow.
+    CPoint m_pressAt;
+    int m_nPressRow = -1;
+    bool m_bClickOnCurrentCaption = false;
+    bool m_bRowDragging = false;
+    // The wheel's turn short of a step.
+    int m_nWheelRest = 0;
 
     // The rows' states while no face lends its view.
     CSelectorRowView m_ownView;

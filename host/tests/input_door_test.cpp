@@ -2,9 +2,10 @@
 // of a table typed into a note reaches the note's editor wrapper and the
 // editor behind it exactly once (a key going down once, its character
 // once), or the frame's command once when it is a shortcut of the frame;
-// the same for the Selector's window and its caption editor; and a dialog's
-// Return and Esc reach its handler once. The messages are counted as the
-// windows' handlers are given them.
+// the same for the Selector's window and its caption editor, and the
+// Selector's mouse, wheel and context menu; and a dialog's Return and Esc
+// reach its handler once. The messages are counted as the windows'
+// handlers are given them.
 #include "host/common/HostOptions.h"
 #include "host/quillbox/ItemPane.h"
 #include "host/quillbox/MainFrame.h"
@@ -12,6 +13,8 @@
 #include "host/quillbox/SelectorCommands.h"
 #include "host/tests/desktoprun.h"
 #include "host/tests/selectorrows.h"
+#include "corestore/document/QBX.h"
+#include "corestore/document/QBXOptions.h"
 #include "corestore/tree/Element.h"
 #include "itempanes/NoteTxWnd.h"
 #include "itempanes/QBTer.h"
@@ -29,9 +32,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -372,6 +379,145 @@ INSTANTIATE_TEST_SUITE_P(
         CaptionKeyRow{"Return", Qt::Key_Return, Qt::NoModifier, "\r", 1, 0, 0, "Carrot", -1, "Carrot"},
         CaptionKeyRow{"Escape", Qt::Key_Escape, Qt::NoModifier, "\x1b", 1, 0, 0, "Carrot", -1, "Carrot"}),
     [](const ::testing::TestParamInfo<CaptionKeyRow>& info) { return std::string(info.param.name); });
+
+// The mouse over the Selector's rows: Beet, Carrot, Dill and Endive under
+// the file's row, then enough rows for the wheel to scroll; Carrot current
+// at the start. Each press, release, double click, menu request and wheel
+// step reaches the window's handler once, and its result shows once.
+enum class Pointer { Click, ShiftClick, DoubleClick, RightClick, Wheel };
+
+struct SelectorMouseRow {
+    const char* name;
+    Pointer action;
+    int nRow;             // the row pointed at
+    int nDowns;           // WM_LBUTTONDOWN given to the Selector
+    int nUps;             // WM_LBUTTONUP
+    int nDoubles;         // WM_LBUTTONDBLCLK
+    int nRightDowns;      // WM_RBUTTONDOWN
+    int nMenus;           // WM_CONTEXTMENU
+    int nWheels;          // WM_MOUSEWHEEL
+    const char* current;  // the current row's caption afterwards
+    int nSelectedAfter;   // rows selected afterwards
+    bool bEditing;        // the caption editor open once the click's wait is over
+    int nTopAfter;        // the first row in view afterwards
+};
+
+class InputOneDoorSelectorMouse : public ::testing::TestWithParam<SelectorMouseRow> {
+protected:
+    void SetUp() override
+    {
+        std::vector<std::string> captions{"Beet", "Carrot", "Dill", "Endive"};
+        for (int i = 0; i < 40; ++i)
+            captions.push_back("Leek " + std::to_string(i));
+        m_run.Start(captions, "radish");
+        ASSERT_FALSE(HasFatalFailure());
+        CSelectorWidget& tree = m_run.Tree();
+        hosttest::PickRow(tree, 2);
+        ASSERT_EQ(tree.GetSelector().GetCurrentIndex(), 2);
+        ASSERT_TRUE(tree.hasFocus());
+        ASSERT_EQ(tree.RowAt(QPoint(1, 1)), 0);
+        ASSERT_GT(tree.GetSelector().GetCount() - tree.viewport()->height() / tree.GetRowHeight(), 3)
+            << "the rows must outgrow the view for the wheel to scroll";
+        // A click on the current caption edits it after the wait.
+        CQBXOptions* options = tree.GetSelector().GetQBX()->GetOptions();
+        ASSERT_NE(options, nullptr);
+        m_bEditOnClickBefore = options->GetFlag("SelectorGroup", "SelectorEditCaptionOnClick");
+        options->SetBool("SelectorGroup", "SelectorEditCaptionOnClick", true);
+    }
+    void TearDown() override
+    {
+        if (!m_run.Window())
+            return;
+        CSelectorWnd& selector = m_run.Tree().GetSelector();
+        if (selector.InEditMode())
+            selector.ExitEditMode(true);
+        selector.GetQBX()->GetOptions()->SetBool("SelectorGroup", "SelectorEditCaptionOnClick", m_bEditOnClickBefore);
+        m_run.Stop();
+    }
+
+    bool m_bEditOnClickBefore = false;
+
+    uiqt::CQtFace face;
+    ui::CScopedHeadlessPrompt prompt;
+    hosttest::CDesktopRun m_run;
+};
+
+TEST_P(InputOneDoorSelectorMouse, APointerInTheSelectorReachesItsWindowOnce)
+{
+    const SelectorMouseRow& row = GetParam();
+    CSelectorWidget& tree = m_run.Tree();
+    CSelectorWnd& selector = tree.GetSelector();
+    const HWND window = selector.GetSafeHwnd();
+    QWidget* rows = tree.viewport();
+    const QPoint at(tree.GetCaptionLeft(row.nRow) + 4, tree.GetRowRect(row.nRow).center().y());
+    ASSERT_GT(at.y(), 0);
+    CMessageCount count;
+    // The context menu closes as soon as it shows, picking nothing.
+    bool bMenuShown = false;
+    QTimer closer;
+    closer.setInterval(10);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            bMenuShown = true;
+            menu->close();
+        }
+    });
+    closer.start();
+    switch (row.action) {
+    case Pointer::Click: QTest::mouseClick(rows, Qt::LeftButton, {}, at); break;
+    case Pointer::ShiftClick: QTest::mouseClick(rows, Qt::LeftButton, Qt::ShiftModifier, at); break;
+    case Pointer::DoubleClick:
+        QTest::mouseClick(rows, Qt::LeftButton, {}, at);
+        QTest::mouseDClick(rows, Qt::LeftButton, {}, at);
+        break;
+    case Pointer::RightClick: {
+        // The window system asks for the menu after the press, as here.
+        QTest::mouseClick(rows, Qt::RightButton, {}, at);
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, at, rows->mapToGlobal(at));
+        QApplication::sendEvent(rows, &menu);
+        break;
+    }
+    case Pointer::Wheel: {
+        QWheelEvent wheel(at, rows->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(rows, &wheel);
+        break;
+    }
+    }
+    // Past the wait of a click on the current caption.
+    QTest::qWait(static_cast<int>(QApplication::doubleClickInterval() * 3 / 2));
+    closer.stop();
+    EXPECT_EQ(count.Of(window, WM_LBUTTONDOWN), row.nDowns);
+    EXPECT_EQ(count.Of(window, WM_LBUTTONUP), row.nUps);
+    EXPECT_EQ(count.Of(window, WM_LBUTTONDBLCLK), row.nDoubles);
+    EXPECT_EQ(count.Of(window, WM_RBUTTONDOWN), row.nRightDowns);
+    EXPECT_EQ(count.Of(window, WM_CONTEXTMENU), row.nMenus);
+    EXPECT_EQ(bMenuShown, row.nMenus > 0);
+    EXPECT_EQ(count.Of(window, WM_MOUSEWHEEL), row.nWheels);
+    EXPECT_EQ(tree.GetRowText(selector.GetCurrentIndex()), row.current);
+    EXPECT_EQ(selector.GetSelectedCount(), row.nSelectedAfter);
+    EXPECT_EQ(selector.InEditMode(), row.bEditing);
+    EXPECT_EQ(tree.RowAt(QPoint(1, 1)), row.nTopAfter);
+    EXPECT_EQ(tree.verticalScrollBar()->value(), row.nTopAfter) << "the scroll bar follows the rows";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pointer, InputOneDoorSelectorMouse,
+    ::testing::Values(
+        SelectorMouseRow{"ClickOnAnotherRow", Pointer::Click, 3, 1, 1, 0, 0, 0, 0, "Dill", 1, false, 0},
+        // A click on the current row's caption edits it once the wait for
+        // a second click is over.
+        SelectorMouseRow{"ClickOnTheCurrentCaption", Pointer::Click, 2, 1, 1, 0, 0, 0, 0, "Carrot", 1, true, 0},
+        // Shift extends the selection from Carrot to Endive.
+        SelectorMouseRow{"ShiftClick", Pointer::ShiftClick, 4, 1, 1, 0, 0, 0, 0, "Endive", 3, false, 0},
+        // On the current caption: the first click's edit waits, and the
+        // double click (in place of a second press) takes it back.
+        SelectorMouseRow{"DoubleClick", Pointer::DoubleClick, 2, 1, 1, 1, 0, 0, 0, "Carrot", 1, false, 0},
+        // The menu is for the row under the pointer, which becomes current.
+        SelectorMouseRow{"RightClick", Pointer::RightClick, 3, 0, 0, 0, 1, 1, 0, "Dill", 1, false, 0},
+        // A notch down scrolls three rows; the current row stays.
+        SelectorMouseRow{"WheelStep", Pointer::Wheel, 3, 0, 0, 0, 0, 0, 1, "Carrot", 1, false, 3}),
+    [](const ::testing::TestParamInfo<SelectorMouseRow>& info) { return std::string(info.param.name); });
 
 // A dialog of a template: Return is its default button's, Esc its Cancel,
 // each given to its handler once; typed text stays the edit control's.

@@ -132,6 +132,8 @@ CQtPeer::~CQtPeer()
     if (QWidget* widget = m_pWidget.data()) {
         // Later: the window may go from within a signal of the widget.
         widget->removeEventFilter(this);
+        if (m_pSurface)
+            m_pSurface->removeEventFilter(this);
         // A window that goes with the focus leaves none focused, as on the
         // platform; hiding it would hand the focus to a window beside it,
         // which may be going too.
@@ -396,11 +398,24 @@ void CQtPeer::RunModal()
         guard->hide();
 }
 
+void CQtPeer::TakePointerFrom(QWidget* surface)
+{
+    m_pSurface = surface;
+    surface->installEventFilter(this);
+    surface->setMouseTracking(true);
+}
+
 bool CQtPeer::eventFilter(QObject* watched, QEvent* event)
 {
+    const QEvent::Type type = event->type();
+    if (watched == m_pSurface.data() && m_pSurface) {
+        const bool pointer = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+                             type == QEvent::MouseButtonDblClick || type == QEvent::MouseMove ||
+                             type == QEvent::Wheel || type == QEvent::ContextMenu;
+        return m_bTranslate && pointer && TranslateEvent(event, true);
+    }
     if (watched != m_pWidget.data())
         return false;
-    const QEvent::Type type = event->type();
     if ((type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::DragLeave ||
          type == QEvent::Drop) &&
         COleDropTarget::FromWindow(m_hWnd))
@@ -552,7 +567,7 @@ void AwaitHover(QObject& peer, HWND window, UINT flags, LPARAM point)
 
 }  // namespace
 
-bool CQtPeer::TranslateEvent(QEvent* event)
+bool CQtPeer::TranslateEvent(QEvent* event, bool onSurface)
 {
     switch (event->type()) {
     case QEvent::Paint: {
@@ -586,7 +601,7 @@ bool CQtPeer::TranslateEvent(QEvent* event)
         auto* mouse = static_cast<QMouseEvent*>(event);
         NoteModifiers(mouse->modifiers());
         UINT flags = MouseFlags(mouse->buttons(), mouse->modifiers());
-        const QMargins frame = GetFrameMargins();
+        const QMargins frame = onSurface ? QMargins() : GetFrameMargins();
         const QPointF at = mouse->position() - QPointF(frame.left(), frame.top());
         LPARAM point = PointParam(at);
         const bool right = mouse->button() == Qt::RightButton;

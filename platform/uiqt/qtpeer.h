@@ -73,11 +73,16 @@ protected:
     // Lends the painter to the DC that BeginPaint hands out and sends
     // WM_PAINT for the area.
     void PaintThroughHandler(QPainter& painter, const QRect& area);
+    // The mouse, the wheel and the context menu over a child of the widget
+    // that is the window's client area (a scroll area's viewport) become the
+    // window's messages too, at the child's points.
+    void TakePointerFrom(QWidget* surface);
 
     bool m_bShowing = false;   // the peer itself changes the widget
 
 private:
-    bool TranslateEvent(QEvent* event);
+    // On the surface, the points are the client's already.
+    bool TranslateEvent(QEvent* event, bool onSurface = false);
     // Draws the border and edge of GetFrameMargins in the system's colours.
     void PaintFrame(QPainter& painter) const;
     void TakePlaceFromWidget();
@@ -89,6 +94,7 @@ private:
 
     HWND m_hWnd;
     QPointer<QWidget> m_pWidget;
+    QPointer<QWidget> m_pSurface;
     bool m_bTranslate;
     // The last focus the widget took came with a mouse press.
     bool m_bFocusByPress = false;
