@@ -61,7 +61,8 @@ int CSelectorWnd::GetCaptionLeft(int nRow)
 
 void CSelectorWnd::OnLButtonDown(UINT nFlags, CPoint point)
 {
-    // The middle button's press comes as the left one's: it picks nothing.
+    // The back and forward buttons' presses come as the left one's, without
+    // its bit: they pick nothing.
     if (!(nFlags & MK_LBUTTON)) {
         OnOtherButtonDown();
         return;
@@ -130,6 +131,15 @@ void CSelectorWnd::OnLButtonDblClk(UINT nFlags, CPoint point)
 void CSelectorWnd::OnRButtonDown(UINT, CPoint)
 {
     OnOtherButtonDown();
+}
+
+LRESULT CSelectorWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_MBUTTONDOWN) {
+        OnOtherButtonDown();
+        return 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
 }
 
 void CSelectorWnd::OnOtherButtonDown()

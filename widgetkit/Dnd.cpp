@@ -275,7 +275,7 @@ BOOL CDndDropSource::OnBeginDrag(CWnd* window)
         }
         const UINT m = message.message;
         if (m == WM_LBUTTONDOWN || m == WM_LBUTTONUP || m == WM_RBUTTONDOWN || m == WM_RBUTTONUP ||
-            (m == WM_KEYDOWN && message.wParam == VK_ESCAPE))
+            m == WM_MBUTTONDOWN || m == WM_MBUTTONUP || (m == WM_KEYDOWN && message.wParam == VK_ESCAPE))
             break;
         // Where the pointer was: a mouse message's own point, else the
         // pointer now.

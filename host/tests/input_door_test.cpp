@@ -384,7 +384,7 @@ INSTANTIATE_TEST_SUITE_P(
 // the file's row, then enough rows for the wheel to scroll; Carrot current
 // at the start. Each press, release, double click, menu request and wheel
 // step reaches the window's handler once, and its result shows once.
-enum class Pointer { Click, ShiftClick, DoubleClick, RightClick, Wheel };
+enum class Pointer { Click, ShiftClick, DoubleClick, RightClick, MiddleClick, Wheel };
 
 struct SelectorMouseRow {
     const char* name;
@@ -394,6 +394,7 @@ struct SelectorMouseRow {
     int nUps;             // WM_LBUTTONUP
     int nDoubles;         // WM_LBUTTONDBLCLK
     int nRightDowns;      // WM_RBUTTONDOWN
+    int nMiddleDowns;     // WM_MBUTTONDOWN
     int nMenus;           // WM_CONTEXTMENU
     int nWheels;          // WM_MOUSEWHEEL
     const char* current;  // the current row's caption afterwards
@@ -477,6 +478,7 @@ TEST_P(InputOneDoorSelectorMouse, APointerInTheSelectorReachesItsWindowOnce)
         QApplication::sendEvent(rows, &menu);
         break;
     }
+    case Pointer::MiddleClick: QTest::mouseClick(rows, Qt::MiddleButton, {}, at); break;
     case Pointer::Wheel: {
         QWheelEvent wheel(at, rows->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                           Qt::NoScrollPhase, false);
@@ -491,6 +493,7 @@ TEST_P(InputOneDoorSelectorMouse, APointerInTheSelectorReachesItsWindowOnce)
     EXPECT_EQ(count.Of(window, WM_LBUTTONUP), row.nUps);
     EXPECT_EQ(count.Of(window, WM_LBUTTONDBLCLK), row.nDoubles);
     EXPECT_EQ(count.Of(window, WM_RBUTTONDOWN), row.nRightDowns);
+    EXPECT_EQ(count.Of(window, WM_MBUTTONDOWN), row.nMiddleDowns);
     EXPECT_EQ(count.Of(window, WM_CONTEXTMENU), row.nMenus);
     EXPECT_EQ(bMenuShown, row.nMenus > 0);
     EXPECT_EQ(count.Of(window, WM_MOUSEWHEEL), row.nWheels);
@@ -504,19 +507,21 @@ TEST_P(InputOneDoorSelectorMouse, APointerInTheSelectorReachesItsWindowOnce)
 INSTANTIATE_TEST_SUITE_P(
     Pointer, InputOneDoorSelectorMouse,
     ::testing::Values(
-        SelectorMouseRow{"ClickOnAnotherRow", Pointer::Click, 3, 1, 1, 0, 0, 0, 0, "Dill", 1, false, 0},
+        SelectorMouseRow{"ClickOnAnotherRow", Pointer::Click, 3, 1, 1, 0, 0, 0, 0, 0, "Dill", 1, false, 0},
         // A click on the current row's caption edits it once the wait for
         // a second click is over.
-        SelectorMouseRow{"ClickOnTheCurrentCaption", Pointer::Click, 2, 1, 1, 0, 0, 0, 0, "Carrot", 1, true, 0},
+        SelectorMouseRow{"ClickOnTheCurrentCaption", Pointer::Click, 2, 1, 1, 0, 0, 0, 0, 0, "Carrot", 1, true, 0},
         // Shift extends the selection from Carrot to Endive.
-        SelectorMouseRow{"ShiftClick", Pointer::ShiftClick, 4, 1, 1, 0, 0, 0, 0, "Endive", 3, false, 0},
+        SelectorMouseRow{"ShiftClick", Pointer::ShiftClick, 4, 1, 1, 0, 0, 0, 0, 0, "Endive", 3, false, 0},
         // On the current caption: the first click's edit waits, and the
         // double click (in place of a second press) takes it back.
-        SelectorMouseRow{"DoubleClick", Pointer::DoubleClick, 2, 1, 1, 1, 0, 0, 0, "Carrot", 1, false, 0},
+        SelectorMouseRow{"DoubleClick", Pointer::DoubleClick, 2, 1, 1, 1, 0, 0, 0, 0, "Carrot", 1, false, 0},
         // The menu is for the row under the pointer, which becomes current.
-        SelectorMouseRow{"RightClick", Pointer::RightClick, 3, 0, 0, 0, 1, 1, 0, "Dill", 1, false, 0},
+        SelectorMouseRow{"RightClick", Pointer::RightClick, 3, 0, 0, 0, 1, 0, 1, 0, "Dill", 1, false, 0},
+        // The middle button is no left one: it picks nothing.
+        SelectorMouseRow{"MiddleClick", Pointer::MiddleClick, 3, 0, 0, 0, 0, 1, 0, 0, "Carrot", 1, false, 0},
         // A notch down scrolls three rows; the current row stays.
-        SelectorMouseRow{"WheelStep", Pointer::Wheel, 3, 0, 0, 0, 0, 0, 1, "Carrot", 1, false, 3}),
+        SelectorMouseRow{"WheelStep", Pointer::Wheel, 3, 0, 0, 0, 0, 0, 0, 1, "Carrot", 1, false, 3}),
     [](const ::testing::TestParamInfo<SelectorMouseRow>& info) { return std::string(info.param.name); });
 
 // A dialog of a template: Return is its default button's, Esc its Cancel,

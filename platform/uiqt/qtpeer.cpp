@@ -76,6 +76,19 @@ UINT MouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)
     return flags;
 }
 
+// The message of a press, release or double click of the button. The
+// middle button's second press is a press again, as for a window class that
+// asks for no double clicks; the buttons the window layer has no messages
+// for (back, forward) stay the left one's, as they always came.
+UINT ButtonMessage(QEvent::Type type, Qt::MouseButton button)
+{
+    static constexpr UINT kLeft[] = {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK};
+    static constexpr UINT kRight[] = {WM_RBUTTONDOWN, WM_RBUTTONUP, WM_RBUTTONDBLCLK};
+    static constexpr UINT kMiddle[] = {WM_MBUTTONDOWN, WM_MBUTTONUP, WM_MBUTTONDOWN};
+    const UINT* messages = button == Qt::RightButton ? kRight : button == Qt::MiddleButton ? kMiddle : kLeft;
+    return messages[type == QEvent::MouseButtonPress ? 0 : type == QEvent::MouseButtonRelease ? 1 : 2];
+}
+
 LPARAM PointParam(const QPointF& point)
 {
     return MakePointParam(static_cast<int>(point.x()), static_cast<int>(point.y()));
@@ -604,14 +617,9 @@ bool CQtPeer::TranslateEvent(QEvent* event, bool onSurface)
         const QMargins frame = onSurface ? QMargins() : GetFrameMargins();
         const QPointF at = mouse->position() - QPointF(frame.left(), frame.top());
         LPARAM point = PointParam(at);
-        const bool right = mouse->button() == Qt::RightButton;
         UINT message = WM_MOUSEMOVE;
-        if (event->type() == QEvent::MouseButtonPress)
-            message = right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN;
-        else if (event->type() == QEvent::MouseButtonRelease)
-            message = right ? WM_RBUTTONUP : WM_LBUTTONUP;
-        else if (event->type() == QEvent::MouseButtonDblClick)
-            message = right ? WM_RBUTTONDBLCLK : WM_LBUTTONDBLCLK;
+        if (event->type() != QEvent::MouseMove)
+            message = ButtonMessage(event->type(), mouse->button());
         SetKeyDown(VK_LBUTTON, (mouse->buttons() & Qt::LeftButton) != 0);
         SetKeyDown(VK_RBUTTON, (mouse->buttons() & Qt::RightButton) != 0);
         // While a window holds the capture (a drag's start being tracked),
@@ -646,7 +654,7 @@ bool CQtPeer::TranslateEvent(QEvent* event, bool onSurface)
         if (event->type() == QEvent::MouseButtonPress && focusMoved &&
             ui::IsPressEatenByMouseActivate(m_hWnd, message))
             return true;
-        if (message == WM_LBUTTONDOWN && m_pWidget)
+        if ((message == WM_LBUTTONDOWN || message == WM_MBUTTONDOWN) && m_pWidget)
             m_pWidget->setFocus(Qt::MouseFocusReason);
         Send(message, flags, point);
         m_bFocusByPress = false;

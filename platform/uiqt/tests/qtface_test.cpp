@@ -16,6 +16,7 @@
 #include "platform/ui/fontdialog.h"
 #include "platform/ui/shell.h"
 #include "platform/ui/framewnd.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/mousetrack.h"
 #include "platform/ui/mimeformats.h"
@@ -42,6 +43,7 @@
 #include <QFontDialog>
 #include <QClipboard>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QUrl>
 #include <QContextMenuEvent>
 #include <QDropEvent>
@@ -588,6 +590,66 @@ TEST_F(QtFace, OwnDrawnWindowPaintsThroughItsHandlerAndGetsTheMouseAndKeys)
     window.DestroyWindow();
     EXPECT_EQ(uiqt::GetWidget(window), nullptr);
 }
+
+// Each button's press, release and double click reaches the window as that
+// button's messages, with the button's bit while it is held. The middle
+// button's double click is a second press (the window layer has no middle
+// double click).
+struct ButtonRow {
+    const char* name;
+    Qt::MouseButton button;
+    UINT down, up, doubled;
+    UINT held;   // the MK_ bit of the press
+};
+
+class CButtonWindow : public CWnd {
+public:
+    struct Heard {
+        UINT message;
+        UINT flags;
+    };
+    std::vector<Heard> m_heard;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message >= WM_LBUTTONDOWN && message <= WM_MBUTTONUP)
+            m_heard.push_back(Heard{message, static_cast<UINT>(wParam)});
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+class QtPeerButtons : public QtFace, public ::testing::WithParamInterface<ButtonRow> {};
+
+TEST_P(QtPeerButtons, EachButtonComesAsItsOwnMessage)
+{
+    const ButtonRow& row = GetParam();
+    CButtonWindow window;
+    ASSERT_TRUE(window.CreateEx(0, WS_POPUP | WS_VISIBLE, "", CRect(50, 50, 150, 110), nullptr, 0));
+    QWidget* widget = uiqt::GetWidget(window);
+    ASSERT_NE(widget, nullptr);
+    QTest::mousePress(widget, row.button, Qt::NoModifier, QPoint(30, 40));
+    QTest::mouseRelease(widget, row.button, Qt::NoModifier, QPoint(30, 40));
+    QMouseEvent doubled(QEvent::MouseButtonDblClick, QPointF(30, 40), widget->mapToGlobal(QPointF(30, 40)), row.button,
+                        row.button, Qt::NoModifier);
+    QApplication::sendEvent(widget, &doubled);
+    constexpr UINT kButtons = MK_LBUTTON | MK_RBUTTON | MK_MBUTTON;
+    ASSERT_EQ(window.m_heard.size(), 3u);
+    EXPECT_EQ(window.m_heard[0].message, row.down);
+    EXPECT_EQ(window.m_heard[0].flags & kButtons, row.held);
+    EXPECT_EQ(window.m_heard[1].message, row.up);
+    EXPECT_EQ(window.m_heard[1].flags & kButtons, 0u);
+    EXPECT_EQ(window.m_heard[2].message, row.doubled);
+    EXPECT_EQ(window.m_heard[2].flags & kButtons, row.held);
+    window.DestroyWindow();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, QtPeerButtons,
+    ::testing::Values(ButtonRow{"Left", Qt::LeftButton, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, MK_LBUTTON},
+                      ButtonRow{"Right", Qt::RightButton, WM_RBUTTONDOWN, WM_RBUTTONUP, WM_RBUTTONDBLCLK, MK_RBUTTON},
+                      ButtonRow{"Middle", Qt::MiddleButton, WM_MBUTTONDOWN, WM_MBUTTONUP, WM_MBUTTONDOWN, MK_MBUTTON}),
+    [](const ::testing::TestParamInfo<ButtonRow>& info) { return std::string(info.param.name); });
 
 struct FrameRow {
     const char* name;
