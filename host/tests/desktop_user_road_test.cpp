@@ -15,11 +15,20 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -109,6 +118,111 @@ void Type(const std::string& text)
     EXPECT_EQ(run.rfind("0:", 0), 0u) << run;
 }
 
+// Passes a connection to the server on, but keeps what the server says
+// (its greeting first) until released: the receipt then lasts until the
+// test has seen the progress box, however fast the mail would come.
+class CHeldRelay {
+public:
+    explicit CHeldRelay(int serverPort) : m_nServerPort(serverPort)
+    {
+        m_listener = mailtest::ListenOnLoopback(m_nPort);
+        if (m_listener < 0)
+            throw std::runtime_error("no relay port");
+        m_thread = std::thread([this] { Run(); });
+    }
+    ~CHeldRelay()
+    {
+        m_bStop = true;
+        m_thread.join();
+        ::close(m_listener);
+    }
+    CHeldRelay(const CHeldRelay&) = delete;
+    CHeldRelay& operator=(const CHeldRelay&) = delete;
+
+    int GetPort() const { return m_nPort; }
+    void Release() { m_bReleased = true; }
+
+private:
+    struct Pair {
+        int client;
+        int server;
+    };
+
+    void Run()
+    {
+        std::vector<Pair> pairs;
+        while (!m_bStop) {
+            std::vector<pollfd> fds{{m_listener, POLLIN, 0}};
+            for (const Pair& pair : pairs) {
+                fds.push_back({pair.client, POLLIN, 0});
+                fds.push_back({pair.server, static_cast<short>(m_bReleased ? POLLIN : 0), 0});
+            }
+            if (::poll(fds.data(), fds.size(), 50) <= 0)
+                continue;
+            for (std::size_t i = 0; i < pairs.size(); ++i) {
+                const bool open = !(fds[1 + 2 * i].revents & (POLLIN | POLLHUP | POLLERR)) ||
+                                  Pass(pairs[i].client, pairs[i].server);
+                if (open && (!(fds[2 + 2 * i].revents & (POLLIN | POLLHUP | POLLERR)) ||
+                             Pass(pairs[i].server, pairs[i].client)))
+                    continue;
+                ::close(pairs[i].client);
+                ::close(pairs[i].server);
+                pairs[i].client = -1;
+            }
+            std::erase_if(pairs, [](const Pair& pair) { return pair.client < 0; });
+            // After the pairs: a new one has no entry in this round's list.
+            if (fds[0].revents & POLLIN)
+                Accept(pairs);
+        }
+        for (const Pair& pair : pairs) {
+            ::close(pair.client);
+            ::close(pair.server);
+        }
+    }
+
+    void Accept(std::vector<Pair>& pairs) const
+    {
+        const int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0)
+            return;
+        const int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<std::uint16_t>(m_nServerPort));
+        if (server < 0 || ::connect(server, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+            ::close(client);
+            if (server >= 0)
+                ::close(server);
+            return;
+        }
+        pairs.push_back({client, server});
+    }
+
+    // Whether the connection is still open once what came is passed on.
+    static bool Pass(int from, int to)
+    {
+        char buffer[16384];
+        const ssize_t got = ::recv(from, buffer, sizeof(buffer), 0);
+        if (got <= 0)
+            return false;
+        for (ssize_t sent = 0; sent < got;) {
+            const ssize_t n = ::send(to, buffer + sent, static_cast<std::size_t>(got - sent), MSG_NOSIGNAL);
+            if (n <= 0)
+                return false;
+            sent += n;
+        }
+        return true;
+    }
+
+    int m_nServerPort;
+    int m_listener = -1;
+    int m_nPort = 0;
+    std::atomic<bool> m_bReleased{false};
+    std::atomic<bool> m_bStop{false};
+    std::thread m_thread;
+};
+
 class DesktopUserRoad : public ::testing::Test {
 protected:
     void SetUp() override
@@ -153,7 +267,10 @@ TEST_F(DesktopUserRoad, AccountReceiveReadSearchAndBackup)
     server.AddMessage("ada", "From: Sender <sender@example.org>\r\nTo: ada@example.org\r\nSubject: Greetings\r\n"
                              "Message-ID: <greetings@example.org>\r\nDate: Mon, 7 Dec 2026 10:00:00 +0100\r\n\r\n"
                              "The marigolds are out in the garden.\r\n");
-    // Behind it enough mail that the receipt lasts while one looks.
+    // Behind it more mail, which the program takes through a relay that
+    // holds the server's words until the progress box has been seen: a
+    // fast receipt would otherwise be over before xdotool finds the box.
+    CHeldRelay relay(server.GetPort());
     for (int i = 0; i < 300; ++i)
         server.AddMessage("ada", "From: list@example.org\r\nTo: ada@example.org\r\nSubject: Digest " +
                                      std::to_string(i) + "\r\nMessage-ID: <digest" + std::to_string(i) +
@@ -198,7 +315,7 @@ TEST_F(DesktopUserRoad, AccountReceiveReadSearchAndBackup)
     // the one after the SPA box (whose key toggles it, so twice); the port
     // six stops on (the four ways to log in, the outgoing SSL box).
     Keys(advanced, {"alt+u", "alt+u", "Tab", "space", "Tab", "Tab", "Tab", "Tab", "Tab", "Tab", "ctrl+a"});
-    Type(std::to_string(server.GetPort()));
+    Type(std::to_string(relay.GetPort()));
     Shot("advanced");
     Keys(advanced, {"Return"});
     // Asked whether the password may go in clear to this server: yes.
@@ -218,6 +335,7 @@ TEST_F(DesktopUserRoad, AccountReceiveReadSearchAndBackup)
     Keys(main, {"alt+m", "r"});
     const std::string progress = WaitForWindow("Receiving Progress");
     EXPECT_FALSE(progress.empty()) << "no progress box: " << VisibleWindows();
+    relay.Release();
     Shot("receiving");
     const std::string file = std::string(std::getenv("XDG_DATA_HOME")) + "/Quillbox/Quillbox.wd3";
     std::string tree;

@@ -28,6 +28,7 @@
 namespace {
 
 using mailtest::CDovecotServer;
+using mailtest::ListenOnLoopback;
 using mailtest::CTestCertificates;
 
 // Signals the abort request as the mailer does.
@@ -415,21 +416,6 @@ TEST_F(Pop3Dovecot, LostConnectionIsNotReplacedAndDeletesNothing)
     session.reset();
     EXPECT_EQ(s_server->GetMessages(m_sUser).size(), 2u);
     EXPECT_EQ(s_server->CountLogins(m_sUser), 1);
-}
-
-// A listening socket on 127.0.0.1, at a port the system chose.
-int ListenOnLoopback(int& port)
-{
-    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    port = ntohs(address.sin_port);
-    ::listen(listener, 8);
-    return listener;
 }
 
 // A POP3 server that follows a script: it logs any user in, answers NOOP

@@ -156,6 +156,20 @@ int FindFreePort()
     return ntohs(address.sin_port);
 }
 
+int ListenOnLoopback(int& port)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    port = ntohs(address.sin_port);
+    ::listen(listener, 8);
+    return listener;
+}
+
 CServerFolder::CServerFolder(const std::string& hint)
 {
     // Not under the test's own root (mode 0700): the servers' own users must

@@ -18,6 +18,9 @@ int RunProgram(const std::vector<std::string>& argv, const std::string& outputFi
 // A port of 127.0.0.1 that nothing listens on at the moment.
 int FindFreePort();
 
+// A listening socket on 127.0.0.1, at a port the system chose.
+int ListenOnLoopback(int& port);
+
 // A folder for a server of its own, readable by the users servers switch
 // to; removed with the object.
 class CServerFolder {
