@@ -134,6 +134,13 @@ INSTANTIATE_TEST_SUITE_P(Rows, ActionLoopRows,
                                                 "redo pick:715 pick:429 reopen reopen type copy pick:258 paste insert paste insert "
                                                 "pick:253 copy space undo pick:512 undo space left insert delete insert redo undo insert "
                                                 "insert redo type redo pin undo undo undo insert delete reopen up reopen pick:321 cut"},
+                                           // ... nor pasted into it (seeds 171 and 16 of 500 steps with
+                                           // pinning, shrunk): beside a row in a bin an earlier paste
+                                           // put inside a bin, and onto such a bin's open row, moved
+                                           // there by Ctrl+Right; the loop expected the note.
+                                           Kept{"PasteIntoABinInABin", "insert pin delete pick:981 cut paste unpin paste unpin paste"},
+                                           Kept{"PasteOntoAnOpenBinInABin",
+                                                "insert pin delete pick:273 copy paste right unpin left space paste"},
                                            // Pinning left the note's view data unsaved; the move's
                                            // rebuild saved it while the note was out of the tree.
                                            Kept{"PinnedAndBackThenMoved", "insert pin pin up"},

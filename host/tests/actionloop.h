@@ -80,10 +80,10 @@ constexpr KindName kKinds[] = {
     {Kind::Delete, "delete", 4},  {Kind::Undo, "undo", 6},     {Kind::Redo, "redo", 4},
     {Kind::Save, "save", 3},      {Kind::Reopen, "reopen", 2}, {Kind::Restart, "restart", 2},
     {Kind::End, "end", 1},
-    // Pinning waits in random walks until a fault it meets is mended: with
-    // it, seeds 16, 48 and 171 of 500 steps lose a note at a paste ("items
-    // were lost or came twice", not yet shrunk below 150 steps). Kept rows
-    // take them, and QBX_ACTION_LOOP_PIN=1 lets random walks take them.
+    // Pinning waits in random walks until more seeds have run with it
+    // (QBX_ACTION_LOOP_PIN=1); kept rows take it. Seeds 16, 48 and 171 of
+    // 500 steps, which lost a note at a paste, met the loop's own error: it
+    // expected a paste into a bin that lies in a bin.
     {Kind::Pin, "pin", 0},        {Kind::Unpin, "unpin", 0},
 };
 
