@@ -16,8 +16,7 @@
 // one seed runs), QBX_ACTION_LOOP_SEED (the first seed, 1), _SEEDS (at most
 // this many seeds), _STEPS (steps a seed, 80), _SHRINK_SECONDS (300),
 // QBX_ACTION_LOOP_TRY="pick:2 cut save" (runs that sequence in place of each
-// kept one), QBX_ACTION_LOOP_VERBOSE=1 (prints the rows after each step),
-// QBX_ACTION_LOOP_PIN=1 (random walks pin and unpin too).
+// kept one), QBX_ACTION_LOOP_VERBOSE=1 (prints the rows after each step).
 #include "host/tests/actionloop.h"
 #include "tests/support/rows.h"
 

@@ -80,21 +80,8 @@ constexpr KindName kKinds[] = {
     {Kind::Delete, "delete", 4},  {Kind::Undo, "undo", 6},     {Kind::Redo, "redo", 4},
     {Kind::Save, "save", 3},      {Kind::Reopen, "reopen", 2}, {Kind::Restart, "restart", 2},
     {Kind::End, "end", 1},
-    // Pinning waits in random walks until more seeds have run with it
-    // (QBX_ACTION_LOOP_PIN=1); kept rows take it. Seeds 16, 48 and 171 of
-    // 500 steps, which lost a note at a paste, met the loop's own error: it
-    // expected a paste into a bin that lies in a bin.
-    {Kind::Pin, "pin", 0},        {Kind::Unpin, "unpin", 0},
+    {Kind::Pin, "pin", 3},        {Kind::Unpin, "unpin", 2},
 };
-
-// How often a random walk takes the step.
-inline int WeightOf(const KindName& k)
-{
-    if (k.kind != Kind::Pin && k.kind != Kind::Unpin)
-        return k.weight;
-    const char* pin = std::getenv("QBX_ACTION_LOOP_PIN");
-    return pin && std::string(pin) == "1" ? (k.kind == Kind::Pin ? 3 : 2) : k.weight;
-}
 
 struct Step {
     Kind kind;
@@ -149,12 +136,12 @@ inline std::vector<Step> RandomSteps(unsigned seed, int count)
     std::mt19937 random(seed);
     int total = 0;
     for (const KindName& k : kKinds)
-        total += WeightOf(k);
+        total += k.weight;
     std::vector<Step> steps;
     for (int i = 0; i < count; ++i) {
         int pick = static_cast<int>(random() % static_cast<unsigned>(total));
         for (const KindName& k : kKinds) {
-            if ((pick -= WeightOf(k)) < 0) {
+            if ((pick -= k.weight) < 0) {
                 steps.push_back({k.kind, static_cast<unsigned>(random() % 1000)});
                 break;
             }
