@@ -23,6 +23,7 @@
 #include "plaintools/WinDateTime.h"
 #include "wintools/DocumentsFolder.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -50,7 +51,9 @@ bool StillHolds(const std::string& path, const std::string& bytes, bool* same)
     std::unique_ptr<fsutil::IFile> file;
     if (fsutil::GetFileSystem().Open(path, fsutil::OpenMode::Read, &file) != 0)
         return false;
-    std::vector<char> piece(std::size_t{1} << 20);
+    // No larger than the file: a megabyte zeroed between the two reads of a
+    // small file kept them apart long enough for a save to fall between.
+    std::vector<char> piece(std::min<std::size_t>(std::size_t{1} << 20, bytes.size() + 1));
     std::uint64_t at = 0;
     for (;;) {
         std::size_t got = 0;
