@@ -116,8 +116,9 @@ public:
     static const char* GetProductText();
     // The committed image of a file that may be written meanwhile (two
     // equal reads in a row, so that no commit fell between), opened
-    // read-only in memory; its bytes too when asked.
-    static HRESULT OpenSnapshot(const std::string& path, CComPtr<IStorage>& pStorage, std::string* pImage);
+    // read-only in memory; the bytes it lies on too when asked.
+    static HRESULT OpenSnapshot(const std::string& path, CComPtr<IStorage>& pStorage,
+                                CComPtr<ILockBytes>* pImage);
     // A new compound file at the path, with the 4096-byte sectors of a data
     // file, replacing what is there; opened exclusive for reading and writing.
     static HRESULT CreateFileStorage(const std::string& path, CComPtr<IStorage>& pStorage);

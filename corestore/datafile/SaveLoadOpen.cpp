@@ -29,6 +29,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -38,15 +39,32 @@ constexpr const char* kSource = "SaveLoad";
 // Attempts at reading a consistent image of a file another process holds.
 constexpr int kSnapshotAttempts = 5;
 
-bool ReadWholeFile(const std::string& path, std::string& bytes)
+// Reads the file into a new block of its size: the block the storage is
+// then opened on, so that a large file is not copied on its way there.
+HGLOBAL ReadIntoBlock(const std::string& path, std::uint64_t* length)
 {
-    return fsutil::ReadFile(path, &bytes, std::numeric_limits<std::uint64_t>::max() - 1) == 0;
+    HGLOBAL hGlobal = GlobalAlloc(GMEM_MOVEABLE, 0);
+    if (!hGlobal)
+        return nullptr;
+    auto grow = [hGlobal](std::size_t n) -> char* {
+        if (!GlobalReAlloc(hGlobal, n, GMEM_MOVEABLE))
+            return nullptr;
+        char* p = static_cast<char*>(GlobalLock(hGlobal));
+        GlobalUnlock(hGlobal);
+        return p;
+    };
+    if (fsutil::ReadFileInto(path, std::numeric_limits<std::uint64_t>::max() - 1, grow, length) != 0 ||
+        !GlobalReAlloc(hGlobal, static_cast<std::size_t>(*length), GMEM_MOVEABLE)) {
+        GlobalFree(hGlobal);
+        return nullptr;
+    }
+    return hGlobal;
 }
 
 // Whether the file, read again, still holds these bytes and no more: a
 // piece at a time, so that a large file is not held twice. False when it
 // cannot be read.
-bool StillHolds(const std::string& path, const std::string& bytes, bool* same)
+bool StillHolds(const std::string& path, std::string_view bytes, bool* same)
 {
     std::unique_ptr<fsutil::IFile> file;
     if (fsutil::GetFileSystem().Open(path, fsutil::OpenMode::Read, &file) != 0)
@@ -73,34 +91,34 @@ bool StillHolds(const std::string& path, const std::string& bytes, bool* same)
 
 }  // namespace
 
-HRESULT CSaveLoad::OpenSnapshot(const std::string& path, CComPtr<IStorage>& pStorage, std::string* pImage)
+HRESULT CSaveLoad::OpenSnapshot(const std::string& path, CComPtr<IStorage>& pStorage, CComPtr<ILockBytes>* pImage)
 {
-    std::string first;
     for (int i = 0; i < kSnapshotAttempts; ++i) {
-        bool bSame = false;
-        if (!ReadWholeFile(path, first) || !StillHolds(path, first, &bSame))
-            return STG_E_SHAREVIOLATION;
-        if (!bSame)
-            continue;
-        HGLOBAL hGlobal = GlobalAlloc(GMEM_MOVEABLE, first.size());
+        std::uint64_t length = 0;
+        HGLOBAL hGlobal = ReadIntoBlock(path, &length);
         if (!hGlobal)
-            return STG_E_INSUFFICIENTMEMORY;
-        if (!first.empty()) {
-            void* p = GlobalLock(hGlobal);
-            std::memcpy(p, first.data(), first.size());
-            GlobalUnlock(hGlobal);
-        }
+            return STG_E_SHAREVIOLATION;
         CComPtr<ILockBytes> pBytes;
         ILockBytes* pRawBytes = nullptr;
         HRESULT hr = CreateILockBytesOnHGlobal(hGlobal, TRUE, &pRawBytes);
         pBytes.Attach(pRawBytes);
-        if (FAILED(hr))
+        if (FAILED(hr)) {
+            GlobalFree(hGlobal);
             return hr;
+        }
+        bool bSame = false;
+        const char* p = static_cast<const char*>(GlobalLock(hGlobal));
+        const bool bRead = StillHolds(path, std::string_view(p, static_cast<std::size_t>(length)), &bSame);
+        GlobalUnlock(hGlobal);
+        if (!bRead)
+            return STG_E_SHAREVIOLATION;
+        if (!bSame)
+            continue;
         IStorage* pRaw = nullptr;
         hr = StgOpenStorageOnILockBytes(pBytes, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, &pRaw);
         pStorage.Attach(pRaw);
         if (SUCCEEDED(hr) && pImage)
-            *pImage = std::move(first);
+            *pImage = pBytes;
         return hr;
     }
     return STG_E_SHAREVIOLATION;

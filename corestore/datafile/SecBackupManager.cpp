@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 
 namespace {
 
@@ -177,7 +178,11 @@ int CBackupThread::GetHanoiSet(long nIteration, long nSets)
     return 1 + __builtin_ctzll(static_cast<unsigned long long>(b));
 }
 
-bool CBackupThread::ReadCommitted(const std::string& path, std::string& bytes, std::string& why)
+namespace {
+
+// The file's last committed bytes, checked to hold a whole compound file;
+// false with why.
+bool ReadCommitted(const std::string& path, CComPtr<ILockBytes>& image, std::string& why)
 {
     fsutil::FileStatus status;
     if (fsutil::GetFileSystem().GetStatus(path, true, &status) == 0 && status.type != fsutil::FileType::Regular) {
@@ -185,7 +190,7 @@ bool CBackupThread::ReadCommitted(const std::string& path, std::string& bytes, s
         return false;
     }
     CComPtr<IStorage> pStorage;
-    HRESULT hr = CSaveLoad::OpenSnapshot(path, pStorage, &bytes);
+    HRESULT hr = CSaveLoad::OpenSnapshot(path, pStorage, std::addressof(image));
     if (FAILED(hr)) {
         char code[16];
         std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(hr));
@@ -196,7 +201,17 @@ bool CBackupThread::ReadCommitted(const std::string& path, std::string& bytes, s
     return ReadsWhole(pStorage, why);
 }
 
-namespace {
+bool WriteImage(fsutil::CSaveFile& save, ILockBytes* pImage)
+{
+    HGLOBAL hGlobal = nullptr;
+    STATSTG stat{};
+    if (FAILED(GetHGlobalFromILockBytes(pImage, &hGlobal)) || FAILED(pImage->Stat(&stat, STATFLAG_NONAME)))
+        return false;
+    const char* p = static_cast<const char*>(GlobalLock(hGlobal));
+    const bool bWritten = save.Write(std::string_view(p, static_cast<std::size_t>(stat.cbSize.QuadPart)));
+    GlobalUnlock(hGlobal);
+    return bWritten;
+}
 
 // Moves the series along by one, from the oldest kept on, once the new copy
 // is whole beside them. Each backup takes the next one's number by a second
@@ -262,8 +277,9 @@ CBackupResult CBackupThread::Backup(const std::vector<std::string>& files, const
             fail("Error creating secondary backup folder:\n " + settings.m_Folder + "\n" + ErrorText(error));
             return result;
         }
-        std::string bytes, why;
-        if (!ReadCommitted(path, bytes, why)) {
+        CComPtr<ILockBytes> image;
+        std::string why;
+        if (!ReadCommitted(path, image, why)) {
             fail("No backup of " + path + " was made: " + why);
             continue;
         }
@@ -279,7 +295,7 @@ CBackupResult CBackupThread::Backup(const std::vector<std::string>& files, const
         saving.bOtherNamesOwn = true;   // a second name of a backup is the series' own
         fsutil::CSaveFile save(target, saving);
         // The series moves along only once the new copy is whole.
-        if (!save.Open() || !save.Write(bytes) || !save.Flush()) {
+        if (!save.Open() || !WriteImage(save, image) || !save.Flush()) {
             fail("No backup of " + path + " was made: " + target + " cannot be written (" +
                  ErrorText(save.GetError()) + ")");
             save.Discard();

@@ -68,9 +68,6 @@ public:
 
     // One run, on the calling thread.
     static CBackupResult Backup(const std::vector<std::string>& files, const CBackupSettings& settings);
-    // The file's last committed bytes, checked to hold a whole compound
-    // file; false with why.
-    static bool ReadCommitted(const std::string& path, std::string& bytes, std::string& why);
     // The set a Hanoi backup of the iteration writes (from 1): set k every
     // 2^k-th backup, up to set sets + 1 (sets at most 20). The first
     // iteration writes set 1.

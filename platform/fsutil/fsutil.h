@@ -10,6 +10,7 @@
 #include "platform/fsutil/filesystem.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -223,6 +224,11 @@ int CopyToNewFile(const std::string& from, const std::string& to);
 // file system: 0, ENOENT, EISDIR (or another errno when it cannot be read)
 // or EFBIG (nothing read).
 int ReadFile(const std::string& path, std::string* bytes, std::uint64_t limit);
+// The same into a buffer the caller keeps: grow(n) makes it n bytes long,
+// the first bytes kept, and gives its address (null when it cannot: ENOMEM).
+// *length is what was read; the buffer may be longer.
+int ReadFileInto(const std::string& path, std::uint64_t limit, const std::function<char*(std::size_t)>& grow,
+                 std::uint64_t* length);
 
 enum class LockWait { Wait, DoNotWait };
 

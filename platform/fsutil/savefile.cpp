@@ -561,9 +561,10 @@ int AppendToFile(const std::string& path, std::string_view bytes, std::uint32_t 
     return error;
 }
 
-int ReadFile(const std::string& path, std::string* bytes, std::uint64_t limit)
+int ReadFileInto(const std::string& path, std::uint64_t limit, const std::function<char*(std::size_t)>& grow,
+                 std::uint64_t* length)
 {
-    bytes->clear();
+    *length = 0;
     IFileSystem& fs = GetFileSystem();
     FileStatus status;
     if (int error = fs.GetStatus(path, true, &status); error != 0)
@@ -579,24 +580,42 @@ int ReadFile(const std::string& path, std::string* bytes, std::uint64_t limit)
         return error;
     if (size > limit)
         return EFBIG;
+    char* buffer = nullptr;
+    std::size_t capacity = 0;
+    std::uint64_t got = 0;
+    for (;;) {
+        if (got == capacity) {
+            if (capacity > limit)
+                return EFBIG;
+            const std::uint64_t next = capacity == 0 ? size + 1 : std::uint64_t{capacity} * 2;
+            capacity = static_cast<std::size_t>(std::min<std::uint64_t>(next, limit + 1));
+            if (!(buffer = grow(capacity)))
+                return ENOMEM;
+        }
+        std::size_t read = 0;
+        if (int error = file->ReadAt(got, buffer + got, capacity - got, &read); error != 0)
+            return error;
+        if (read == 0)
+            break;
+        got += read;
+    }
+    if (got > limit)
+        return EFBIG;
+    *length = got;
+    return 0;
+}
+
+int ReadFile(const std::string& path, std::string* bytes, std::uint64_t limit)
+{
+    bytes->clear();
     std::string buffer;
     std::uint64_t length = 0;
-    for (;;) {
-        if (length == buffer.size()) {
-            if (buffer.size() > limit)
-                return EFBIG;
-            std::uint64_t next = buffer.empty() ? size + 1 : buffer.size() * 2;
-            buffer.resize(static_cast<std::size_t>(std::min<std::uint64_t>(next, limit + 1)));
-        }
-        std::size_t got = 0;
-        if (int error = file->ReadAt(length, buffer.data() + length, buffer.size() - length, &got); error != 0)
-            return error;
-        if (got == 0)
-            break;
-        length += got;
-    }
-    if (length > limit)
-        return EFBIG;
+    auto grow = [&buffer](std::size_t n) {
+        buffer.resize(n);
+        return buffer.data();
+    };
+    if (int error = ReadFileInto(path, limit, grow, &length); error != 0)
+        return error;
     buffer.resize(static_cast<std::size_t>(length));
     *bytes = std::move(buffer);
     return 0;
