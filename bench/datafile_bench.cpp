@@ -20,6 +20,7 @@
 #include "corestore/document/DataFileDocument.h"
 #include "corestore/kinds/FileNode.h"
 #include "corestore/kinds/NoteNode.h"
+#include "corestore/tests/support/FakeOptions.h"
 #include "platform/storage/storage.h"
 #include "platform/ui/prompt.h"
 #include "platform/xdg/xdgdirs.h"
@@ -222,9 +223,15 @@ void BM_ReadNotesFloor(benchmark::State& state)
 
 void BM_OpenLoadCloseNotes(benchmark::State& state)
 {
+    // As in the programs, whose settings never leave the folder for the
+    // notes' embedded files empty (an empty one is asserted, note by note).
+    testsupport::CFakeOptions options;
+    const std::string attachments = g_Folder + "/attachments";
+    std::filesystem::create_directories(attachments);
+    options.SetText("SavingGroup", "SavingTempAttachmentsLocation", attachments);
     for (auto _ : state) {
         StartCold(state);
-        CDataFileDocument doc;
+        CDataFileDocument doc(&options);
         if (!doc.Open(g_NotesPath, CDataFileDocument::Questions::DontAsk) ||
             doc.GetFileItem()->GetChildrenCount(0) != kNoteTopics)
             state.SkipWithError("load failed");
