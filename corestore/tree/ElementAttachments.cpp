@@ -112,18 +112,17 @@ void CElement::DeployAttachments(CElement* pElement, CTXAttachments* pAttachment
     CheckArguments(pElement, pAttachments, pSL);
     const int n = pAttachments->Count();
     CQBX* pQBX = pElement->GetQBX();
-    const std::string folder = pSL->GetAttachmentFolder();
+    if (pQBX)
+        pQBX->ClearTmpFolderOnExit(pSL->GetAttachmentFolder());
+    // Most items hold no file: their folder is neither named nor made.
+    if (n == 0)
+        return;
     const std::string itemFolder = pSL->GetNodeAttachmentFolder(pElement);
     const CQBXID fileID = FileID(*pSL, pElement->GetID());
-    if (n > 0) {
-        FileSystem::MakePath(itemFolder.c_str());
-        pElement->ResetSizes(true, false);
-    }
-    if (pQBX) {
-        pQBX->ClearTmpFolderOnExit(folder);
-        if (n > 0)
-            pQBX->RegisterTmpItemFolder(itemFolder);
-    }
+    FileSystem::MakePath(itemFolder.c_str());
+    pElement->ResetSizes(true, false);
+    if (pQBX)
+        pQBX->RegisterTmpItemFolder(itemFolder);
     const bool bPasting = pQBX && pQBX->IsProcessing(CQBEvent::ET_NODES_PASTED);
 
     std::vector<CTXAttachment*> drop;
