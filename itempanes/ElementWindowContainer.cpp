@@ -30,7 +30,9 @@
 #include "corestore/tree/NodeCollection.h"
 #include "platform/logbook/logbook.h"
 #include "platform/ui/prompt.h"
+#include "platform/ui/realiser.h"
 #include "platform/ui/window.h"
+#include "platform/wintypes/sysmetrics.h"
 #include "widgetkit/ThreadedProgress.h"
 
 #include <algorithm>
@@ -43,6 +45,9 @@ namespace {
 
 const RECT kDefaultRect{50, 50, 250, 250};
 constexpr DWORD kFrameStyle = WS_BORDER | WS_THICKFRAME;
+// A new bar's size, and the room between its frame and the panes' edges.
+constexpr SIZE kPinupSize{640, 480};
+constexpr int kPinupMargin = 8;
 
 const CGeneralViewData* ViewDataOf(const CNode* node)
 {
@@ -519,9 +524,7 @@ CElementWnd* CElementWindowContainer::CreateElementWindow(CNode* node, CWnd* par
     RECT rect{};
     element->GetViewData().GetPinupBarRect(rect);
     if (IsEmpty(rect))
-        rect = StoredRect(node);
-    if (IsEmpty(rect))
-        rect = RECT{0, 0, 640, 480};
+        rect = FirstPinupPlace(node);
     if (rect.top < 0)
         Offset(rect, 0, -rect.top);
     if (rect.bottom - rect.top < 50)
@@ -566,6 +569,42 @@ CElementWnd* CElementWindowContainer::CreateElementWindow(CNode* node, CWnd* par
     if (made)
         m_bars.push_back(std::move(made));
     return wnd;
+}
+
+RECT CElementWindowContainer::FirstPinupPlace(const CNode* node) const
+{
+    // Over the panes, below the main window's menu and tool bars: the
+    // container's ancestor right under the main window.
+    const CWnd* main = AfxGetMainWnd();
+    const CWnd* panes = this;
+    while (panes->GetParent() && panes->GetParent() != main)
+        panes = panes->GetParent();
+    CRect area(ui::GetScreenRect(panes->GetSafeHwnd()));
+    const CRect work(ui::GetWorkArea(main ? main->GetSafeHwnd() : GetSafeHwnd()));
+    area = CRect(std::max(area.left, work.left), std::max(area.top, work.top), std::min(area.right, work.right),
+                 std::min(area.bottom, work.bottom));
+    // The bar's frame, its caption above, lies inside the area with room.
+    const int edge = GetSystemMetrics(SM_CXDLGFRAME) + kPinupMargin;
+    const int caption = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYDLGFRAME) + kPinupMargin;
+    const CRect room(area.left + edge, area.top + caption, area.right - edge, area.bottom - edge);
+    CRect place(0, 0, kPinupSize.cx, kPinupSize.cy);
+    RECT stored = StoredRect(node);
+    const bool hadWindow = !IsEmpty(stored);
+    if (hadWindow) {
+        // Where its window lay in the workspace.
+        Offset(stored, -m_ScrollOrigin.x, -m_ScrollOrigin.y - m_nBandTop);
+        const CRect shown(ui::GetScreenRect(GetSafeHwnd()));
+        Offset(stored, shown.left, shown.top);
+        place = stored;
+    }
+    // Half the panes' width at most: the rest of them stays usable.
+    const int width = std::max(1, std::min(place.Width(), area.Width() / 2));
+    const int height = std::max(1, std::min(place.Height(), room.Height()));
+    if (!hadWindow)
+        place = CRect(room.right - width, room.top, room.right, room.top + height);
+    const int left = std::clamp<int>(place.left, room.left, std::max<int>(room.left, room.right - width));
+    const int top = std::clamp<int>(place.top, room.top, std::max<int>(room.top, room.bottom - height));
+    return RECT{left, top, left + width, top + height};
 }
 
 int CElementWindowContainer::RestorePinnedTabs()

@@ -121,6 +121,11 @@ private:
     // Keeps the 40 items nearest to the target; sets the band.
     void LimitNodeList(CNode* activate);
     void PlaceWindow(CElementWnd* wnd);
+    // A new bar's rectangle on the screen when its item stores none: where
+    // the item's window lay in the workspace, or at the panes' top right,
+    // over the panes below the main window's menu and tool bars, inside
+    // the work area and at most half the panes' width.
+    RECT FirstPinupPlace(const CNode* node) const;
     // The rectangle of a window from its item's view data, in client
     // coordinates.
     RECT PlacementOf(CElementWnd& wnd);

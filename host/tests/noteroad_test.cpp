@@ -1538,6 +1538,19 @@ TEST(NoteRoadWindowManager, APinnedBarLiesInsideTheScreenDocksAndFloatsByItsTitl
     EXPECT_TRUE(screen.contains(shell->frameGeometry()))
         << "frame " << shell->frameGeometry().x() << "," << shell->frameGeometry().y() << " "
         << shell->frameGeometry().width() << "x" << shell->frameGeometry().height();
+    // Over the panes: the menu bar and the tool bars stay uncovered, and so
+    // does the Selector beside the workspace.
+    {
+        const QRect frame = shell->frameGeometry();
+        QWidget* central = window.centralWidget();
+        ASSERT_NE(central, nullptr);
+        const QRect panes(central->mapToGlobal(QPoint(0, 0)), central->size());
+        EXPECT_TRUE(panes.contains(frame)) << "frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                           << frame.height() << " over panes at " << panes.x() << "," << panes.y()
+                                           << " " << panes.width() << "x" << panes.height();
+        const QRect tree(session.Tree().mapToGlobal(QPoint(0, 0)), session.Tree().size());
+        EXPECT_FALSE(frame.intersects(tree)) << "the bar covers the Selector";
+    }
     ScreenShot("floating.png");
 
     // By its title to the right edge of the workspace: docked there.

@@ -1,5 +1,7 @@
 #include "platform/ui/realiser.h"
 
+#include "platform/ui/wnd.h"
+
 #include "platform/wintypes/sysmetrics.h"
 
 #include <atomic>
@@ -24,6 +26,16 @@ RECT GetWorkArea(HWND nearWindow)
     if (IWindowRealiser* realiser = GetWindowRealiser())
         return realiser->GetWorkArea(nearWindow);
     return RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
+
+RECT GetScreenRect(HWND window)
+{
+    RECT rect{};
+    if (IWindowRealiser* realiser = GetWindowRealiser(); realiser && realiser->GetScreenRect(window, rect))
+        return rect;
+    if (CWnd* wnd = CWnd::FromHandlePermanent(window))
+        wnd->GetWindowRect(&rect);
+    return rect;
 }
 
 bool WaitForInput()

@@ -71,6 +71,11 @@ public:
     // The work area (the screen less the desktop's bars) of the monitor
     // nearest the window (null: the primary monitor), in screen coordinates.
     virtual RECT GetWorkArea(HWND nearWindow) = 0;
+    // Where the child window shows on the screen, in screen coordinates;
+    // false when the realiser does not show it. The toolkit's frames hold
+    // their children below their own menu and tool bars, which the window's
+    // rectangle does not count.
+    virtual bool GetScreenRect(HWND child, RECT& rect) { (void)child; (void)rect; return false; }
     // Shows a context menu of the commands at the screen point and returns
     // the command picked, 0 when none.
     virtual UINT TrackPopupMenu(HMENU menu, int x, int y, HWND owner) = 0;
@@ -97,6 +102,9 @@ void SetWindowRealiser(IWindowRealiser* realiser);
 // The work area near the window, as the realiser knows it; without one the
 // whole screen (SM_CXSCREEN x SM_CYSCREEN).
 RECT GetWorkArea(HWND nearWindow);
+// Where the window shows on the screen, as the realiser knows it; without
+// one (or for a top-level window) its window rectangle.
+RECT GetScreenRect(HWND window);
 // The realiser's WaitForInput; false without one.
 bool WaitForInput();
 // The realiser's ShowNow; false without one.

@@ -37,6 +37,7 @@ class CQtRealiser : public ui::IWindowRealiser {
 public:
     std::unique_ptr<ui::IWindowPeer> Realise(CWnd& window) override;
     RECT GetWorkArea(HWND nearWindow) override;
+    bool GetScreenRect(HWND child, RECT& rect) override;
     UINT TrackPopupMenu(HMENU menu, int x, int y, HWND owner) override;
     bool GetCursorPos(POINT& point) override;
     bool SetCursorPos(POINT point) override;

@@ -92,6 +92,17 @@ RECT CQtRealiser::GetWorkArea(HWND nearWindow)
     return RECT{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
 }
 
+bool CQtRealiser::GetScreenRect(HWND child, RECT& rect)
+{
+    CWnd* window = CWnd::FromHandlePermanent(child);
+    QWidget* widget = window ? GetWidget(*window) : nullptr;
+    if (!widget || widget->isWindow())
+        return false;
+    const QPoint origin = widget->mapToGlobal(QPoint(0, 0));
+    rect = RECT{origin.x(), origin.y(), origin.x() + widget->width(), origin.y() + widget->height()};
+    return true;
+}
+
 UINT CQtRealiser::TrackPopupMenu(HMENU model, int x, int y, HWND owner)
 {
     CWnd* window = CWnd::FromHandlePermanent(owner);
