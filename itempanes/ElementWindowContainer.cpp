@@ -88,6 +88,24 @@ void Offset(RECT& r, int dx, int dy)
     r.bottom += dy;
 }
 
+CSize ClientSize(const CWnd& wnd)
+{
+    CRect client;
+    wnd.GetClientRect(&client);
+    return CSize(client.Width(), client.Height());
+}
+
+// A move or a change of frame sends no WM_SIZE here, and a window lays out
+// its inside on that message: it hears of a client size other than before.
+void TellNewSize(CElementWnd& wnd, const CSize& before)
+{
+    const CSize now = ClientSize(wnd);
+    if (now == before)
+        return;
+    wnd.SendMessage(WM_SIZE, wnd.IsMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED,
+                    MAKELPARAM(static_cast<WORD>(now.cx), static_cast<WORD>(now.cy)));
+}
+
 // How far a rectangle lies from a height: 0 when it spans it.
 long DistanceFrom(const RECT& r, long y)
 {
@@ -435,8 +453,10 @@ RECT CElementWindowContainer::PlacementOf(CElementWnd& wnd)
 void CElementWindowContainer::PlaceWindow(CElementWnd* wnd)
 {
     wnd->SetContainer(this);
+    const CSize before = ClientSize(*wnd);
     wnd->MoveWindow(PlacementOf(*wnd), TRUE);
     wnd->ResetWindow();
+    TellNewSize(*wnd, before);
 }
 
 std::unique_ptr<CElementWnd> NewElementWnd(const CNode& shown)
@@ -881,12 +901,14 @@ void CElementWindowContainer::MaximizeActive()
     CElementWnd* wnd = m_pActive ? m_pActive->GetTopElementParentWnd() : nullptr;
     if (!wnd || !wnd->GetSafeHwnd() || wnd->IsMaximized() || IsPinned(wnd->GetNode()))
         return;
+    const CSize before = ClientSize(*wnd);
     wnd->SetMaximized(true);
     wnd->ResetWindow();
     RECT client;
     GetClientRect(&client);
     Offset(client, -m_ScrollOrigin.x, -m_ScrollOrigin.y);
     wnd->MoveWindow(client, TRUE);
+    TellNewSize(*wnd, before);
     UpdateScrollBars();
 }
 
@@ -936,21 +958,14 @@ void CElementWindowContainer::OnSize(UINT type, int cx, int cy)
     CWnd::OnSize(type, cx, cy);
     UpdateScrollBars();
     if (m_children.size() == 1 && m_children.front()->IsMaximized()) {
+        // A window placed while the pane had no room yet (bars docking at a
+        // reopen) would keep its inside laid out for that.
         CElementWnd* wnd = m_children.front();
-        CRect before;
-        wnd->GetWindowRect(&before);
-        CRect client;
+        const CSize before = ClientSize(*wnd);
+        RECT client;
         GetClientRect(&client);
         wnd->MoveWindow(client, TRUE);
-        // A move sends no WM_SIZE: a window placed while the pane had no
-        // room yet (bars docking at a reopen) would keep its inside laid
-        // out for that.
-        if (before.Width() != client.Width() || before.Height() != client.Height()) {
-            CRect inside;
-            wnd->GetClientRect(&inside);
-            wnd->SendMessage(WM_SIZE, SIZE_MAXIMIZED,
-                             MAKELPARAM(static_cast<WORD>(inside.Width()), static_cast<WORD>(inside.Height())));
-        }
+        TellNewSize(*wnd, before);
     }
 }
 

@@ -783,6 +783,63 @@ CElementPinupWnd* PinnedBar(CSession& session)
     return dynamic_cast<CElementPinupWnd*>(container.GetPinnedWindows().front()->GetParent());
 }
 
+// An item window maximised by the button on its caption covers the
+// workspace and its text is laid out across it; restored, the text fits
+// the window's own place again.
+TEST(NoteRoadPane, AWindowMaximisedByItsButtonOrRestoredLaysOutItsTextAtItsNewSize)
+{
+    ASSERT_TRUE(gdi::EnsureGuiApplication());
+    std::error_code ignored;
+    std::filesystem::remove(qbxhost::GetDefaultDataFile(), ignored);
+    ASSERT_EQ(MakeTwoNotes().size(), 2u);
+    uiqt::CQtFace face;
+    ui::CScopedHeadlessPrompt prompt;
+    CSession session;
+    ASSERT_TRUE(session.IsStarted());
+    AddNotes(session.App(), 3);
+    session.Pick(4);
+    CNode* note = session.Current();
+    CElementWindowContainer& container = session.Pane().GetFrame().GetContainer();
+    ASSERT_NE(session.NoteWindow(note), nullptr);
+    ASSERT_FALSE(session.NoteWindow(note)->IsMaximized());
+    // The editor takes the whole of the window's work area.
+    auto expectTextFills = [&](const char* when, bool maximised) {
+        SCOPED_TRACE(when);
+        CNoteTxWnd* wnd = session.NoteWindow(note);
+        CQBTerView* view = session.EditorView(note);
+        ASSERT_TRUE(wnd && view);
+        EXPECT_EQ(wnd->IsMaximized(), maximised);
+        CRect area;
+        wnd->GetWorkArea(&area);
+        EXPECT_EQ(view->size(), QSize(area.Width(), area.Height()))
+            << "text laid out at " << view->width() << "x" << view->height() << " in " << area.Width() << "x"
+            << area.Height();
+        CRect client, placed;
+        container.GetClientRect(&client);
+        wnd->GetWindowRect(&placed);
+        EXPECT_EQ(placed.Width() == client.Width() && placed.Height() == client.Height(), maximised);
+    };
+    expectTextFills("restored", false);
+
+    // The pointer on the caption's button.
+    CNoteTxWnd* wnd = session.NoteWindow(note);
+    CRect button, outer;
+    wnd->GetCaptionButtonRect(&button);
+    wnd->GetWindowRect(&outer);
+    POINT centre{(button.left + button.right) / 2, (button.top + button.bottom) / 2};
+    wnd->ClientToScreen(&centre);
+    QTest::mouseClick(uiqt::GetWidget(*wnd), Qt::LeftButton, {},
+                      QPoint(centre.x - outer.left, centre.y - outer.top));
+    QTest::qWait(50);
+    QCoreApplication::processEvents();
+    expectTextFills("maximised", true);
+
+    container.SendMessage(WM_COMMAND, CElementWindowContainer::ID_RESTORE);
+    QCoreApplication::processEvents();
+    expectTextFills("restored again", false);
+    session.Quit();
+}
+
 // Where the pinned bar is docked, how wide, and where it floats between the
 // starts of the test below.
 constexpr int kPinnedWidth = 300;
