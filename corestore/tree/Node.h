@@ -21,6 +21,7 @@
 #include "corestore/tree/NodeType.h"
 #include "corestore/events/QBEvObj.h"
 #include "corestore/tree/QBXID.h"
+#include "platform/ui/dropeffect.h"
 
 #include <cstdint>
 #include <set>
@@ -47,9 +48,6 @@ constexpr InsertPos IP_AFTER = 0x04000000;
 constexpr InsertPos IP_AT_END = 0x08000000;
 constexpr InsertPos IP_HOT_SPOT = 0x80000000;
 
-// The OLE drop effects passed through the accepting operations.
-constexpr unsigned long DROPEFFECT_COPY = 1;
-constexpr unsigned long DROPEFFECT_MOVE = 2;
 
 // Whether a child added or removed lies in a recycle bin, as far as the
 // caller knows: a collection asks once for all the ancestors it tells.

@@ -5,6 +5,7 @@
 // and answered as scripted. User-interface thread.
 #pragma once
 
+#include "platform/ui/dropeffect.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/oledata.h"
 #include "platform/ui/wnd.h"
@@ -12,12 +13,6 @@
 #include <deque>
 #include <vector>
 
-using DROPEFFECT = DWORD;
-constexpr DROPEFFECT DROPEFFECT_NONE = 0;
-constexpr DROPEFFECT DROPEFFECT_COPY = 1;
-constexpr DROPEFFECT DROPEFFECT_MOVE = 2;
-constexpr DROPEFFECT DROPEFFECT_LINK = 4;
-constexpr DROPEFFECT DROPEFFECT_SCROLL = 0x80000000;
 
 constexpr DWORD MK_ALT = 0x20;
 
