@@ -119,6 +119,8 @@ public:
     // A drag of rows out of the window, from the row pressed; the face runs
     // it to its end.
     virtual void RunRowDrag(int /*nRow*/) {}
+    // A status text of a drag over the rows, for a window without frame.
+    virtual void ShowStatusText(const std::string& /*text*/) {}
     // A point of the screen in the rows' coordinates (the window's client).
     virtual POINT ScreenToRows(POINT screen) const { return screen; }
 

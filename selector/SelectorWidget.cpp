@@ -18,7 +18,6 @@
 #include <QGuiApplication>
 #include <QDrag>
 #include <QContextMenuEvent>
-#include <QDragEnterEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QStatusBar>
@@ -137,6 +136,12 @@ void CSelectorWidget::CQtRowView::HideTip()
 void CSelectorWidget::CQtRowView::RunRowDrag(int nRow)
 {
     m_widget.StartDrag(nRow);
+}
+
+void CSelectorWidget::CQtRowView::ShowStatusText(const std::string& text)
+{
+    if (QStatusBar* pBar = m_widget.window()->findChild<QStatusBar*>())
+        pBar->showMessage(QString::fromStdString(text));
 }
 
 POINT CSelectorWidget::CQtRowView::ScreenToRows(POINT screen) const
@@ -300,9 +305,6 @@ CSelectorWidget::CSelectorWidget(CSelectorWnd& wnd, QWidget* pParent)
         m_wnd.OnTimer(CSelectorWnd::kDelayedEditTimer);
         AfterInput();
     });
-    m_pDragScroll = new QTimer(this);
-    m_pDragScroll->setInterval(static_cast<int>(CSelectorWnd::kDndScrollInterval));
-    connect(m_pDragScroll, &QTimer::timeout, this, [this] { DragScrollStep(); });
     m_tip.Create(std::make_unique<CViewportTipOwner>(viewport()));
     m_tip.On(true);
     viewport()->setMouseTracking(true);
@@ -330,7 +332,6 @@ void CSelectorWidget::Detach()
     m_wnd.ExitEditMode(true);
     m_wnd.SetRowView(nullptr);
     m_pDelayedEdit->stop();
-    m_pDragScroll->stop();
     m_tip.Hide();
     m_bDetached = true;
 }
@@ -576,21 +577,6 @@ CSelectorWidget* CSelectorWidget::Of(const CSelectorWnd& wnd)
     return dynamic_cast<CSelectorWidget*>(uiqt::GetWidget(wnd));
 }
 
-// ---- drag and drop ----------------------------------------------------------
-
-namespace {
-
-Qt::DropAction ActionOf(unsigned long effect)
-{
-    if (effect & DROPEFFECT_MOVE)
-        return Qt::MoveAction;
-    if (effect & DROPEFFECT_COPY)
-        return Qt::CopyAction;
-    return effect & CSelectorWnd::kDropEffectLink ? Qt::LinkAction : Qt::IgnoreAction;
-}
-
-}  // namespace
-
 void CSelectorWidget::OnMenuCommand(UINT nCommand)
 {
     if (m_bDetached)
@@ -632,6 +618,10 @@ void CSelectorWidget::OnMenuCommand(UINT nCommand)
     AfterInput();
 }
 
+// ---- drag and drop ----------------------------------------------------------
+// Drops come to the window's drop target through its peer; the face runs
+// only the drag of rows out of the window.
+
 void CSelectorWidget::StartDrag(int nRow)
 {
     const unsigned long allowed = m_wnd.GetAllowedDragEffects(nRow);
@@ -646,115 +636,11 @@ void CSelectorWidget::StartDrag(int nRow)
     Qt::DropActions actions = Qt::CopyAction;
     if (allowed & DROPEFFECT_MOVE)
         actions |= Qt::MoveAction;
-    m_bDragging = true;
-    m_dwDragStart = GetTickCount();
     const Qt::DropAction proposed = (allowed & DROPEFFECT_MOVE) ? Qt::MoveAction : Qt::CopyAction;
     if (m_dragRunner)
         m_dragRunner(drag, actions, proposed);
     else
         drag.exec(actions, proposed);
-    m_bDragging = false;
     m_wnd.EndDrag();
-    AfterInput();
-}
-
-COleDataObject& CSelectorWidget::DropData(const QMimeData* pMime)
-{
-    if (pMime != m_pDropMime) {
-        m_dropData.Release();
-        m_dropSource.Empty();
-        ui::DataSourceFromMime(pMime ? uiqt::MimeEntriesOf(*pMime) : ui::MimeEntries(), m_dropSource);
-        m_dropData.Attach(&m_dropSource);
-        m_pDropMime = pMime;
-    }
-    return m_dropData;
-}
-
-void CSelectorWidget::AnswerDrag(QDropEvent* pEvent, unsigned long proposed)
-{
-    ShowDragStatus();
-    const Qt::KeyboardModifiers mods = pEvent->modifiers();
-    const unsigned long effect =
-        m_wnd.ApplyDropKeys(proposed, mods & Qt::ControlModifier, mods & Qt::ShiftModifier, mods & Qt::AltModifier);
-    const Qt::DropAction action = ActionOf(effect);
-    if (action == Qt::IgnoreAction || !(pEvent->possibleActions() & action)) {
-        pEvent->ignore();
-        return;
-    }
-    pEvent->setDropAction(action);
-    pEvent->accept();
-}
-
-void CSelectorWidget::ShowDragStatus()
-{
-    if (QStatusBar* pBar = window()->findChild<QStatusBar*>())
-        pBar->showMessage(QString::fromStdString(m_wnd.GetDndStatus()));
-}
-
-void CSelectorWidget::dragEnterEvent(QDragEnterEvent* pEvent)
-{
-    const QPoint at = pEvent->position().toPoint();
-    AnswerDrag(pEvent, m_wnd.DndEnter(&DropData(pEvent->mimeData()), at.x(), at.y()));
-    // Taken in any case, so that the moves over other rows come too.
-    if (!pEvent->isAccepted()) {
-        pEvent->setDropAction(Qt::IgnoreAction);
-        pEvent->accept();
-    }
-}
-
-void CSelectorWidget::dragMoveEvent(QDragMoveEvent* pEvent)
-{
-    const QPoint at = pEvent->position().toPoint();
-    m_dragAt = at;
-    if (m_wnd.DndAutoScroll(at.x(), at.y(), GetTickCount()))
-        viewport()->update();
-    if (!m_pDragScroll->isActive())
-        m_pDragScroll->start();
-    AnswerDrag(pEvent, m_wnd.DndDrag(&DropData(pEvent->mimeData()), at.x(), at.y()));
-}
-
-void CSelectorWidget::DragScrollStep()
-{
-    if (m_bDetached)
-        return;
-    // A drag that rests sends no moves: the steps come from the timer.
-    if (!m_pDropMime) {
-        m_pDragScroll->stop();
-        return;
-    }
-    if (m_wnd.DndAutoScroll(m_dragAt.x(), m_dragAt.y(), GetTickCount())) {
-        m_wnd.DndDrag(&m_dropData, m_dragAt.x(), m_dragAt.y());
-        ShowDragStatus();
-        viewport()->update();
-    }
-}
-
-void CSelectorWidget::dragLeaveEvent(QDragLeaveEvent*)
-{
-    m_pDragScroll->stop();
-    m_wnd.DndLeave();
-    ShowDragStatus();
-    DropData(nullptr);
-}
-
-void CSelectorWidget::dropEvent(QDropEvent* pEvent)
-{
-    const QPoint at = pEvent->position().toPoint();
-    m_pDragScroll->stop();
-    COleDataObject& data = DropData(pEvent->mimeData());
-    // Only a drag that began here has a known start for the 200 ms rule.
-    const unsigned nElapsed = m_bDragging ? static_cast<unsigned>(GetTickCount() - m_dwDragStart) : 1000u;
-    const unsigned long proposed = m_wnd.DndDrag(&data, at.x(), at.y());
-    const Qt::KeyboardModifiers mods = pEvent->modifiers();
-    const unsigned long effect =
-        m_wnd.ApplyDropKeys(proposed, mods & Qt::ControlModifier, mods & Qt::ShiftModifier, mods & Qt::AltModifier);
-    if (effect == 0 || !m_wnd.DndPreDrop(at.x(), at.y(), nElapsed) ||
-        !m_wnd.DndDrop(&data, effect, at.x(), at.y(), mods & Qt::ControlModifier)) {
-        pEvent->ignore();
-    } else {
-        pEvent->setDropAction(ActionOf(effect));
-        pEvent->accept();
-    }
-    DropData(nullptr);
     AfterInput();
 }

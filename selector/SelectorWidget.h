@@ -4,7 +4,8 @@
 // painting through its off-screen row (indentation, icons, caption, the
 // current row's caption on the highlight band). Keys and the focus reach the
 // window (CSelectorWnd) through its peer as the window's messages, and so
-// do the mouse, the wheel and the context menu over the rows; the caption
+// do the mouse, the wheel and the context menu over the rows, and drops to
+// the window's drop target; the caption
 // editor's keys reach its edit window (CSelectorEdit), a child laid over
 // the viewport. A bar of the main frame can hold the widget like any other.
 // User-interface thread only.
@@ -88,10 +89,6 @@ protected:
     void resizeEvent(QResizeEvent* pEvent) override;
     void focusInEvent(QFocusEvent* pEvent) override;
     void scrollContentsBy(int dx, int dy) override;
-    void dragEnterEvent(QDragEnterEvent* pEvent) override;
-    void dragMoveEvent(QDragMoveEvent* pEvent) override;
-    void dragLeaveEvent(QDragLeaveEvent* pEvent) override;
-    void dropEvent(QDropEvent* pEvent) override;
 
 private:
     class CQtRowView : public CSelectorRowView {
@@ -115,6 +112,8 @@ private:
         void TrackTip(int x, int y, const std::string& tip) override;
         void HideTip() override;
         void RunRowDrag(int nRow) override;
+        // On the status bar of the widget's window.
+        void ShowStatusText(const std::string& text) override;
         POINT ScreenToRows(POINT screen) const override;
 
         void OnEditOpened(int nRow, CSelectorEdit& edit) override;
@@ -127,11 +126,6 @@ private:
         CSelectorWidget& m_widget;
     };
     void PlaceEditor(int nRow);
-    // A drag over the window: its data as the Selector reads it, and the
-    // effect it proposes for the event's keys.
-    COleDataObject& DropData(const QMimeData* pMime);
-    void AnswerDrag(QDropEvent* pEvent, unsigned long proposed);
-    void ShowDragStatus();
     // Runs the drag of rows that starts at the row.
     void StartDrag(int nRow);
 
@@ -149,18 +143,8 @@ private:
 
     CQtRowView m_view;
     bool m_bEditShown = false;
-    bool m_bDragging = false;
     QTimer* m_pDelayedEdit = nullptr;
-    // Steps the scrolling while a drag rests near an edge.
-    QTimer* m_pDragScroll = nullptr;
-    QPoint m_dragAt;
-    void DragScrollStep();
-    // When the drag of rows started (the program's clock).
-    unsigned long m_dwDragStart = 0;
     DragRunner m_dragRunner;
-    const QMimeData* m_pDropMime = nullptr;
-    COleDataSource m_dropSource;
-    COleDataObject m_dropData;
     CSelectorWnd& m_wnd;
     bool m_bDetached = false;
     std::function<std::string(const CNode&)> m_captionSource;

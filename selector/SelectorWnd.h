@@ -26,6 +26,7 @@
 #include "selector/SelectorEdit.h"
 #include "selector/SelectorEvents.h"
 #include "selector/SelectorRowView.h"
+#include "widgetkit/Dnd.h"
 #include "widgetkit/MenuOwner.h"
 
 #include <cstdint>
@@ -52,6 +53,7 @@ class COleDataObject;
 class COleDataSource;
 
 class CSelectorWnd : public CWnd,
+                     public CDnd,
                      public CQBEventReceiver,
                      public CContextEvents,
                      public CQBXMenuOwner,
@@ -362,7 +364,7 @@ public:
     int GetCaptionStart(int nRow) const;
     static constexpr InsertPos kAbove = 0x02000000;
     static constexpr InsertPos kNoDropPosition = 0xFFFFFFFF;
-    static constexpr unsigned long kDropEffectLink = 4;
+    static constexpr unsigned long kDropEffectLink = DROPEFFECT_LINK;
     // The position a point over the row means; kNoDropPosition for none.
     InsertPos DndGetDropPosition(int nRow, int x, int y) const;
     InsertPos DndGetLeftDropPosition(int nRow, int x) const;
@@ -375,40 +377,32 @@ public:
     bool DndValidPosition(int nRow, COleDataObject* pData, InsertPos pos);
     const std::string& GetDndStatus() const { return m_dndStatus; }
     unsigned long GetDefaultDropEffect(const CSelectorItem& parent, COleDataObject* pData) const;
-    // Control and Shift link (only a drag from this window), Control
-    // copies, Shift or Alt move.
-    unsigned long ApplyDropKeys(unsigned long proposed, bool bControl, bool bShift, bool bAlt) const;
-    // The drag over the window; the proposed effect (0: no drop here).
-    unsigned long DndEnter(COleDataObject* pData, int x, int y);
-    unsigned long DndDrag(COleDataObject* pData, int x, int y);
-    void DndLeave();
+    // The window takes drops through a drop target of its own (made when
+    // the window is); whether it has one.
+    BOOL ConnectToOleDragging();
+    void DisconnectFromOleDragging();
+    CDndDropTarget* GetDropTarget() const { return m_pDropTarget; }
+    // What the drop target asks while something is dragged over the window
+    // (client points). Rows dragged from this window may be linked, other
+    // data when it says so. The effects proposed are those of no key held:
+    // the drop target applies the keys.
+    BOOL DndIsLinkAllowed(COleDataObject* pData) override;
+    DROPEFFECT DndEnter(COleDataObject* pData, CPoint point) override;
+    DROPEFFECT DndDrag(COleDataObject* pData, CPoint point) override;
+    void DndLeave() override;
     void DndHideTracker();
-    // Scrolls one row height in the direction bits (1 down, 2 up, 4 right,
-    // 8 left) where the list allows, hiding the mark first; true when it
-    // scrolled.
-    enum : unsigned { kDndScrollDown = 1, kDndScrollUp = 2, kDndScrollRight = 4, kDndScrollLeft = 8,
-                      kDndScrollNone = 0xFFFF };
-    // The drop target's band along the edges and its pauses (ms), as the
-    // platform's drop target has them.
-    static constexpr int kDndScrollInset = 11;
-    static constexpr unsigned kDndScrollDelay = 50;
-    static constexpr unsigned kDndScrollInterval = 50;
-    bool DndScroll(unsigned nDirection);
-    // The edge band the point (client coordinates) lies in; kDndScrollNone
-    // outside the window or away from its edges.
-    unsigned DndScrollMode(int x, int y) const;
-    // A drag resting at the point near an edge of the window scrolls after
-    // the drop target's scroll delay, then once per scroll interval; a new
-    // edge starts the delay again. True when it scrolled.
-    bool DndAutoScroll(int x, int y, unsigned long dwNow);
+    // Scrolls one row height in the direction bits where the list allows,
+    // hiding the mark first; TRUE when it scrolled.
+    BOOL DndScroll(UINT nDirection, CPoint point) override;
     // The mark to paint: its row, where its bar starts, and whether it is
     // the pair of arrows of a drop into the row.
     bool GetDndMark(int& nRow, int& xBar, bool& bArrows) const;
-    // Refuses a drop within 200 ms of the drag's start or onto a row whose
-    // item may not be written.
-    bool DndPreDrop(int x, int y, unsigned nMsSinceDragStart);
-    // True when something was moved, copied or made.
-    bool DndDrop(COleDataObject* pData, unsigned long effect, int x, int y, bool bControl);
+    // Refuses (none) a drop within 200 ms of the drag's start or onto a row
+    // whose item may not be written; else -1, on to the drop.
+    DROPEFFECT DndPreDrop(COleDataObject* pData, DROPEFFECT dropDefault, DROPEFFECT dropList, CPoint point) override;
+    // TRUE when something was moved, copied or made; the Control key held
+    // makes outside files attachments.
+    BOOL DndDrop(COleDataObject* pData, DROPEFFECT effect, CPoint point) override;
     // A drag of a row out of the window: the effects allowed (0: none),
     // the data source (the caller deletes it) and the end.
     unsigned long GetAllowedDragEffects(int nRow) const;
@@ -646,6 +640,9 @@ protected:
     void OnMouseMove(UINT nFlags, CPoint point) override;
     BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint point) override;
     void OnContextMenu(CWnd* pWnd, CPoint point) override;
+    // The window takes drops from its making to its end.
+    int OnCreate(LPCREATESTRUCT create) override;
+    void OnDestroy() override;
     // A key that cannot act.
     virtual void Beep();
     // An item handed over by a drop, with its former parent.
@@ -670,6 +667,9 @@ private:
     // scrolled less than a page; then the rows it changed are enough.
     void PaintAfterKey(const CRowsPlace* pBefore);
     bool IsDraggedRow(const CSelectorItem& row) const;
+    // The drag's status text in the frame's status bar, else the face's.
+    void ShowDndStatus();
+    bool DropAt(COleDataObject* pData, DROPEFFECT effect, int x, int y, bool bControl);
     // The row's item; a row without one is a broken invariant.
     CNode* RowNode(int i) const;
     // The item of the row a left or right move starts from (a row with a
@@ -817,10 +817,7 @@ private:
     CSelectorItem* m_pDndParent = nullptr;
     InsertPos m_dndPos = 0;
     bool m_bDndMarkShown = false;
-    // The edge a drag rests near, since when, and the pause before the next step.
-    unsigned m_nDndScrollMode = 0xFFFF;
-    unsigned long m_dwDndScrollTick = 0;
-    unsigned m_nDndScrollDelay = 0;
+    CDndDropTarget* m_pDropTarget = nullptr;
     std::string m_dndStatus;
     bool m_bDelayedEdit = false;
     CQBXID m_idClicked;

@@ -8,6 +8,7 @@
 #include "corestore/managers/UndoManager.h"
 #include "corestore/tree/Element.h"
 #include "platform/logbook/logbook.h"
+#include "platform/ui/frame.h"
 #include "platform/ui/sound.h"
 #include "platform/ui/window.h"
 #include "platform/wintypes/clock.h"
@@ -242,7 +243,16 @@ bool CSelectorWnd::DndValidPosition(int nRow, COleDataObject* pData, InsertPos p
         pReason = CanRowAccept(nRow, nullptr, pData, pos);
     }
     m_dndStatus = pReason ? std::string("Can't drag: ") + pReason : std::string();
+    ShowDndStatus();
     return pReason == nullptr;
+}
+
+void CSelectorWnd::ShowDndStatus()
+{
+    if (m_pFrame)
+        m_pFrame->SetStatusText(m_dndStatus, 0);
+    else
+        GetView().ShowStatusText(m_dndStatus);
 }
 
 unsigned long CSelectorWnd::GetDefaultDropEffect(const CSelectorItem& parent, COleDataObject* pData) const
@@ -268,31 +278,52 @@ unsigned long CSelectorWnd::GetDefaultDropEffect(const CSelectorItem& parent, CO
     return pParent && pParent->GetReadOnly() ? DROPEFFECT_COPY : DROPEFFECT_MOVE;
 }
 
-unsigned long CSelectorWnd::ApplyDropKeys(unsigned long proposed, bool bControl, bool bShift, bool bAlt) const
+BOOL CSelectorWnd::ConnectToOleDragging()
 {
-    if (proposed == 0)
-        return 0;
-    if (bControl && bShift)
-        return m_nDragOrigin >= 0 ? kDropEffectLink : proposed;
-    if (bControl)
-        return DROPEFFECT_COPY;
-    if (bShift || bAlt)
-        return DROPEFFECT_MOVE;
-    return proposed;
+    if (!m_pDropTarget)
+        m_pDropTarget = _DndRegister(this);
+    return m_pDropTarget != nullptr;
+}
+
+void CSelectorWnd::DisconnectFromOleDragging()
+{
+    if (m_pDropTarget)
+        _DndRevoke(m_pDropTarget);
+    m_pDropTarget = nullptr;
+}
+
+int CSelectorWnd::OnCreate(LPCREATESTRUCT create)
+{
+    if (CWnd::OnCreate(create) == -1)
+        return -1;
+    if (!ConnectToOleDragging())
+        _brassert_("NULL != m_pDropTarget", __FILE__, __LINE__);
+    return 0;
+}
+
+void CSelectorWnd::OnDestroy()
+{
+    DisconnectFromOleDragging();
+    CWnd::OnDestroy();
+}
+
+BOOL CSelectorWnd::DndIsLinkAllowed(COleDataObject* pData)
+{
+    return m_nDragOrigin >= 0 || CDnd::DndIsLinkAllowed(pData);
 }
 
 // ---- the drag over the window -----------------------------------------------
 
-unsigned long CSelectorWnd::DndEnter(COleDataObject* pData, int x, int y)
+DROPEFFECT CSelectorWnd::DndEnter(COleDataObject* pData, CPoint point)
 {
     m_bDndMarkShown = false;
-    m_nDndScrollMode = kDndScrollNone;
     TellMainWindow(1);
-    return DndDrag(pData, x, y);
+    return DndDrag(pData, point);
 }
 
-unsigned long CSelectorWnd::DndDrag(COleDataObject* pData, int x, int y)
+DROPEFFECT CSelectorWnd::DndDrag(COleDataObject* pData, CPoint point)
 {
+    const int x = point.x, y = point.y;
     int nRow = -1;
     InsertPos pos = 0;
     CSelectorItem* pParent = nullptr;
@@ -329,77 +360,40 @@ void CSelectorWnd::DndHideTracker()
     }
 }
 
-bool CSelectorWnd::DndScroll(unsigned nDirection)
+BOOL CSelectorWnd::DndScroll(UINT nDirection, CPoint)
 {
-    if (nDirection == kDndScrollNone)
-        return false;
+    if (nDirection == DNDSCROLL_NONE)
+        return FALSE;
     int dy = 0, dx = 0;
     const int nTop = m_pView->GetTopIndex();
-    if ((nDirection & kDndScrollDown) && nTop + m_pView->GetCountPerPage() < GetCount())
+    if ((nDirection & DNDSCROLL_DOWN) && nTop + m_pView->GetCountPerPage() < GetCount())
         dy = 1;
-    else if ((nDirection & kDndScrollUp) && nTop > 0)
+    else if ((nDirection & DNDSCROLL_UP) && nTop > 0)
         dy = -1;
     int nMin = 0, nMax = 0, nPage = 0;
     if (m_pView->GetHScrollRange(nMin, nMax, nPage)) {
         const int nPos = m_pView->GetHScrollPos();
-        if ((nDirection & kDndScrollRight) && nPos + nPage <= nMax)
+        if ((nDirection & DNDSCROLL_RIGHT) && nPos + nPage <= nMax)
             dx = GetItemHeight();
-        else if ((nDirection & kDndScrollLeft) && nPos > nMin)
+        else if ((nDirection & DNDSCROLL_LEFT) && nPos > nMin)
             dx = -GetItemHeight();
     }
     if (dy == 0 && dx == 0)
-        return false;
+        return FALSE;
     DndHideTracker();
     if (dy != 0)
         m_pView->ScrollRows(dy);
     if (dx != 0)
         OnHScroll(dx);
-    return true;
-}
-
-unsigned CSelectorWnd::DndScrollMode(int x, int y) const
-{
-    const int w = m_nClientWidth, h = m_nClientHeight, inset = kDndScrollInset;
-    if (x < 0 || y < 0 || x >= w || y >= h)
-        return kDndScrollNone;
-    unsigned nMode = 0;
-    if (x < inset)
-        nMode |= kDndScrollLeft;
-    else if (x >= w - inset)
-        nMode |= kDndScrollRight;
-    if (y < inset)
-        nMode |= kDndScrollUp;
-    else if (y >= h - inset)
-        nMode |= kDndScrollDown;
-    return nMode == 0 ? kDndScrollNone : nMode;
-}
-
-bool CSelectorWnd::DndAutoScroll(int x, int y, unsigned long dwNow)
-{
-    const unsigned nMode = DndScrollMode(x, y);
-    bool bScrolled = false;
-    if (nMode == kDndScrollNone) {
-        m_nDndScrollMode = kDndScrollNone;
-        return false;
-    }
-    if (nMode != m_nDndScrollMode) {
-        m_dwDndScrollTick = dwNow;
-        m_nDndScrollDelay = kDndScrollDelay;
-    } else if (dwNow - m_dwDndScrollTick > m_nDndScrollDelay) {
-        bScrolled = DndScroll(nMode);
-        m_dwDndScrollTick = dwNow;
-        m_nDndScrollDelay = kDndScrollInterval;
-    }
-    m_nDndScrollMode = nMode;
-    return bScrolled;
+    return TRUE;
 }
 
 void CSelectorWnd::DndLeave()
 {
-    m_nDndScrollMode = kDndScrollNone;
     DndHideTracker();
     m_dndPos = 0;
     m_dndStatus = "Ready";
+    ShowDndStatus();
     m_pDndRow = nullptr;
     m_pDndParent = nullptr;
     TellMainWindow(0);
@@ -418,30 +412,40 @@ bool CSelectorWnd::GetDndMark(int& nRow, int& xBar, bool& bArrows) const
     return true;
 }
 
-bool CSelectorWnd::DndPreDrop(int x, int y, unsigned nMsSinceDragStart)
+DROPEFFECT CSelectorWnd::DndPreDrop(COleDataObject* pData, DROPEFFECT dropDefault, DROPEFFECT dropList,
+                                    CPoint point)
 {
-    if (nMsSinceDragStart < 200) {
+    if (CDnd::DndPreDrop(pData, dropDefault, dropList, point) == DROPEFFECT_NONE) {
         TellMainWindow(0);
         DndHideTracker();
-        return false;
+        return DROPEFFECT_NONE;
     }
+    constexpr DROPEFFECT kGoOn = static_cast<DROPEFFECT>(-1);
+    const int x = point.x, y = point.y;
     int nRow = -1;
     InsertPos pos = 0;
     CSelectorItem* pParent = nullptr;
     CSelectorItem* pRow = DndHelper(x, y, nRow, pos, pParent);
     DndHideTracker();
     if (!pRow)
-        return false;
+        return DROPEFFECT_NONE;
     if (!pParent || !TakesChildren(*pParent))
-        return true;
+        return kGoOn;
     const auto* pElement = dynamic_cast<const CElement*>(pParent->GetNode());
     if (pElement && !pElement->GetReadOnly())
-        return true;
+        return kGoOn;
     Beep();
-    return false;
+    return DROPEFFECT_NONE;
 }
 
-bool CSelectorWnd::DndDrop(COleDataObject* pData, unsigned long effect, int x, int y, bool bControl)
+BOOL CSelectorWnd::DndDrop(COleDataObject* pData, DROPEFFECT effect, CPoint point)
+{
+    const bool bDropped = DropAt(pData, effect, point.x, point.y, GetKeyState(VK_CONTROL) < 0);
+    AfterInput();
+    return bDropped;
+}
+
+bool CSelectorWnd::DropAt(COleDataObject* pData, DROPEFFECT effect, int x, int y, bool bControl)
 {
     int nRow = -1;
     InsertPos pos = 0;

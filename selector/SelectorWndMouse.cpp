@@ -2,6 +2,7 @@
 
 #include "corestore/tree/Element.h"
 #include "platform/ui/keyboard.h"
+#include "platform/wintypes/clock.h"
 #include "selector/SelectorEvents.h"
 #include "selector/SelectorItem.h"
 
@@ -170,6 +171,7 @@ void CSelectorWnd::OnMouseMove(UINT nFlags, CPoint point)
     const int nRow = m_nPressRow;
     m_nPressRow = -1;
     m_bRowDragging = true;
+    CDnd::dwStartDrag = GetTickCount();
     GetView().RunRowDrag(nRow);
     m_bRowDragging = false;
 }

@@ -422,6 +422,10 @@ bool CQtPeer::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
     if (watched == m_pSurface.data() && m_pSurface) {
+        if ((type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::DragLeave ||
+             type == QEvent::Drop) &&
+            COleDropTarget::FromWindow(m_hWnd))
+            return TranslateDrag(event, true);
         const bool pointer = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
                              type == QEvent::MouseButtonDblClick || type == QEvent::MouseMove ||
                              type == QEvent::Wheel || type == QEvent::ContextMenu;
@@ -780,7 +784,7 @@ void Answer(QDropEvent* event, DROPEFFECT effect)
 
 }  // namespace
 
-bool CQtPeer::TranslateDrag(QEvent* event)
+bool CQtPeer::TranslateDrag(QEvent* event, bool onSurface)
 {
     COleDropTarget* target = COleDropTarget::FromWindow(m_hWnd);
     if (event->type() == QEvent::DragLeave) {
@@ -790,8 +794,16 @@ bool CQtPeer::TranslateDrag(QEvent* event)
         return true;
     }
     auto* drop = static_cast<QDropEvent*>(event);
-    const QPointF global = m_pWidget ? m_pWidget->mapToGlobal(drop->position()) : drop->position();
-    const POINT screen{static_cast<LONG>(global.x()), static_cast<LONG>(global.y())};
+    POINT screen{};
+    if (CWnd* window = GetWindow(); onSurface && window) {
+        CPoint client(static_cast<int>(drop->position().x()), static_cast<int>(drop->position().y()));
+        window->ClientToScreen(&client);
+        screen = client;
+    } else {
+        const QPointF global = m_pWidget ? m_pWidget->mapToGlobal(drop->position()) : drop->position();
+        screen = POINT{static_cast<LONG>(global.x()), static_cast<LONG>(global.y())};
+    }
+    NoteModifiers(drop->modifiers());
     const DWORD keys = KeyStateOf(drop->modifiers(), drop->buttons());
     if (event->type() == QEvent::DragEnter || !m_pDrag) {
         m_pDrag = std::make_unique<Drag>();

@@ -87,7 +87,8 @@ private:
     void PaintFrame(QPainter& painter) const;
     void TakePlaceFromWidget();
     // A drag over a window with a drop target: its events go to the target.
-    bool TranslateDrag(QEvent* event);
+    // On the surface, the points are the client's already.
+    bool TranslateDrag(QEvent* event, bool onSurface = false);
 
     struct Drag;
     std::unique_ptr<Drag> m_pDrag;

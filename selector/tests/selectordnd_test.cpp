@@ -12,6 +12,7 @@
 #include "platform/ui/clipboard.h"
 #include "platform/ui/datasource.h"
 #include "platform/ui/oledata.h"
+#include "platform/wintypes/clock.h"
 
 #include <gtest/gtest.h>
 
@@ -38,12 +39,34 @@ protected:
         m_pSource.reset(m_wnd.BeginDragOf(Row(pItem)));
         ASSERT_NE(m_pSource, nullptr);
     }
+    // Whether the drop at the point may go ahead, so long after the drag's
+    // start.
+    bool PreDrop(int x, int y, unsigned nMsSinceStart)
+    {
+        CDnd::dwStartDrag = GetTickCount() - nMsSinceStart;
+        return m_wnd.DndPreDrop(nullptr, DROPEFFECT_MOVE, DROPEFFECT_MOVE, CPoint(x, y)) != DROPEFFECT_NONE;
+    }
+    // The window made, so that it takes drops through its drop target;
+    // the screen point of a client point.
+    CDndDropTarget& MakeDropTarget()
+    {
+        EXPECT_TRUE(m_wnd.CreateEx(0, WS_POPUP, "", RECT{0, 0, 300, 400}, nullptr, 0));
+        EXPECT_NE(m_wnd.GetDropTarget(), nullptr);
+        return *m_wnd.GetDropTarget();
+    }
+    POINT Screen(int x, int y) const
+    {
+        POINT point{x, y};
+        m_wnd.ClientToScreen(&point);
+        return point;
+    }
     SelectorDndTest() { m_Doc.SetOptions(&m_options); }
     ~SelectorDndTest() override
     {
         m_wnd.EndDrag();
         m_Doc.SetOptions(nullptr);
     }
+    wintypes::CScopedManualClock m_clock;
     std::unique_ptr<COleDataSource> m_pSource;
     testsupport::CFakeOptions m_options;
 };
@@ -108,10 +131,10 @@ TEST_F(SelectorDndTest, ARowDroppedIntoAClosedTopicMovesThereInOneUndoStep)
 {
     StartDrag(m_pRoses);
     const int x = 80, y = Y(m_pBeds, 8);
-    EXPECT_EQ(m_wnd.DndEnter(nullptr, x, y), DROPEFFECT_MOVE);
-    EXPECT_TRUE(m_wnd.DndPreDrop(x, y, 250));
+    EXPECT_EQ(m_wnd.DndEnter(nullptr, CPoint(x, y)), DROPEFFECT_MOVE);
+    EXPECT_TRUE(PreDrop(x, y, 250));
     const std::size_t nSteps = m_Doc.GetUndoManager().GetUndoList().size();
-    EXPECT_TRUE(m_wnd.DndDrop(nullptr, DROPEFFECT_MOVE, x, y, false));
+    EXPECT_TRUE(m_wnd.DndDrop(nullptr, DROPEFFECT_MOVE, CPoint(x, y)));
     EXPECT_EQ(m_pRoses->GetParent(), m_pBeds);
     EXPECT_EQ(m_pBeds->GetNode(0, 0), m_pRoses);
     EXPECT_EQ(Current(), "Beds");
@@ -155,10 +178,10 @@ TEST_F(SelectorDndTest, ARecordOrAFieldDraggedWithinItsDatabaseMovesWithItsValue
         ASSERT_GE(Row(pOnto), 0);
         StartDrag(pDragged);
         const int x = 120, y = Y(pOnto, 15);
-        EXPECT_EQ(m_wnd.DndEnter(nullptr, x, y), DROPEFFECT_MOVE);
-        EXPECT_TRUE(m_wnd.DndPreDrop(x, y, 250));
+        EXPECT_EQ(m_wnd.DndEnter(nullptr, CPoint(x, y)), DROPEFFECT_MOVE);
+        EXPECT_TRUE(PreDrop(x, y, 250));
         const std::size_t nSteps = undo.GetUndoList().size();
-        EXPECT_TRUE(m_wnd.DndDrop(nullptr, DROPEFFECT_MOVE, x, y, false));
+        EXPECT_TRUE(m_wnd.DndDrop(nullptr, DROPEFFECT_MOVE, CPoint(x, y)));
         m_wnd.EndDrag();
         m_pSource.reset();
         EXPECT_EQ(undo.GetUndoList().size(), nSteps + 1);
@@ -172,7 +195,7 @@ TEST_F(SelectorDndTest, ARowDroppedOntoItsOwnPlaceChangesNothing)
 {
     StartDrag(m_pRoses);
     const std::size_t nSteps = m_Doc.GetUndoManager().GetUndoList().size();
-    EXPECT_FALSE(m_wnd.DndDrop(nullptr, DROPEFFECT_MOVE, 80, Y(m_pRoses, 12), false));
+    EXPECT_FALSE(m_wnd.DndDrop(nullptr, DROPEFFECT_MOVE, CPoint(80, Y(m_pRoses, 12))));
     EXPECT_EQ(m_Doc.GetUndoManager().GetUndoList().size(), nSteps);
     EXPECT_EQ(m_pGarden->GetNode(0, 0), m_pRoses);
 }
@@ -180,26 +203,26 @@ TEST_F(SelectorDndTest, ARowDroppedOntoItsOwnPlaceChangesNothing)
 TEST_F(SelectorDndTest, AnItemDraggedIntoItsOwnChildIsRefusedWithTheReason)
 {
     StartDrag(m_pGarden);
-    EXPECT_EQ(m_wnd.DndDrag(nullptr, 80, Y(m_pTools, 12)), 0u);
+    EXPECT_EQ(m_wnd.DndDrag(nullptr, CPoint(80, Y(m_pTools, 12))), 0u);
     EXPECT_EQ(m_wnd.GetDndStatus(), "Can't drag: Can't add item into itself");
-    EXPECT_FALSE(m_wnd.DndDrop(nullptr, DROPEFFECT_MOVE, 80, Y(m_pTools, 12), false));
+    EXPECT_FALSE(m_wnd.DndDrop(nullptr, DROPEFFECT_MOVE, CPoint(80, Y(m_pTools, 12))));
     EXPECT_EQ(m_pTools->GetParent(), m_pGarden);
     // A place that takes it clears the text.
-    EXPECT_EQ(m_wnd.DndDrag(nullptr, 80, Y(m_pBread, 12)), DROPEFFECT_MOVE);
+    EXPECT_EQ(m_wnd.DndDrag(nullptr, CPoint(80, Y(m_pBread, 12))), DROPEFFECT_MOVE);
     EXPECT_EQ(m_wnd.GetDndStatus(), "");
 }
 
 TEST_F(SelectorDndTest, ADropWithinTwoHundredMillisecondsOfTheStartIsRefused)
 {
     StartDrag(m_pRoses);
-    EXPECT_FALSE(m_wnd.DndPreDrop(80, Y(m_pBeds, 8), 199));
-    EXPECT_TRUE(m_wnd.DndPreDrop(80, Y(m_pBeds, 8), 200));
+    EXPECT_FALSE(PreDrop(80, Y(m_pBeds, 8), 199));
+    EXPECT_TRUE(PreDrop(80, Y(m_pBeds, 8), 200));
 }
 
 TEST_F(SelectorDndTest, TheMarkIsShownOverTheDropRowAndGoneWhenTheDragLeaves)
 {
     StartDrag(m_pRoses);
-    ASSERT_NE(m_wnd.DndEnter(nullptr, 80, Y(m_pBeds, 15)), 0u);
+    ASSERT_NE(m_wnd.DndEnter(nullptr, CPoint(80, Y(m_pBeds, 15))), 0u);
     int nRow = -1, xBar = 0;
     bool bArrows = true;
     ASSERT_TRUE(m_wnd.GetDndMark(nRow, xBar, bArrows));
@@ -219,11 +242,14 @@ TEST_F(SelectorDndTest, TheMarkIsShownOverTheDropRowAndGoneWhenTheDragLeaves)
     EXPECT_EQ(m_wnd.GetDndStatus(), "Ready");
 }
 
+// The keys held, as the drop target hears them, change the effect the
+// window proposes: a row of this window moves into Beds by default, text
+// from elsewhere is copied; only the row may be linked.
 struct KeyCase {
     const char* name;
     bool bFromHere;
-    bool bControl, bShift, bAlt;
-    unsigned long expected;
+    DWORD keys;
+    DROPEFFECT expected;
 };
 
 class SelectorDropKeys : public SelectorDndTest, public ::testing::WithParamInterface<KeyCase> {};
@@ -231,19 +257,57 @@ class SelectorDropKeys : public SelectorDndTest, public ::testing::WithParamInte
 TEST_P(SelectorDropKeys, ChangeTheProposedEffect)
 {
     const KeyCase& c = GetParam();
+    CDndDropTarget& target = MakeDropTarget();
+    const char* text = "Buy seeds";
+    COleDataSource source;
+    source.CacheGlobalData(CF_TEXT, GlobalBlockOf(text, std::strlen(text) + 1));
+    COleDataObject data;
+    data.Attach(&source);
     if (c.bFromHere)
         StartDrag(m_pRoses);
-    EXPECT_EQ(m_wnd.ApplyDropKeys(DROPEFFECT_MOVE, c.bControl, c.bShift, c.bAlt), c.expected);
+    COleDataObject* pData = c.bFromHere ? nullptr : &data;
+    const POINT at = Screen(80, Y(m_pBeds, 8));
+    EXPECT_EQ(target.DragEnter(pData, c.keys, at), c.expected);
+    EXPECT_EQ(target.DragOver(pData, c.keys, at), c.expected);
+    target.DragLeave();
+    data.Release();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Dnd, SelectorDropKeys,
-    ::testing::Values(KeyCase {"NoKeyKeepsIt", true, false, false, false, DROPEFFECT_MOVE},
-                      KeyCase {"ControlCopies", true, true, false, false, DROPEFFECT_COPY},
-                      KeyCase {"ShiftMoves", false, false, true, false, DROPEFFECT_MOVE},
-                      KeyCase {"ControlShiftLinksARowOfThisWindow", true, true, true, false, W::kDropEffectLink},
-                      KeyCase {"ControlShiftKeepsItForOutsideData", false, true, true, false, DROPEFFECT_MOVE}),
+    ::testing::Values(KeyCase {"NoKeyKeepsIt", true, 0, DROPEFFECT_MOVE},
+                      KeyCase {"ControlCopies", true, MK_CONTROL, DROPEFFECT_COPY},
+                      KeyCase {"ShiftMoves", false, MK_SHIFT, DROPEFFECT_MOVE},
+                      KeyCase {"AltMoves", false, MK_ALT, DROPEFFECT_MOVE},
+                      KeyCase {"NoKeyCopiesOutsideText", false, MK_LBUTTON, DROPEFFECT_COPY},
+                      KeyCase {"ControlShiftLinksARowOfThisWindow", true, MK_CONTROL | MK_SHIFT, W::kDropEffectLink},
+                      KeyCase {"ControlShiftCopiesOutsideData", false, MK_CONTROL | MK_SHIFT, DROPEFFECT_COPY}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The whole road of the drop target: the row dragged with Control held is
+// copied where it is dropped, the original left in place; a drop too soon
+// after the start does nothing.
+TEST_F(SelectorDndTest, ARowDroppedThroughTheDropTargetWithControlIsCopied)
+{
+    CDndDropTarget& target = MakeDropTarget();
+    StartDrag(m_pRoses);
+    const POINT at = Screen(80, Y(m_pBeds, 8));
+    CDnd::dwStartDrag = GetTickCount();
+    m_clock.Advance(100);
+    ASSERT_EQ(target.DragEnter(nullptr, MK_CONTROL, at), DROPEFFECT_COPY);
+    EXPECT_EQ(target.Drop(nullptr, MK_CONTROL, at, DROPEFFECT_COPY | DROPEFFECT_MOVE), DROPEFFECT_NONE);
+    EXPECT_EQ(m_pBeds->GetChildrenCount(0), 1);
+    m_clock.Advance(100);
+    ASSERT_EQ(target.DragEnter(nullptr, MK_CONTROL, at), DROPEFFECT_COPY);
+    EXPECT_EQ(target.Drop(nullptr, MK_CONTROL, at, DROPEFFECT_COPY | DROPEFFECT_MOVE), DROPEFFECT_COPY);
+    EXPECT_EQ(m_pRoses->GetParent(), m_pGarden);
+    ASSERT_EQ(m_pBeds->GetChildrenCount(0), 2);
+    const auto* pCopy = dynamic_cast<const CElement*>(m_pBeds->GetNode(0, 0));
+    ASSERT_NE(pCopy, nullptr);
+    EXPECT_NE(pCopy, m_pRoses);
+    EXPECT_EQ(pCopy->GetCaption(), "Roses");
+    EXPECT_EQ(m_wnd.GetDndStatus(), "Ready") << "the drop ends as a leave";
+}
 
 TEST_F(SelectorDndTest, TextDroppedFromAnotherProgramBecomesAnItemWhereItFell)
 {
@@ -253,8 +317,8 @@ TEST_F(SelectorDndTest, TextDroppedFromAnotherProgramBecomesAnItemWhereItFell)
     COleDataObject data;
     data.Attach(&source);
     const int x = 80, y = Y(m_pKitchen, 12);  // into the open Kitchen
-    EXPECT_EQ(m_wnd.DndEnter(&data, x, y), DROPEFFECT_COPY);
-    EXPECT_TRUE(m_wnd.DndDrop(&data, DROPEFFECT_COPY, x, y, false));
+    EXPECT_EQ(m_wnd.DndEnter(&data, CPoint(x, y)), DROPEFFECT_COPY);
+    EXPECT_TRUE(m_wnd.DndDrop(&data, DROPEFFECT_COPY, CPoint(x, y)));
     ASSERT_EQ(m_pKitchen->GetChildrenCount(0), 2);
     // The first child: the line of text made by the paste rules.
     const auto* pNew = dynamic_cast<const CElement*>(m_pKitchen->GetNode(0, 0));

@@ -3,6 +3,7 @@
 #include "selector/tests/SelectorFixture.h"
 
 #include "corestore/tests/support/FakeOptions.h"
+#include "platform/wintypes/clock.h"
 #include "selector/SelectorEdit.h"
 
 #include <gtest/gtest.h>
@@ -184,34 +185,34 @@ TEST_F(SelectorHScrollTest, ADragScrollsARowAtATimeUpAndDownWhileRowsRemain)
 {
     m_view.SetCountPerPage(3);
     m_wnd.OnSize(300, 3 * m_nRowHeight);
-    EXPECT_FALSE(m_wnd.DndScroll(CSelectorWnd::kDndScrollUp));
+    EXPECT_FALSE(m_wnd.DndScroll(DNDSCROLL_UP, CPoint()));
     std::vector<int> tops;
-    while (m_wnd.DndScroll(CSelectorWnd::kDndScrollDown))
+    while (m_wnd.DndScroll(DNDSCROLL_DOWN, CPoint()))
         tops.push_back(m_view.GetTopIndex());
     EXPECT_EQ(tops, (std::vector<int> {1, 2, 3, 4, 5}));  // 8 rows, 3 in view
-    EXPECT_TRUE(m_wnd.DndScroll(CSelectorWnd::kDndScrollUp));
+    EXPECT_TRUE(m_wnd.DndScroll(DNDSCROLL_UP, CPoint()));
     EXPECT_EQ(m_view.GetTopIndex(), 4);
-    EXPECT_FALSE(m_wnd.DndScroll(CSelectorWnd::kDndScrollNone));
+    EXPECT_FALSE(m_wnd.DndScroll(DNDSCROLL_NONE, CPoint()));
 }
 
 TEST_F(SelectorHScrollTest, ADragScrollsLeftAndRightByARowHeightOnlyWhileTheColumnIsWider)
 {
     m_wnd.OnSize(300, 20 * m_nRowHeight);
-    EXPECT_FALSE(m_wnd.DndScroll(CSelectorWnd::kDndScrollRight)) << "the column fits before the idle pass";
+    EXPECT_FALSE(m_wnd.DndScroll(DNDSCROLL_RIGHT, CPoint())) << "the column fits before the idle pass";
     const int nWidest = PaintAll();
     m_wnd.OnIdle(2);
     ASSERT_EQ(m_view.GetColumnWidth(), nWidest);
-    EXPECT_FALSE(m_wnd.DndScroll(CSelectorWnd::kDndScrollLeft));
-    EXPECT_TRUE(m_wnd.DndScroll(CSelectorWnd::kDndScrollRight));
+    EXPECT_FALSE(m_wnd.DndScroll(DNDSCROLL_LEFT, CPoint()));
+    EXPECT_TRUE(m_wnd.DndScroll(DNDSCROLL_RIGHT, CPoint()));
     EXPECT_EQ(m_wnd.GetHScrollPos(), m_nRowHeight);
-    EXPECT_TRUE(m_wnd.DndScroll(CSelectorWnd::kDndScrollRight | CSelectorWnd::kDndScrollDown));
+    EXPECT_TRUE(m_wnd.DndScroll(DNDSCROLL_RIGHT | DNDSCROLL_DOWN, CPoint()));
     EXPECT_EQ(m_wnd.GetHScrollPos(), 2 * m_nRowHeight);
     EXPECT_EQ(m_view.GetTopIndex(), 0) << "every row is in view";
     int nSteps = 0;
-    while (m_wnd.DndScroll(CSelectorWnd::kDndScrollRight) && nSteps < 1000)
+    while (m_wnd.DndScroll(DNDSCROLL_RIGHT, CPoint()) && nSteps < 1000)
         ++nSteps;
     EXPECT_EQ(m_wnd.GetHScrollPos(), nWidest - 300);
-    EXPECT_TRUE(m_wnd.DndScroll(CSelectorWnd::kDndScrollLeft));
+    EXPECT_TRUE(m_wnd.DndScroll(DNDSCROLL_LEFT, CPoint()));
     EXPECT_EQ(m_wnd.GetHScrollPos(), nWidest - 300 - m_nRowHeight);
 }
 
@@ -221,18 +222,23 @@ struct AutoScrollStep {
     bool scrolled;
 };
 
+// Through the window's drop target, as a drag that rests is told.
 TEST_F(SelectorHScrollTest, ADragRestingNearAnEdgeScrollsAfterTheDelayThenOncePerInterval)
 {
+    wintypes::CScopedManualClock clock(0);
     m_view.SetCountPerPage(3);
     const int h = 3 * m_nRowHeight;
+    ASSERT_TRUE(m_wnd.CreateEx(0, WS_POPUP, "", RECT{0, 0, 300, h}, nullptr, 0));
     m_wnd.OnSize(300, h);
-    const int nInset = CSelectorWnd::kDndScrollInset;
-    EXPECT_EQ(m_wnd.DndScrollMode(150, h / 2), CSelectorWnd::kDndScrollNone);
-    EXPECT_EQ(m_wnd.DndScrollMode(150, h - 1), CSelectorWnd::kDndScrollDown);
-    EXPECT_EQ(m_wnd.DndScrollMode(150, h - nInset - 1), CSelectorWnd::kDndScrollNone);
-    EXPECT_EQ(m_wnd.DndScrollMode(nInset - 1, 0), CSelectorWnd::kDndScrollLeft | CSelectorWnd::kDndScrollUp);
-    EXPECT_EQ(m_wnd.DndScrollMode(299, h / 2), CSelectorWnd::kDndScrollRight);
-    EXPECT_EQ(m_wnd.DndScrollMode(300, h / 2), CSelectorWnd::kDndScrollNone) << "outside the window";
+    ASSERT_NE(m_wnd.GetDropTarget(), nullptr);
+    CDndDropTarget& target = *m_wnd.GetDropTarget();
+    const int nInset = COleDropTarget::nScrollInset;
+    EXPECT_EQ(target.GetScrollMode(CPoint(150, h / 2)), DNDSCROLL_NONE);
+    EXPECT_EQ(target.GetScrollMode(CPoint(150, h - 1)), DNDSCROLL_DOWN);
+    EXPECT_EQ(target.GetScrollMode(CPoint(150, h - nInset - 1)), DNDSCROLL_NONE);
+    EXPECT_EQ(target.GetScrollMode(CPoint(nInset - 1, 0)), DNDSCROLL_LEFT | DNDSCROLL_UP);
+    EXPECT_EQ(target.GetScrollMode(CPoint(299, h / 2)), DNDSCROLL_RIGHT);
+    EXPECT_EQ(target.GetScrollMode(CPoint(300, h / 2)), DNDSCROLL_NONE) << "outside the window";
     const std::vector<AutoScrollStep> steps {
         {150, h - 2, 1000, false},  // the delay starts
         {150, h - 2, 1050, false},
@@ -247,7 +253,9 @@ TEST_F(SelectorHScrollTest, ADragRestingNearAnEdgeScrollsAfterTheDelayThenOncePe
     };
     std::vector<int> tops;
     for (const AutoScrollStep& step : steps) {
-        EXPECT_EQ(m_wnd.DndAutoScroll(step.x, step.y, step.tick), step.scrolled) << "at " << step.tick;
+        clock.Set(step.tick);
+        const bool bScrolled = (target.OnDragScroll(&m_wnd, 0, CPoint(step.x, step.y)) & DROPEFFECT_SCROLL) != 0;
+        EXPECT_EQ(bScrolled, step.scrolled) << "at " << step.tick;
         tops.push_back(m_view.GetTopIndex());
     }
     EXPECT_EQ(tops, (std::vector<int> {0, 0, 1, 1, 2, 2, 1, 1, 1, 0}));

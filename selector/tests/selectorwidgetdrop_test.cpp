@@ -107,7 +107,7 @@ struct DropCase {
     Qt::DropAction action;
     const char* parent;     // where the dropped text's item is ("-": nowhere)
     int index;              // its place there; -1: not checked
-    const char* status;
+    const char* status;     // a drop taken ends as the drag's leaving
 };
 
 class SelectorWidgetDropPoints : public SelectorWidgetDrops, public ::testing::WithParamInterface<DropCase> {
@@ -154,13 +154,13 @@ TEST_P(SelectorWidgetDropPoints, TextDroppedAtAPointGoesWhereThePointSaysOrIsRef
 INSTANTIATE_TEST_SUITE_P(
     Rows, SelectorWidgetDropPoints,
     ::testing::Values(
-        DropCase{"IntoTheMiddleOfAClosedTopic", "Beds", 1, {}, false, true, Qt::CopyAction, "Beds", -1, ""},
-        DropCase{"BelowANote", "Roses", 2, {}, false, true, Qt::CopyAction, "Garden", 1, ""},
-        DropCase{"AboveANoteIsBelowTheRowBefore", "Tools", 0, {}, false, true, Qt::CopyAction, "Garden", 2, ""},
-        DropCase{"IntoTheLowerHalfOfAnOpenTopic", "Kitchen", 2, {}, false, true, Qt::CopyAction, "Kitchen", -1, ""},
-        DropCase{"ShiftMoves", "Roses", 2, Qt::ShiftModifier, false, true, Qt::MoveAction, "Garden", 1, ""},
-        DropCase{"AltMoves", "Roses", 2, Qt::AltModifier, false, true, Qt::MoveAction, "Garden", 1, ""},
-        DropCase{"ControlCopies", "Roses", 2, Qt::ControlModifier, false, true, Qt::CopyAction, "Garden", 1, ""},
+        DropCase{"IntoTheMiddleOfAClosedTopic", "Beds", 1, {}, false, true, Qt::CopyAction, "Beds", -1, "Ready"},
+        DropCase{"BelowANote", "Roses", 2, {}, false, true, Qt::CopyAction, "Garden", 1, "Ready"},
+        DropCase{"AboveANoteIsBelowTheRowBefore", "Tools", 0, {}, false, true, Qt::CopyAction, "Garden", 2, "Ready"},
+        DropCase{"IntoTheLowerHalfOfAnOpenTopic", "Kitchen", 2, {}, false, true, Qt::CopyAction, "Kitchen", -1, "Ready"},
+        DropCase{"ShiftMoves", "Roses", 2, Qt::ShiftModifier, false, true, Qt::MoveAction, "Garden", 1, "Ready"},
+        DropCase{"AltMoves", "Roses", 2, Qt::AltModifier, false, true, Qt::MoveAction, "Garden", 1, "Ready"},
+        DropCase{"ControlCopies", "Roses", 2, Qt::ControlModifier, false, true, Qt::CopyAction, "Garden", 1, "Ready"},
         DropCase{"AReadOnlyTopicRefusesWithItsReason", "Kitchen", 2, {}, true, false, Qt::IgnoreAction, "-", -1,
                  "Can't drag: Read-Only"}),
     [](const ::testing::TestParamInfo<DropCase>& info) { return std::string(info.param.name); });
