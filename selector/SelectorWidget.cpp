@@ -33,18 +33,7 @@ namespace {
 
 constexpr int kCell = 16;   // an icon cell, and the expander's column
 
-std::string DefaultCaption(const CNode& node)
-{
-    const auto* pElement = dynamic_cast<const CElement*>(&node);
-    return pElement ? pElement->GetCaption() : std::string();
-}
-
 }  // namespace
-
-void CSelectorWidget::SetCaptionSource(std::function<std::string(const CNode&)> source)
-{
-    m_captionSource = source ? std::move(source) : DefaultCaption;
-}
 
 void CSelectorWidget::CQtRowView::RedrawItems(int nFirst, int nLast)
 {
@@ -285,7 +274,7 @@ void CSelectorWidget::PlaceEditor(int nRow)
 }
 
 CSelectorWidget::CSelectorWidget(CSelectorWnd& wnd, QWidget* pParent)
-    : QAbstractScrollArea(pParent), m_view(*this), m_wnd(wnd), m_captionSource(DefaultCaption)
+    : QAbstractScrollArea(pParent), m_view(*this), m_wnd(wnd)
 {
     m_wnd.SetRowView(&m_view);
     setObjectName(QStringLiteral("qbxSelector"));
@@ -345,7 +334,7 @@ std::string CSelectorWidget::GetRowText(int nRow) const
 {
     const CSelectorItem* pRow = m_wnd.GetItem(nRow);
     const CNode* pNode = pRow ? pRow->GetNode() : nullptr;
-    return pNode ? m_captionSource(*pNode) : std::string();
+    return pNode ? m_wnd.GetRowCaption(*pNode) : std::string();
 }
 
 int CSelectorWidget::Indent(int nLevel) const
@@ -611,8 +600,7 @@ void CSelectorWidget::OnMenuCommand(UINT nCommand)
         m_wnd.OnExpandCollapseAll();
         break;
     default:
-        if (m_commandSink)
-            m_commandSink(nCommand);
+        m_wnd.ForwardCommand(nCommand);
         break;
     }
     AfterInput();

@@ -44,10 +44,6 @@ public:
     void Detach();
 
     CSelectorWnd& GetSelector() { return m_wnd; }
-    // The text a row shows for its item (by default the caption).
-    // None: the items' own captions.
-    void SetCaptionSource(std::function<std::string(const CNode&)> source);
-
     // The text the row shows; empty for no row.
     std::string GetRowText(int nRow) const;
     int GetRowHeight() const;
@@ -70,14 +66,11 @@ public:
     // horizontal scroll).
     int GetCaptionLeft(int nRow) const;
     TFXDataTip& GetDataTip() { return m_tip; }
-    // Where the context menu's commands go that the Selector does not
-    // answer itself (by default nowhere).
-    void SetCommandSink(std::function<void(UINT)> sink) { m_commandSink = std::move(sink); }
     // Runs a drag of rows out of the window and answers the action the
     // drop took: QDrag::exec unless a test sets one.
     using DragRunner = std::function<Qt::DropAction(QDrag& drag, Qt::DropActions supported, Qt::DropAction proposed)>;
     void SetDragRunner(DragRunner runner) { m_dragRunner = std::move(runner); }
-    // A command of the context menu: the Selector's own or the sink's.
+    // A command of the context menu: the Selector's own or its sink's.
     void OnMenuCommand(UINT nCommand);
 
 protected:
@@ -147,10 +140,8 @@ private:
     DragRunner m_dragRunner;
     CSelectorWnd& m_wnd;
     bool m_bDetached = false;
-    std::function<std::string(const CNode&)> m_captionSource;
     long m_nRowsPainted = 0;
     TFXDataTip m_tip;
-    std::function<void(UINT)> m_commandSink;
     bool m_bSyncing = false;
     bool m_bFitPending = false;
 };

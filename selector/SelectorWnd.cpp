@@ -121,6 +121,14 @@ void CSelectorWnd::SetRowView(CSelectorRowView* pView)
 
 // ---- binding ----------------------------------------------------------------
 
+std::string CSelectorWnd::GetRowCaption(const CNode& node) const
+{
+    if (m_captionSource)
+        return m_captionSource(node);
+    const auto* pElement = dynamic_cast<const CElement*>(&node);
+    return pElement ? pElement->GetCaption() : std::string();
+}
+
 void CSelectorWnd::SetDocument(CQBXDocument* pDoc)
 {
     ExitEditMode(true);

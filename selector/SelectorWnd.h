@@ -30,6 +30,7 @@
 #include "widgetkit/MenuOwner.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 // The e-mail kinds (plain, HTML, rich text).
@@ -98,6 +99,18 @@ public:
     CQBFilter* GetFilter(CQBXContext* pContext = nullptr) const;
     // The item matched the search that made the filter.
     bool HasSearchKey(const CQBXID& id) const;
+
+    // The text a row shows for its item (null: the item's own caption).
+    void SetCaptionSource(std::function<std::string(const CNode&)> source) { m_captionSource = std::move(source); }
+    std::string GetRowCaption(const CNode& node) const;
+    // Where the context menu's commands go that the Selector does not
+    // answer itself (null: nowhere).
+    void SetCommandSink(std::function<void(UINT)> sink) { m_commandSink = std::move(sink); }
+    void ForwardCommand(UINT nCommand) const
+    {
+        if (m_commandSink)
+            m_commandSink(nCommand);
+    }
 
     void AddEventRecipient(CSelectorEvents* pR) { m_recipients.AddRecipient(pR); }
     void RemoveEventRecipient(CSelectorEvents* pR) { m_recipients.RemoveRecipient(pR); }
@@ -782,6 +795,8 @@ private:
     CRowPaintBuffer m_rowBuffer;
     double m_dDevicePixelRatio = 1;
     CQBXFrame* m_pFrame = nullptr;
+    std::function<std::string(const CNode&)> m_captionSource;
+    std::function<void(UINT)> m_commandSink;
     int m_nMenuRow = -1;
     int m_nMenuColumn = 0;
     COleDateTime m_timeCreated = COleDateTime::GetCurrentTime();

@@ -314,10 +314,8 @@ CMainFrame::~CMainFrame()
     // The Selector in it forgets the frame whose menus, commands and
     // captions it used: a focus or a key may reach it before it goes.
     m_wndSelector.SetFrame(nullptr);
-    if (CSelectorWidget* pFace = GetItemTree()) {
-        pFace->SetCaptionSource(nullptr);
-        pFace->SetCommandSink(nullptr);
-    }
+    m_wndSelector.SetCaptionSource(nullptr);
+    m_wndSelector.SetCommandSink(nullptr);
     wintypes::SetThreadMessageHandler(nullptr);
     m_pPane.reset();
     if (GetSafeHwnd())
@@ -365,22 +363,19 @@ BOOL CMainFrame::Create()
     if (!m_wndSelector.Create(WS_VISIBLE, RECT{0, 0, kSelectorWidth, 500}, &m_wndSplitter,
                               static_cast<UINT>(m_wndSplitter.IdFromRowCol(0, 0))))
         return FALSE;
-    if (CSelectorWidget* pFace = GetItemTree()) {
-        pFace->setObjectName(QStringLiteral("qbxItemTree"));
-        pFace->SetCaptionSource([this](const CNode& node) {
-            const auto* pElement = dynamic_cast<const CElement*>(&node);
-            const bool isFile = m_app.GetDataFile() && &node == m_app.GetDataFile()->GetFileItem();
-            return pElement ? RowText(*pElement, m_app.GetDataFilePath(), isFile).toStdString() : std::string();
-        });
-        pFace->SetCommandSink([this](UINT id) {
-            // The same number in an item window opens a link: the
-            // Selector's goes to the mail commands alone.
-            if (id == ID_SEND_TO_EMAIL)
-                m_pMailMenu->OnCmdMsg(id, CN_COMMAND, nullptr, nullptr);
-            else
-                SendMessage(WM_COMMAND, id, 0);
-        });
-    }
+    m_wndSelector.SetCaptionSource([this](const CNode& node) {
+        const auto* pElement = dynamic_cast<const CElement*>(&node);
+        const bool isFile = m_app.GetDataFile() && &node == m_app.GetDataFile()->GetFileItem();
+        return pElement ? RowText(*pElement, m_app.GetDataFilePath(), isFile).toStdString() : std::string();
+    });
+    m_wndSelector.SetCommandSink([this](UINT id) {
+        // The same number in an item window opens a link: the Selector's
+        // goes to the mail commands alone.
+        if (id == ID_SEND_TO_EMAIL)
+            m_pMailMenu->OnCmdMsg(id, CN_COMMAND, nullptr, nullptr);
+        else
+            SendMessage(WM_COMMAND, id, 0);
+    });
     // The context menu is made of the frame's menus; what the Selector
     // does not answer goes through the frame's commands.
     m_wndSelector.SetFrame(this);

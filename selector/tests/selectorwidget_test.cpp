@@ -330,6 +330,32 @@ TEST_F(SelectorWidgetInput, TheDocumentIsToldWhenTheSelectorGetsTheFocus)
     EXPECT_EQ(m_host.m_nFocus, 2);
 }
 
+// What the host hands the window (the rows' texts, the menu's commands the
+// Selector does not answer) is what its face shows and sends on.
+TEST_F(SelectorWidgetInput, TheWindowsCaptionSourceAndCommandSinkServeItsFace)
+{
+    CSelectorWnd& selector = m_widget.GetSelector();
+    EXPECT_EQ(m_widget.GetRowText(RowOf("Roses")), "Roses");
+    selector.SetCaptionSource([](const CNode& node) {
+        const auto* pElement = dynamic_cast<const CElement*>(&node);
+        return "[" + (pElement ? pElement->GetCaption() : std::string()) + "]";
+    });
+    EXPECT_EQ(m_widget.GetRowText(RowOf("Roses")), "[Roses]");
+    std::vector<UINT> sent;
+    selector.SetCommandSink([&sent](UINT id) { sent.push_back(id); });
+    constexpr UINT kOther = 41234;
+    m_widget.OnMenuCommand(kOther);
+    // The Selector's own, closing and opening the rows again.
+    m_widget.OnMenuCommand(CSelectorWnd::kCmdExpandCollapseAll);
+    m_widget.OnMenuCommand(CSelectorWnd::kCmdExpandCollapseAll);
+    EXPECT_EQ(sent, std::vector<UINT>{kOther});
+    selector.SetCaptionSource(nullptr);
+    selector.SetCommandSink(nullptr);
+    EXPECT_EQ(m_widget.GetRowText(RowOf("Roses")), "Roses");
+    m_widget.OnMenuCommand(kOther);
+    EXPECT_EQ(sent.size(), 1u);
+}
+
 TEST_F(SelectorWidgetInput, KeysMoveTheCurrentRowOpenAndCloseRowsAndExtendTheSelection)
 {
     // Rows: root, Garden, Roses, Beds, Tools, Kitchen, Bread.
