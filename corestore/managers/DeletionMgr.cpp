@@ -120,6 +120,10 @@ bool CDeletionMgr::MoveToRecycleBin(CQBXID id)
     CNode* pNode = m_pQBX->GetNodeByID(id, false, false);
     corestore::RaiseUnless(pNode != nullptr, "NULL != pNode", kSource);
     CRecycleBinNode* pBin = GetActiveRecycleBin(true);
+    // A bin that lies in the item (a topic holding it) cannot take it, and
+    // the deletion would do nothing.
+    if (pBin && pBin->IsSelfOrDescendantOf(pNode))
+        pBin = ActivateRecycleBinOutside(pNode);
     if (!pBin || pBin->CanAcceptNode(pNode))
         return false;
     return pBin->AcceptNode(pNode, IP_HOT_SPOT, DROPEFFECT_MOVE, nullptr) != nullptr;
@@ -138,15 +142,8 @@ CRecycleBinNode* CDeletionMgr::GetActiveRecycleBin(bool bCreate)
                                kSource);
         if (pFoundBin) {
             m_ActiveRecycleBin = pFoundBin->GetID();
-        } else if (!m_pQBX->ReadOnlyAccess(pRoot->GetID()) && !pRoot->CanAccept(NT_RECYCLE)) {
-            CNode* pNewNode = m_pQBX->CreateNode(NT_RECYCLE, true);
-            corestore::RaiseUnless(pNewNode != nullptr, "NULL != pNewRecycleNode", kSource);
-            auto* pNewBin = dynamic_cast<CRecycleBinNode*>(pNewNode);
-            corestore::RaiseUnless(pNewBin != nullptr, "NULL != pNewRecycleBin", kSource);
-            pRoot->GetChildren(0).Insert(0, pNewBin);
-            m_ActiveRecycleBin = pNewBin->GetID();
-            // Named after it entered the tree, so that it counts itself.
-            pNewBin->SetCaption(GetNewRecycleBinCaption());
+        } else {
+            MakeRecycleBin(pRoot);
         }
     }
     if (m_ActiveRecycleBin.IsNull())
@@ -158,6 +155,36 @@ CRecycleBinNode* CDeletionMgr::GetActiveRecycleBin(bool bCreate)
     auto* pRecycleBin = dynamic_cast<CRecycleBinNode*>(pRecycleBinNode);
     corestore::RaiseUnless(pRecycleBin != nullptr, "NULL != pRecycleBin", kSource);
     return pRecycleBin;
+}
+
+CRecycleBinNode* CDeletionMgr::MakeRecycleBin(CElement* pRoot)
+{
+    if (m_pQBX->ReadOnlyAccess(pRoot->GetID()) || pRoot->CanAccept(NT_RECYCLE))
+        return nullptr;
+    CNode* pNewNode = m_pQBX->CreateNode(NT_RECYCLE, true);
+    corestore::RaiseUnless(pNewNode != nullptr, "NULL != pNewRecycleNode", kSource);
+    auto* pNewBin = dynamic_cast<CRecycleBinNode*>(pNewNode);
+    corestore::RaiseUnless(pNewBin != nullptr, "NULL != pNewRecycleBin", kSource);
+    pRoot->GetChildren(0).Insert(0, pNewBin);
+    m_ActiveRecycleBin = pNewBin->GetID();
+    // Named after it entered the tree, so that it counts itself.
+    pNewBin->SetCaption(GetNewRecycleBinCaption());
+    return pNewBin;
+}
+
+CRecycleBinNode* CDeletionMgr::ActivateRecycleBinOutside(const CNode* pNode)
+{
+    CElement* pRoot = m_pQBX->GetRootElement();
+    corestore::RaiseUnless(pRoot != nullptr, "NULL != pRoot", kSource);
+    for (CRecycleBinNode* pBin : m_RecycleBins) {
+        // The list may still name a bin that left the tree inside an item
+        // kept for undo.
+        if (pBin->IsSelfOrDescendantOf(pRoot) && !pBin->CanAcceptNode(pNode)) {
+            m_ActiveRecycleBin = pBin->GetID();
+            return pBin;
+        }
+    }
+    return MakeRecycleBin(pRoot);
 }
 
 void CDeletionMgr::SetActiveRecycleBin(CRecycleBinNode* pRecycleBin)

@@ -4,13 +4,15 @@
 // document, which owns it from then on and registers it as a receiver.
 //
 // An item goes into the active recycle bin (found below the root, or made as
-// the root's first child) unless the bin is bypassed or switched off, or the
-// item is a bin or lies in one: then it is deleted for good, leaving the tree
-// and the identifier map, destroyed deepest first with one ET_NODE_DELETED
-// per item; the data file of a data-file item is closed first. A move into
-// a bin is one undo step ("Delete", action 14); deleting for good with an
-// undo action records the item before it leaves and keeps it outside the
-// tree until the record goes. The thread that owns the model uses it.
+// the root's first child; when the active bin lies in the item, the first
+// other bin that takes it or a new one becomes active) unless the bin is
+// bypassed or switched off, or the item is a bin or lies in one: then it is
+// deleted for good, leaving the tree and the identifier map, destroyed
+// deepest first with one ET_NODE_DELETED per item; the data file of a
+// data-file item is closed first. A move into a bin is one undo step
+// ("Delete", action 14); deleting for good with an undo action records the
+// item before it leaves and keeps it outside the tree until the record goes.
+// The thread that owns the model uses it.
 #pragma once
 
 #include "corestore/tree/NodeVector.h"
@@ -20,6 +22,7 @@
 
 #include <vector>
 
+class CElement;
 class CNode;
 class CRecycleBinNode;
 
@@ -86,6 +89,12 @@ protected:
 
 private:
     void KeepRecycleBins(const std::vector<CNode*>& nodes, bool bInserted);
+    // A new active bin as the root's first child; null when the root is
+    // read-only or refuses it.
+    CRecycleBinNode* MakeRecycleBin(CElement* pRoot);
+    // The first bin of the tree that takes the item, else a new one, made
+    // the active one.
+    CRecycleBinNode* ActivateRecycleBinOutside(const CNode* pNode);
 
     bool m_bDeleteToRecycleBin = true;
     CQBXID m_ActiveRecycleBin;

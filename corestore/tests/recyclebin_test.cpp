@@ -11,6 +11,7 @@
 #include "corestore/tests/support/ModelFixture.h"
 #include "foundation/QBXException.h"
 #include "platform/wintypes/clock.h"
+#include "tests/support/rows.h"
 
 #include <gtest/gtest.h>
 
@@ -179,6 +180,49 @@ TEST_F(RecycleBin, AnItemPutBesideTheBinIsNoDeletionAndItsLaterDeletionIsRecorde
     EXPECT_EQ(pMoved->GetParent(), pBin);
     EXPECT_EQ(pBin->GetRecycleInfoSize(pMoved->GetID()), 1);
 }
+
+// A topic holding the active bin (moved or pasted there) was refused by the
+// bin, "into itself": Delete did nothing. It goes into a bin outside it, or
+// a new one, which stays active since the old bin is now in a bin.
+struct HoldingCase {
+    const char* name;
+    bool otherBin;   // a bin at the root besides the one in the topic
+};
+
+class DeletingATopicHoldingTheActiveBin : public RecycleBin, public ::testing::WithParamInterface<HoldingCase> {};
+
+TEST_P(DeletingATopicHoldingTheActiveBin, PutsItIntoABinOutsideIt)
+{
+    CElement* pOther = GetParam().otherBin ? Add(m_pRoot, NT_RECYCLE, "Recycle Bin") : nullptr;
+    CElement* pTopic = Add(m_pRoot, NT_TOPIC, "Garden");
+    CElement* pNote = Add(pTopic, NT_NOTE, "Beet");
+    auto* pInner = dynamic_cast<CRecycleBinNode*>(Add(pTopic, NT_RECYCLE, "Recycle Bin 1"));
+    ASSERT_NE(pInner, nullptr);
+    m_Doc.GetDeletionMgr()->SetActiveRecycleBin(pInner);
+
+    ASSERT_TRUE(Recycle(pTopic));
+    CRecycleBinNode* pBin = ActiveBin();
+    ASSERT_NE(pBin, nullptr);
+    EXPECT_NE(pBin, pInner);
+    EXPECT_EQ(pTopic->GetParent(), pBin);
+    EXPECT_EQ(pInner->GetParent(), pTopic);
+    EXPECT_EQ(pBin->GetRecycleInfoSize(pTopic->GetID()), 1);
+    if (pOther)
+        EXPECT_EQ(pBin, pOther);
+    else
+        EXPECT_EQ(m_pRoot->GetNode(0), pBin);
+    EXPECT_EQ(m_pRoot->GetChildrenCount(), 1);
+
+    // Later deletions go there too, not into the bin that now lies in a bin.
+    CElement* pLater = Add(m_pRoot, NT_NOTE, "Plan");
+    ASSERT_TRUE(Recycle(pLater));
+    EXPECT_EQ(pLater->GetParent(), pBin);
+    EXPECT_EQ(pNote->GetParent(), pTopic);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bins, DeletingATopicHoldingTheActiveBin,
+                         ::testing::Values(HoldingCase{"NoOtherBin", false}, HoldingCase{"AnotherBinAtTheRoot", true}),
+                         RowName<HoldingCase>);
 
 // --- Where an accepted item goes -------------------------------------------------------
 

@@ -175,7 +175,11 @@ INSTANTIATE_TEST_SUITE_P(Rows, ActionLoopRows,
                                            Kept{"NoteMovedIntoTheBinKeepsNoWritableEditor",
                                                 "insert copy insert delete paste insert pick:171 pin insert up "
                                                 "pick:616 paste insert insert paste delete space pick:171 insert "
-                                                "insert pick:549 right up type"}),
+                                                "insert pick:549 right up type"},
+                                           // Seed 30 of 500 steps, shrunk: Delete on a topic that holds
+                                           // the bin (moved there by Ctrl+Right) did nothing, the bin
+                                           // refusing to take what holds it.
+                                           Kept{"DeleteOfATopicHoldingTheBin", "pick:2 delete pick:1 down right pick:1 delete"}),
                          RowName<Kept>);
 
 // ---- Random sequences --------------------------------------------------------------------

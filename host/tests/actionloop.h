@@ -806,7 +806,8 @@ private:
                 Add(p.all, Counts(gone, true), -1);
                 p.checkOutside = true;
             } else {
-                Add(p.outside, Counts(gone, true), -1);
+                // What lies in a bin inside it was not outside before.
+                Add(p.outside, Counts(gone, false), -1);
             }
             p.undoStep = true;
             break;
