@@ -8,6 +8,7 @@
 #include "corestore/tests/support/LogCapture.h"
 #include "corestore/tests/support/ModelFixture.h"
 #include "corestore/tests/support/TestNodes.h"
+#include "corestore/managers/Undo.h"
 #include "corestore/tree/ModelCounters_p.h"
 
 #include "foundation/QBXException.h"
@@ -488,6 +489,29 @@ TEST_P(ManySiblings, AreEachFoundWhereTheLastWas)
 
 INSTANTIATE_TEST_SUITE_P(Cases, ManySiblings, ::testing::ValuesIn(kSiblingsCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Siblings far apart among very many, deleted into the bin one after the
+// other as a user picks them: each is looked for where it stands, not from
+// where the last search ended.
+TEST_F(ModelTest, SiblingsFarApartAreEachFoundWhereTheyStand)
+{
+    constexpr int kChildren = 20000;
+    constexpr int kDeleted = 40;
+    CElement* pParent = Add(m_Doc.GetRootElement(), NT_TOPIC, "folder");
+    for (int i = 0; i < kChildren; ++i)
+        Add(pParent, NT_TOPIC);
+    const std::uint64_t before = corestore::GetModelCounters().m_nChildrenExamined.load();
+    for (int k = 0; k < kDeleted; ++k) {
+        const int count = pParent->GetChildrenCount(0);
+        CNodeVector one;
+        one.push_back(pParent->GetNode(k % 2 == 0 ? count / 4 : 3 * count / 4, 0));
+        ASSERT_TRUE(m_Doc.GetDeletionMgr()->DeleteNodes(&one, false, false, Undo::UA_DELETE));
+    }
+    const std::uint64_t examined = corestore::GetModelCounters().m_nChildrenExamined.load() - before;
+    ASSERT_EQ(pParent->GetChildrenCount(0), kChildren - kDeleted);
+    EXPECT_LE(examined, static_cast<std::uint64_t>(kChildren))
+        << "searches from the last one found look at about " << kDeleted * kChildren / 2;
+}
 
 
 // A group of items handed to a command as one: the first that is given

@@ -12,6 +12,7 @@
 #include "corestore/managers/NumberManager.h"
 #include "corestore/managers/Templates.h"
 #include "corestore/managers/TicklerManager.h"
+#include "corestore/tree/NodeVector.h"
 #include "corestore/tree/SortData.h"
 
 #include "corestore/tests/support/ModelFixture.h"
@@ -21,6 +22,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -498,6 +500,38 @@ TEST_F(UndoManagerTest, UndoneStepsPutItemsBackAfterTheirSiblingsWhenABinCameInB
     EXPECT_EQ(m_pRoot->GetIndexOf(*m_pShed), m_pRoot->GetIndexOf(*m_pGarden) + 1) << Tree();
     ASSERT_TRUE(m_Undo.Redo());
     EXPECT_EQ(m_pRoot->GetIndexOf(*m_pShed) + 1, m_pRoot->GetIndexOf(*m_pGarden)) << Tree();
+}
+
+TEST_F(UndoManagerTest, ManySiblingsStandInTheirOrderAndAreFoundThereAfterADeletionItsUndoAndRedo)
+{
+    // Enough siblings that they are kept in runs, a selection spread over
+    // them deleted into the bin as one step.
+    constexpr int kChildren = 7000;
+    CElement* pFolder = Add(m_pRoot, NT_TOPIC, "Folder");
+    std::vector<CNode*> all;
+    for (int i = 0; i < kChildren; ++i)
+        all.push_back(Add(pFolder, NT_NOTE, std::to_string(i)));
+    CNodeVector chosen;
+    std::vector<CNode*> kept;
+    for (int i = 0; i < kChildren; ++i) {
+        if (i % 7 == 3 || (i > 2000 && i < 2100))
+            chosen.push_back(all[i]);
+        else
+            kept.push_back(all[i]);
+    }
+    auto standInOrder = [pFolder](const std::vector<CNode*>& expected) {
+        ASSERT_EQ(pFolder->GetChildrenCount(0), static_cast<int>(expected.size()));
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            ASSERT_EQ(pFolder->GetNode(static_cast<int>(i), 0), expected[i]) << "at " << i;
+            ASSERT_EQ(pFolder->GetIndexOf(*expected[i]), static_cast<long>(i)) << "found at another place";
+        }
+    };
+    ASSERT_TRUE(m_Doc.GetDeletionMgr()->DeleteNodes(&chosen, false, false, Undo::UA_DELETE));
+    standInOrder(kept);
+    ASSERT_TRUE(m_Undo.Undo(true));
+    standInOrder(all);
+    ASSERT_TRUE(m_Undo.Redo());
+    standInOrder(kept);
 }
 
 TEST_F(UndoManagerTest, AMoveIntoTheBinThatTheBinRefusesRecordsNothing)

@@ -291,6 +291,7 @@ protected:
 
 private:
     friend class CQBX;
+    friend class CNodeCollection;   // keeps the place hint
     friend class CTreeSerializer;   // the item tree stores the cached disk size and its record
     friend class CUndoEdit;         // an edit's undo puts the kept copy's data back
     void Initialize(const CQBXID& id);
@@ -299,7 +300,12 @@ private:
 
     CQBXID m_ID;
     CQBX* m_pQBX = nullptr;
-    mutable std::uint8_t m_nCopyFlags = 0;
+    mutable std::uint32_t m_nCopyFlags : 8 = 0;
+    // Where the item stood in its parent's children when last placed or
+    // found there (saturated), so that a search for it among very many
+    // siblings starts there; a hint that the collection checks, kept in
+    // the bits the flags leave free.
+    mutable std::uint32_t m_nPlaceHint : 24 = 0;
     // The item's record in the item tree read or written last (1 + its
     // position), 0 for none; the tree reader and writer alone use it.
     std::uint32_t m_nTreeRecord = 0;

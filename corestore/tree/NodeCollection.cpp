@@ -48,44 +48,49 @@ CNode* CNodeCollection::GetNode(long position) const
     return m_Nodes[static_cast<std::size_t>(position)];
 }
 
+void CNodeCollection::Place(const CNode* pNode, std::size_t position)
+{
+    constexpr std::size_t kMost = (1u << 24) - 1;
+    if (pNode)
+        pNode->m_nPlaceHint = static_cast<std::uint32_t>(std::min(position, kMost));
+}
+
 long CNodeCollection::Locate(const CNode* pNode) const
 {
     const std::size_t n = m_Nodes.size();
-    if (n == 0)
+    if (n == 0 || !pNode)
         return -1;
-    // Outward from the last one found, in runs that double on each side:
-    // a neighbour is found at once, and a far item by plain scans that run
-    // several times faster than a step to each side in turn.
-    const std::size_t from = std::min<std::size_t>(m_nLastFound, n - 1);
-    std::size_t lo = from;
-    std::size_t hi = from;
-    std::size_t examined = 0;
-    long found = -1;
-    for (std::size_t run = 1; found < 0 && (lo > 0 || hi < n); run *= 2) {
+    // From where the item stood when last placed or found, in runs that
+    // double on each side: an item a few changes moved is found soon, and a
+    // far one by plain scans.
+    const std::size_t hint = std::min<std::size_t>(pNode->m_nPlaceHint, n - 1);
+    std::size_t examined = 1;
+    std::size_t found = m_Nodes[hint] == pNode ? hint : CChildList::kNone;
+    std::size_t lo = hint;
+    std::size_t hi = hint + 1;
+    for (std::size_t run = 1; found == CChildList::kNone && (lo > 0 || hi < n); run *= 2) {
         const std::size_t end = std::min(n, hi + run);
-        const auto right = std::find(m_Nodes.begin() + hi, m_Nodes.begin() + end, pNode);
-        examined += static_cast<std::size_t>(right - (m_Nodes.begin() + hi));
-        if (right != m_Nodes.begin() + end) {
-            found = static_cast<long>(right - m_Nodes.begin());
-            ++examined;
+        found = m_Nodes.FindForward(pNode, hi, end);
+        examined += (found == CChildList::kNone ? end : found + 1) - hi;
+        if (found != CChildList::kNone)
             break;
-        }
         hi = end;
         const std::size_t begin = lo > run ? lo - run : 0;
-        const auto rbegin = std::make_reverse_iterator(m_Nodes.begin() + lo);
-        const auto rend = std::make_reverse_iterator(m_Nodes.begin() + begin);
-        const auto left = std::find(rbegin, rend, pNode);
-        examined += static_cast<std::size_t>(left - rbegin);
-        if (left != rend) {
-            found = static_cast<long>(lo) - 1 - static_cast<long>(left - rbegin);
-            ++examined;
-        }
+        found = m_Nodes.FindBackward(pNode, begin, lo);
+        examined += lo - (found == CChildList::kNone ? begin : found);
         lo = begin;
     }
     corestore::Count(corestore::GetModelCounters().m_nChildrenExamined, examined);
-    if (found >= 0)
-        m_nLastFound = static_cast<std::uint32_t>(found);
-    return found;
+    if (found == CChildList::kNone)
+        return -1;
+    Place(pNode, found);
+    // A change before this item moved its neighbours as far: siblings
+    // walked or removed in order are then each found at their hint.
+    if (found + 1 < n)
+        Place(m_Nodes[found + 1], found + 1);
+    if (found > 0)
+        Place(m_Nodes[found - 1], found - 1);
+    return static_cast<long>(found);
 }
 
 long CNodeCollection::FindIndex(const CNode* pNode, int start) const
@@ -117,7 +122,8 @@ bool CNodeCollection::Insert(long position, CNode* pNode)
         corestore::CEventScope event;
         if (ParentInTree(pQBX))
             event.Open(pQBX, CQBEvent::ET_NODE_INSERTED, std::make_unique<CQBEvNode>(pNode, pNode));
-        m_Nodes.insert(m_Nodes.begin() + position, pNode);
+        m_Nodes.Insert(static_cast<std::size_t>(position), pNode);
+        Place(pNode, static_cast<std::size_t>(position));
         AddNodePreprocessing(pNode);
     }
     if (!pQBX->IsProcessing(CQBEvent::ET_FILE_LOADING))
@@ -129,25 +135,29 @@ bool CNodeCollection::AddRaw(CNode* const* pNodes, int n)
 {
     if (n < 1)
         return false;
-    m_Nodes.insert(m_Nodes.end(), pNodes, pNodes + n);
+    for (int i = 0; i < n; ++i) {
+        Place(pNodes[i], m_Nodes.size());
+        m_Nodes.PushBack(pNodes[i]);
+    }
     return true;
 }
 
 void CNodeCollection::AddLoaded(CNode* pNode)
 {
-    m_Nodes.push_back(pNode);
+    Place(pNode, m_Nodes.size());
+    m_Nodes.PushBack(pNode);
     pNode->SetParent(m_pParent);
 }
 
 void CNodeCollection::AppendIDs(CNodeIDList& out) const
 {
-    for (CNode* pNode : m_Nodes) {
+    m_Nodes.ForEach([&](CNode* pNode) {
         if (!pNode) {
             _brassert_("pNode", kSource, __LINE__);
-            continue;
+            return;
         }
         out.push_back(pNode->GetID());
-    }
+    });
 }
 
 bool CNodeCollection::RemoveItem(long position)
@@ -163,7 +173,7 @@ bool CNodeCollection::RemoveItem(long position)
         const InRecycleBin inBin = InRecycleBinOf(pNode);
         for (CNode* p = m_pParent; p; p = p->GetParent())
             p->OnBeforeChildRemoved(pNode, inBin);
-        m_Nodes.erase(m_Nodes.begin() + position);
+        m_Nodes.Erase(static_cast<std::size_t>(position));
         RemoveNodePreprocessing(pNode);
     }
     MarkDirty(m_pParent, false);
@@ -188,18 +198,20 @@ void CNodeCollection::RemoveAll()
 void CNodeCollection::RemoveAt(long position)
 {
     if (position >= 0 && position < GetCount())
-        m_Nodes.erase(m_Nodes.begin() + position);
+        m_Nodes.Erase(static_cast<std::size_t>(position));
 }
 
 CNode* CNodeCollection::ReplaceItem(long position, CNode* pNode)
 {
     corestore::RaiseUnless(position < GetCount() && position >= 0, "nIndex < GetCount() && nIndex>=0", kSource);
     CNode* pOld = m_Nodes[static_cast<std::size_t>(position)];
-    m_Nodes[static_cast<std::size_t>(position)] = pNode;
+    m_Nodes.Set(static_cast<std::size_t>(position), pNode);
     if (pOld)
         pOld->SetParent(nullptr);
-    if (pNode)
+    if (pNode) {
+        Place(pNode, static_cast<std::size_t>(position));
         pNode->SetParent(m_pParent);
+    }
     MarkDirty(m_pParent, true);
     return pOld;
 }
@@ -230,7 +242,7 @@ bool CNodeCollection::MoveItemInsideSameFile(CNode& node, CNodeCollection& desti
         const InRecycleBin inBin = InRecycleBinOf(&node);
         for (CNode* p = m_pParent; p; p = p->GetParent())
             p->OnBeforeChildRemoved(&node, inBin);
-        m_Nodes.erase(m_Nodes.begin() + nIndex);
+        m_Nodes.Erase(static_cast<std::size_t>(nIndex));
         node.SetParent(nullptr);
     }
     pSrcParent->SetDirty(true, true, false);
@@ -242,8 +254,8 @@ void CNodeCollection::Sort(const CSortData& sortData)
     CNodeVector nodes(*this);
     nodes.Sort(sortData);
     CQBX* pQBX = GetDocument();
-    if (!pQBX && !m_Nodes.empty() && m_Nodes.front())
-        pQBX = m_Nodes.front()->GetQBX();
+    if (!pQBX && !m_Nodes.empty() && m_Nodes[0])
+        pQBX = m_Nodes[0]->GetQBX();
     if (pQBX)
         pQBX->GetSaveLoadManager().LockRemoving();
     try {
@@ -266,7 +278,7 @@ void CNodeCollection::Sort(const CSortData& sortData)
 
 unsigned CNodeCollection::GetMemSizeEstimate(bool bWithObject) const
 {
-    unsigned size = static_cast<unsigned>(m_Nodes.capacity() * sizeof(CNode*));
+    unsigned size = static_cast<unsigned>(m_Nodes.Capacity() * sizeof(CNode*));
     if (bWithObject)
         size += sizeof(*this);
     return size;
@@ -275,30 +287,30 @@ unsigned CNodeCollection::GetMemSizeEstimate(bool bWithObject) const
 unsigned CNodeCollection::GetTreeDiskSizeEstimate(bool bFilesCounted) const
 {
     unsigned size = 4;
-    for (CNode* pNode : m_Nodes) {
+    m_Nodes.ForEach([&](CNode* pNode) {
         if (!pNode) {
             _brassert_("pNode", kSource, __LINE__);
-            continue;
+            return;
         }
         if (!pNode->IsFile())
             size += pNode->GetTreeDiskSizeEstimate(bFilesCounted);
         else if (bFilesCounted)
             size += pNode->GetSizeOnDisk();
-    }
+    });
     return size;
 }
 
 unsigned CNodeCollection::GetTreeMemSizeEstimate(bool bWithObject, bool bFilesCounted) const
 {
     unsigned size = GetMemSizeEstimate(bWithObject);
-    for (CNode* pNode : m_Nodes) {
+    m_Nodes.ForEach([&](CNode* pNode) {
         if (!pNode) {
             _brassert_("pNode", kSource, __LINE__);
-            continue;
+            return;
         }
         if (!pNode->IsFile() || bFilesCounted)
             size += pNode->GetTreeMemSizeEstimate(true, bFilesCounted);
-    }
+    });
     return size;
 }
 

@@ -12,6 +12,7 @@
 // node at most once in the tree. The thread that owns the model uses it.
 #pragma once
 
+#include "corestore/tree/ChildList.h"
 #include "corestore/tree/QBXID.h"
 
 #include <cstdint>
@@ -35,8 +36,9 @@ public:
     // Raises (source "NodeCollection") for a position outside 0 to count-1.
     CNode* GetNode(long position) const;
     // First position at or after start (negative counts as 0); -1 when none.
-    // The search starts where the last one ended, so that walking or
-    // removing siblings in order finds each at once.
+    // The search starts where the node was last placed or found, so that
+    // one item among very many, or siblings walked or removed in order, are
+    // each found at once.
     long FindIndex(const CNode* pNode, int start = 0) const;
 
     // Insert at the end; the position, or -1 when Insert failed.
@@ -64,7 +66,7 @@ public:
     // Takes the pointer out only: no event, no parent change, no dirty mark.
     void RemoveAt(long position);
     // Takes every pointer out the same way, for the items that go with it.
-    void ForgetAll() { m_Nodes.clear(); m_Nodes.shrink_to_fit(); }
+    void ForgetAll() { m_Nodes.Clear(); }
     // Puts the node in place of the old one without events; the old node's
     // parent becomes null; the owning item is marked dirty. Answers the old
     // node; raises for a position out of range.
@@ -99,12 +101,12 @@ public:
 private:
     CQBX* GetDocument() const;
     bool ParentInTree(const CQBX* pQBX) const;
-    // The position of the node, searched outwards from the last position
+    // The position of the node, searched from where it was last placed or
     // found; -1 when the collection does not hold it.
     long Locate(const CNode* pNode) const;
+    static void Place(const CNode* pNode, std::size_t position);
 
-    std::vector<CNode*> m_Nodes;
+    CChildList m_Nodes;
     CNode* m_pParent = nullptr;
-    mutable std::uint32_t m_nLastFound = 0;
 };
 
