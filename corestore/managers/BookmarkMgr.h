@@ -28,6 +28,7 @@ public:
     std::string GetStreamName() const override { return "BOOKMARKS"; }
     bool HaveProperty(const CQBXID& item) const override { return HaveBookmark(item); }
     void RemoveProperty(const CQBXID& item) override { RemoveBookmark(item); }
+    bool HoldsNoProperty() const override { return m_Bookmarks.GetCount() == 0; }
     void Load(CSaveLoad& p, unsigned n) override;
     bool Save(CSaveLoad& p, unsigned n, bool bForce) override;
 

@@ -75,6 +75,9 @@ public:
     static UINT SendSimpleMailMessage();
 
     CCalendarManager() : CElementPropertyManager(SP_PARENT_FILE) {}
+    // Its alarms live in the items themselves: no item has a property here,
+    // so a closing file's items are not asked about one by one.
+    bool HoldsNoProperty() const override { return true; }
 
     void SetQBXFrame(CQBXFrame* pFrame) { m_pQBXFrame = pFrame; }
     CQBXFrame* GetQBXFrame() const { return m_pQBXFrame; }

@@ -354,6 +354,14 @@ bool CFolderMgr::HaveProperty(const CQBXID& item) const
     return false;
 }
 
+bool CFolderMgr::HoldsNoProperty() const
+{
+    for (const auto& entry : m_mapFolders)
+        if (entry.second->GetCount() != 0)
+            return false;
+    return true;
+}
+
 void CFolderMgr::RemoveProperty(const CQBXID& item)
 {
     for (auto& entry : m_mapFolders)

@@ -38,6 +38,8 @@ public:
     void OnEventEnd(const CQBEvent* pEvent) override;
     std::string GetStreamName() const override { return "FOLDERS"; }
     bool HaveProperty(const CQBXID& item) const override;
+    // No folder holds a static item.
+    bool HoldsNoProperty() const override;
     // From every folder, without events; the item's data file becomes dirty.
     void RemoveProperty(const CQBXID& item) override;
     void Load(CSaveLoad& p, unsigned n) override;

@@ -1,6 +1,10 @@
 #include "corestore/managers/ElementPropertyManager.h"
 #include "corestore/kinds/FileNode.h"
 #include "corestore/managers/Templates.h"
+#include "corestore/managers/BookmarkMgr.h"
+#include "corestore/managers/CalendarManager.h"
+#include "corestore/managers/FolderMgr.h"
+#include "corestore/search/Folder.h"
 #include "corestore/managers/DefaultTemplates.h"
 #include "corestore/managers/TicklerManager.h"
 #include "corestore/managers/ViewDataManager.h"
@@ -169,7 +173,20 @@ TEST_F(PropertyManager, TheDocumentsManagersDropTheReleasedItemsPropertiesAndSay
          [&](CElement* p) { m_Doc.GetTicklerManager().SetTicklerTime(p->GetID(), due); }},
         {"default templates", m_Doc.GetDefaultTemplates(),
          [&](CElement* p) { m_Doc.GetDefaultTemplates().SetDefaultTemplate(p, true); }},
+        {"bookmarks", m_Doc.GetBookmarkMgr(), [&](CElement* p) { m_Doc.GetBookmarkMgr().AddBookmark(p->GetID()); }},
+        {"folders", m_Doc.GetFolderMgr(),
+         [&](CElement* p) {
+             CNodeIDArray ids;
+             ids.push_back(p->GetID());
+             m_Doc.GetFolderMgr().AddStaticItemsToVisibleFolder(0, ids);
+         }},
     };
+    EXPECT_TRUE(m_Doc.GetCalendarManager().HoldsNoProperty()) << "alarms are the items' own";
+    if (m_Doc.GetFolderMgr().GetVisibleFolderCount() == 0) {
+        auto* pFolder = new CFolder();
+        pFolder->SetName("F");
+        m_Doc.GetFolderMgr().AddVisibleFolder(pFolder);
+    }
     for (bool bOtherFile : {true, false}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (bOtherFile ? ", with one in the other file" : ""));
