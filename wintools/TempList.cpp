@@ -225,6 +225,8 @@ void CTempList::Add(CTempFile* pTemp)
     pTemp->SetList(this, std::prev(m_records.end()));
     if (m_nSaveLockCount <= 0)
         SaveTempFiles();
+    else
+        m_bHeldBack = true;
 }
 
 void CTempList::Remove(CTempFile* pTemp)
@@ -239,6 +241,8 @@ void CTempList::Remove(CTempFile* pTemp)
     pTemp->SetList(nullptr, std::nullopt);
     if (m_nSaveLockCount <= 0)
         SaveTempFiles();
+    else
+        m_bHeldBack = true;
 }
 
 void CTempList::RemoveAll()
@@ -287,6 +291,12 @@ void CTempList::AppendTempFiles(const std::vector<std::string>& paths)
         new CTempFile(path.c_str(), this);   // the list owns it
 }
 
+void CTempList::SaveHeldBack()
+{
+    if (m_bHeldBack)
+        SaveTempFiles();
+}
+
 void CTempList::SaveTempFiles()
 {
     fsutil::CFileLock lock(m_csListFile + ".lock");
@@ -319,6 +329,8 @@ void CTempList::WriteListFile(const std::vector<std::string>& otherLines)
     }
     if (fsutil::ReplaceFile(m_csListFile, text) != 0)
         _brassert_("pFile", __FILE__, __LINE__);
+    else
+        m_bHeldBack = false;
 }
 
 void CTempList::GetUniqueFileName(std::string& fileName)

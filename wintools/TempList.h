@@ -108,6 +108,10 @@ public:
     // Writes this process's records to the list file, keeping the lines of
     // other processes. A failed write is asserted and leaves the old file.
     void SaveTempFiles();
+    // SaveTempFiles when the save lock held back an addition or removal
+    // since the list file was last written (or its write failed): a hold
+    // over work that made no temporary file costs no write and no flush.
+    void SaveHeldBack();
 
     // Turns a file name into a path in the private temporary folder that
     // names nothing existing ("name.ext", else "name0.ext", "name1.ext"
@@ -133,4 +137,5 @@ private:
 
     std::list<CTempFile*> m_records;   // owned
     std::string m_csListFile;
+    bool m_bHeldBack = false;          // the list file lacks a change
 };

@@ -14,7 +14,7 @@ public:
     ~CTempListHold()
     {
         if (--m_List.m_nSaveLockCount == 0)
-            m_List.SaveTempFiles();
+            m_List.SaveHeldBack();
     }
     CTempListHold(const CTempListHold&) = delete;
     CTempListHold& operator=(const CTempListHold&) = delete;

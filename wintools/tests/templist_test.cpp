@@ -239,6 +239,59 @@ TEST_F(TempListTest, SaveLockDefersTheListFileUntilTheCallerSaves)
     delete recordB2;
 }
 
+// Releasing the save lock writes the list file only when a change waited
+// for it: a save that made no temporary file must not rewrite and flush it.
+struct HeldBackCase {
+    const char* name;
+    int nAdded;     // records made under the lock
+    int nRemoved;   // records taken out under the lock
+    bool bRewritten;
+};
+
+class TempListHeldBack : public TempListTest, public ::testing::WithParamInterface<HeldBackCase> {};
+
+TEST_P(TempListHeldBack, TheListFileIsWrittenOnlyForAChangeHeldBack)
+{
+    const HeldBackCase& c = GetParam();
+    std::string a = MakeTempFile("a.txt");
+    std::string b = MakeTempFile("b.txt");
+    CTempList list(m_csListFile);
+    auto* recordA = new CTempFile(a.c_str(), &list);
+    // A line no writer keeps: it survives only while the file is not written.
+    WriteFile(m_csListFile, ReadFile(m_csListFile) + "not a record\r\n");
+
+    list.m_nSaveLockCount = 1;
+    std::vector<std::string> expected{a};
+    if (c.nAdded) {
+        new CTempFile(b.c_str(), &list);
+        expected.push_back(b);
+    }
+    if (c.nRemoved) {
+        delete recordA;
+        expected.erase(expected.begin());
+    }
+    list.m_nSaveLockCount = 0;
+    list.SaveHeldBack();
+    EXPECT_EQ(ReadFile(m_csListFile).find("not a record") == std::string::npos, c.bRewritten);
+    if (c.bRewritten) {
+        EXPECT_EQ(OwnPaths(m_csListFile), expected);
+    }
+    // Once written, a release with nothing new leaves it again.
+    WriteFile(m_csListFile, ReadFile(m_csListFile) + "not a record\r\n");
+    list.SaveHeldBack();
+    EXPECT_NE(ReadFile(m_csListFile).find("not a record"), std::string::npos);
+}
+
+const HeldBackCase kHeldBackCases[] = {
+    {"NothingChanged", 0, 0, false},
+    {"ARecordAdded", 1, 0, true},
+    {"ARecordRemoved", 0, 1, true},
+    {"OneAddedOneRemoved", 1, 1, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Releases, TempListHeldBack, ::testing::ValuesIn(kHeldBackCases),
+                         [](const ::testing::TestParamInfo<HeldBackCase>& info) { return info.param.name; });
+
 TEST_F(TempListTest, RecordInAnotherListIsNotTakenOut)
 {
     std::string a = MakeTempFile("a.txt");
