@@ -5,8 +5,14 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <limits>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
 
 const BYTE g_lpzsQuillboxZipHeader[4] = {0x04, 0x03, 0x08, 0x00};
 
@@ -202,8 +208,28 @@ bool Zip(const unsigned char* pBytes, unsigned long nLength, CRowBytes& destinat
     return bOk;
 }
 
+namespace {
+// What the writer's thread deflates at a time, and how many such buffers
+// may wait for it: the encoder runs ahead by a megabyte at most.
+constexpr std::size_t kPiece = 1 << 18;
+constexpr std::size_t kMaxWaiting = 4;
+}  // namespace
+
 struct CZipWriter::CStream {
     z_stream strm {};
+};
+
+// Between the writer and its thread: the buffers to deflate, in order, and
+// the emptied ones to fill again. While the thread runs it alone uses the
+// zlib stream and the block.
+struct CZipWriter::CPipe {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::vector<BYTE>> full;
+    std::vector<std::vector<BYTE>> empty;
+    bool bEnd = false;
+    bool bFailed = false;
+    std::thread thread;
 };
 
 CZipWriter::CZipWriter() : m_pStream(std::make_unique<CStream>())
@@ -217,42 +243,124 @@ CZipWriter::CZipWriter() : m_pStream(std::make_unique<CStream>())
 
 CZipWriter::~CZipWriter()
 {
+    Join();
     deflateEnd(&m_pStream->strm);
 }
 
-bool CZipWriter::Deflate(int nFlush)
+bool CZipWriter::Deflate(const unsigned char* pBytes, std::size_t nLength, int nFlush)
 {
     z_stream& strm = m_pStream->strm;
+    strm.next_in = const_cast<Bytef*>(pBytes);
+    strm.avail_in = static_cast<uInt>(nLength);
     unsigned char chunk[1 << 16];
     for (;;) {
         strm.next_out = chunk;
         strm.avail_out = sizeof(chunk);
         int ret = deflate(&strm, nFlush);
-        if (ret == Z_STREAM_ERROR) {
-            Report("Z_STREAM_ERROR != ret");
+        if (ret == Z_STREAM_ERROR)
             return false;
-        }
         m_Block.insert(m_Block.end(), chunk, chunk + (sizeof(chunk) - strm.avail_out));
         if (nFlush == Z_FINISH ? ret == Z_STREAM_END : strm.avail_in == 0 && strm.avail_out != 0)
             return true;
     }
 }
 
+void CZipWriter::HandOver()
+{
+    if (!m_pPipe) {
+        auto pPipe = std::make_unique<CPipe>();
+        try {
+            pPipe->thread = std::thread([this, pPipe = pPipe.get()] {
+                std::unique_lock lock(pPipe->mutex);
+                for (;;) {
+                    pPipe->changed.wait(lock, [pPipe] { return !pPipe->full.empty() || pPipe->bEnd; });
+                    if (pPipe->full.empty())
+                        return;
+                    std::vector<BYTE> bytes = std::move(pPipe->full.front());
+                    pPipe->full.pop_front();
+                    const bool bDeflate = !pPipe->bFailed;
+                    lock.unlock();
+                    // Nothing may leave the thread: a block that cannot grow
+                    // fails the writer, as zlib's own failure does.
+                    bool bOk = true;
+                    try {
+                        bOk = !bDeflate || Deflate(bytes.data(), bytes.size(), Z_NO_FLUSH);
+                    } catch (const std::bad_alloc&) {
+                        bOk = false;
+                    }
+                    bytes.clear();
+                    lock.lock();
+                    pPipe->bFailed = pPipe->bFailed || !bOk;
+                    try {
+                        pPipe->empty.push_back(std::move(bytes));
+                    } catch (const std::bad_alloc&) {
+                        // The buffer goes; the writer makes a new one.
+                    }
+                    pPipe->changed.notify_all();
+                }
+            });
+            m_pPipe = std::move(pPipe);
+        } catch (const std::system_error&) {
+            // No thread to be had: the bytes are deflated here, as they come.
+        }
+    }
+    if (!m_pPipe || !m_pPipe->thread.joinable()) {
+        if (!Deflate(m_Filling.data(), m_Filling.size(), Z_NO_FLUSH)) {
+            Report("Z_STREAM_ERROR != ret");
+            m_bFailed = true;
+        }
+        m_Filling.clear();
+        return;
+    }
+    std::unique_lock lock(m_pPipe->mutex);
+    m_pPipe->changed.wait(lock, [this] { return m_pPipe->full.size() < kMaxWaiting || m_pPipe->bFailed; });
+    if (m_pPipe->bFailed) {
+        m_bFailed = true;
+        return;
+    }
+    m_pPipe->full.push_back(std::move(m_Filling));
+    m_Filling.clear();
+    if (!m_pPipe->empty.empty()) {
+        m_Filling = std::move(m_pPipe->empty.back());
+        m_pPipe->empty.pop_back();
+    }
+    m_pPipe->changed.notify_all();
+}
+
+void CZipWriter::Join()
+{
+    if (!m_pPipe || !m_pPipe->thread.joinable())
+        return;
+    {
+        std::lock_guard lock(m_pPipe->mutex);
+        m_pPipe->bEnd = true;
+    }
+    m_pPipe->changed.notify_all();
+    m_pPipe->thread.join();
+    if (m_pPipe->bFailed && !m_bFailed) {
+        Report("Z_STREAM_ERROR != ret");
+        m_bFailed = true;
+    }
+}
+
 void CZipWriter::Write(const unsigned char* pBytes, std::size_t nLength)
 {
     while (!m_bFailed && nLength > 0) {
-        const auto nPiece = static_cast<uInt>(std::min<std::size_t>(nLength, 1u << 30));
-        m_pStream->strm.next_in = const_cast<Bytef*>(pBytes);
-        m_pStream->strm.avail_in = nPiece;
-        m_bFailed = !Deflate(Z_NO_FLUSH);
-        m_nInput += nPiece;
-        pBytes += nPiece;
-        nLength -= nPiece;
+        if (m_Filling.capacity() < kPiece)
+            m_Filling.reserve(kPiece);
+        const std::size_t nTake = std::min(nLength, kPiece - m_Filling.size());
+        m_Filling.insert(m_Filling.end(), pBytes, pBytes + nTake);
+        m_nInput += nTake;
+        pBytes += nTake;
+        nLength -= nTake;
+        if (m_Filling.size() == kPiece)
+            HandOver();
     }
 }
 
 bool CZipWriter::Finish(std::vector<BYTE>& block)
 {
+    Join();
     if (m_bFailed)
         return false;
     m_bFailed = true;
@@ -260,11 +368,11 @@ bool CZipWriter::Finish(std::vector<BYTE>& block)
         Report("0 < dwLen");
         return false;
     }
-    m_pStream->strm.avail_in = 0;
-    if (!Deflate(Z_FINISH)) {
+    if (!Deflate(m_Filling.data(), m_Filling.size(), Z_FINISH)) {
         Report("Z_STREAM_END == ret");
         return false;
     }
+    m_Filling = {};
     if (m_Block.size() >= m_nInput + 100)
         return false;
     block = std::move(m_Block);

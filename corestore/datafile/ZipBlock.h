@@ -40,7 +40,11 @@ bool IsZippedWithoutMarker(const unsigned char* pBytes, unsigned long nLength);
 bool Zip(const CRowBytes& source, CRowBytes& destination);
 bool Zip(const unsigned char* pBytes, unsigned long nLength, CRowBytes& destination);
 // The block Zip makes, deflated from bytes given piece by piece: what a
-// writer encodes is compressed as it goes, never held whole.
+// writer encodes is compressed as it goes, never held whole. Once more than
+// a buffer of bytes has come, a thread of the writer's own deflates them
+// while the caller makes the next ones (the bytes come out as Zip's); the
+// writer is used by one thread, and its thread is joined before Finish
+// returns or the writer is destroyed.
 class CZipWriter {
 public:
     CZipWriter();
@@ -48,6 +52,7 @@ public:
     CZipWriter(const CZipWriter&) = delete;
     CZipWriter& operator=(const CZipWriter&) = delete;
 
+    // The bytes are copied: the caller may reuse them on return.
     void Write(const unsigned char* pBytes, std::size_t nLength);
     // The bytes given so far.
     std::size_t GetInputSize() const { return m_nInput; }
@@ -57,11 +62,20 @@ public:
     bool Finish(std::vector<BYTE>& block);
 
 private:
-    bool Deflate(int nFlush);
+    // Deflates the bytes into the block; false when zlib fails.
+    bool Deflate(const unsigned char* pBytes, std::size_t nLength, int nFlush);
+    // The full buffer to the thread (started at the first); deflated here
+    // when no thread can be had.
+    void HandOver();
+    // Waits until the thread has deflated all handed over, and ends it.
+    void Join();
 
     struct CStream;
+    struct CPipe;
     std::unique_ptr<CStream> m_pStream;
+    std::unique_ptr<CPipe> m_pPipe;
     std::vector<BYTE> m_Block;
+    std::vector<BYTE> m_Filling;    // bytes not yet handed over
     std::size_t m_nInput = 0;
     bool m_bFailed = false;
 };

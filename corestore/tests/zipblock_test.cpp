@@ -12,6 +12,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -127,6 +128,40 @@ TEST(ZipBlock, DataThatDoesNotShrinkIsNotZipped)
     testsupport::CLogCapture log;
     EXPECT_FALSE(Zip(Of(noise), zipped));
     EXPECT_FALSE(zipped.IsValid()) << "the destination is emptied";
+}
+
+// The threads of this process.
+std::size_t CountThreads()
+{
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        ++n;
+    return n;
+}
+
+// A large tree is deflated by the writer's own thread while it is encoded;
+// that thread must end with the writer, finished or given up.
+TEST(ZipWriter, ItsThreadEndsWhenTheWriterFinishesOrIsDestroyed)
+{
+    const std::string text(2u << 20, 'x');
+    const auto* p = reinterpret_cast<const BYTE*>(text.data());
+    const std::size_t nBefore = CountThreads();
+    for (bool bFinish : {true, false}) {
+        {
+            CZipWriter writer;
+            writer.Write(p, text.size());
+            EXPECT_EQ(CountThreads(), nBefore + 1) << "the bytes went to a thread of the writer";
+            if (bFinish) {
+                std::vector<BYTE> block;
+                ASSERT_TRUE(writer.Finish(block));
+                CRowBytes back;
+                ASSERT_TRUE(UnZip(block.data(), static_cast<unsigned long>(block.size()), back));
+                EXPECT_TRUE(Text(back) == text);
+                EXPECT_EQ(CountThreads(), nBefore) << "finished";
+            }
+        }
+        EXPECT_EQ(CountThreads(), nBefore) << (bFinish ? "finished" : "destroyed unfinished");
+    }
 }
 
 // Pieces of every size, across the writer's own buffer, make the block
