@@ -5,6 +5,7 @@
 
 #include "corestore/tests/support/LogCapture.h"
 #include "corestore/tests/support/MemoryStreams.h"
+#include "tests/support/assertions.h"
 #include "tests/support/testfolders.h"
 #include "tests/support/testprocess.h"
 
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -145,6 +147,9 @@ TEST(ZipWriter, ItsThreadEndsWhenTheWriterFinishesOrIsDestroyed)
 {
     const std::string text(2u << 20, 'x');
     const auto* p = reinterpret_cast<const BYTE*>(text.data());
+    // A sanitizer starts a thread of its own at the process's first one: a
+    // thread made and joined first leaves only the writer's to count.
+    std::thread([] {}).join();
     const std::size_t nBefore = CountThreads();
     for (bool bFinish : {true, false}) {
         {
@@ -278,6 +283,9 @@ TEST(RowBytes, AnEmptyBufferIsFourZeroBytes)
 
 TEST(RowBytes, ACountBeyondTheStreamRaisesBeforeAllocating)
 {
+    // A read short of what was asked is asserted on the way.
+    const testsupport::CExpectedAssertions shortRead({"nRead==dwSize"},
+                                                     testsupport::CExpectedAssertions::Match::Whole);
     CQBXStreamHelper sh(nullptr, testsupport::MemoryStreamOf({0xF0, 0xFF, 0xFF, 0x7F, 1, 2, 3}));
     CRowBytes bytes = Of("kept");
     EXPECT_THROW(bytes.Load(sh), CQBXException);
