@@ -45,6 +45,13 @@ bool CSelectorWnd::CanEditCaption() const
 
 bool CSelectorWnd::EnterEditMode(bool bSelectAll)
 {
+    // The main window hears of every start, opened or not; a click waiting
+    // to edit is spent.
+    static const UINT kMessagePosted = RegisterWindowMessage("WM_QBX_SELECTOR_MESSAGE_POSTED");
+    if (CWnd* pMain = AfxGetMainWnd())
+        pMain->SendMessage(kMessagePosted, 0, 0);
+    ResetDelayedEdit();
+    m_bClickOnCurrentCaption = false;
     if (m_pEdit) {
         QBX_ASSERT(!m_pEdit);
         return true;

@@ -29,10 +29,15 @@ public:
             m_keys.emplace_back(static_cast<char32_t>(wParam), lParam);
             return 0;
         }
+        if (message == RegisterWindowMessage("WM_QBX_SELECTOR_MESSAGE_POSTED")) {
+            m_nStarts += wParam == 0 && lParam == 0 ? 1 : 1000;
+            return 0;
+        }
         return CWnd::WindowProc(message, wParam, lParam);
     }
     std::vector<CQBXID> m_saved;
     std::vector<std::pair<char32_t, LPARAM>> m_keys;
+    int m_nStarts = 0;   // a message with other parameters counts 1000
 };
 
 class SelectorEditTest : public SelectorTest {
@@ -80,6 +85,31 @@ TEST_F(SelectorEditTest, TypingAndEnterStoreTheCaptionInOneUndoStepAndSaveTheIte
     EXPECT_EQ(m_host.m_nGoTo, 1);
     ASSERT_TRUE(Undo().Undo(true));
     EXPECT_EQ(m_pRoses->GetCaption(), "Roses");
+}
+
+// Every start of editing tells the main window once, also one a key makes
+// when the editor moves on; a click waiting to edit is spent by it.
+TEST_F(SelectorEditTest, EachStartOfEditingTellsTheMainWindowOnceAndSpendsAWaitingClick)
+{
+    m_options.SetFlag("SelectorGroup", "SelectorEditCaptionOnClick", true);
+    ASSERT_GE(m_wnd.MakeCurrent(Row(m_pRoses)), 0);
+    m_wnd.OnCaptionClicked(Row(m_pRoses), true);
+    ASSERT_EQ(m_view.m_timers.count(CSelectorWnd::kDelayedEditTimer), 1u);
+    m_wnd.OnEditCaption();
+    ASSERT_TRUE(m_wnd.InEditMode());
+    EXPECT_EQ(m_main.m_nStarts, 1);
+    EXPECT_TRUE(m_view.m_timers.empty());
+    EXPECT_FALSE(m_wnd.OnKeyFromEdit(VK_DOWN, false, false));
+    ASSERT_TRUE(m_wnd.InEditMode());
+    EXPECT_EQ(Current(), "Beds");
+    EXPECT_EQ(m_main.m_nStarts, 2);
+    EXPECT_FALSE(m_wnd.OnKeyFromEdit(VK_RETURN, false, false));
+    EXPECT_EQ(m_main.m_nStarts, 2) << "ending tells nothing";
+    // The waiting click was spent: its timer opens nothing now.
+    m_wnd.MakeCurrent(Row(m_pRoses));
+    m_wnd.OnTimer(CSelectorWnd::kDelayedEditTimer);
+    EXPECT_FALSE(m_wnd.InEditMode());
+    EXPECT_EQ(m_main.m_nStarts, 2);
 }
 
 TEST_F(SelectorEditTest, AnUnchangedTextStoresNothingAndRecordsNoStep)
