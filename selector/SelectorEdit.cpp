@@ -31,6 +31,8 @@ int BytesBefore(const std::string& text, int nChars)
 bool CSelectorEdit::Create(const std::string& text, bool bSelectAll)
 {
     m_bModified = false;
+    if (m_pSelector)
+        SetFont(m_pSelector->GetEditFont(), FALSE);
     if (m_pSelector && m_pSelector->GetSafeHwnd()) {
         if (!CreateEx(0, WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, text, RECT{}, m_pSelector, kControlID))
             return false;

@@ -86,6 +86,10 @@ CSelectorWnd::~CSelectorWnd()
     DeleteBitmaps();
     if (m_hAttributeFont)
         DeleteObject(m_hAttributeFont);
+    if (m_hEditFont)
+        DeleteObject(m_hEditFont);
+    if (m_hEditBrush)
+        DeleteObject(m_hEditBrush);
     if (m_hMeasureDC) {
         SelectObject(m_hMeasureDC, m_hMeasureOldFont);
         DeleteDC(m_hMeasureDC);

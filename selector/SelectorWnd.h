@@ -299,6 +299,15 @@ public:
     // The edit-caption command and its state.
     void OnEditCaption() { EnterEditMode(); }
     bool CanEditCaption() const;
+    // What the editor is shown in (it asks with WM_CTLCOLOREDIT): the
+    // edited item's caption colour (its own one of the 16, else "Selector
+    // Text", also for an item gone) on the Selector's background, whose
+    // brush is the answer, kept until the next question.
+    HBRUSH OnCtlColorEdit(HDC dc);
+    // The editor's font: the Selector font for a current caption without
+    // attributes, else one made from it bold, italic, struck out or
+    // underlined as the caption is (kept until the attributes change).
+    HFONT GetEditFont();
     // Upper (or lower) case of the edited text, else of the current
     // item's caption with one undo step.
     void UpperLowerCase(bool bLower);
@@ -746,6 +755,9 @@ private:
     int BrowseTo(std::vector<CQBXID>& list);
 
     void ResetMetrics();
+    // The Selector font with the attribute bits, kept in hKept until other
+    // bits are asked for; the Selector font for 0 or when it cannot be made.
+    HFONT KeptAttributeFont(HFONT& hKept, unsigned& nKeptBits, unsigned bits);
     HMENU LoadHostMenu(UINT id) const;
     // The idle pass after the user's input: the current row into view, and
     // the rows painted again (only those a move changed when given where
@@ -837,6 +849,9 @@ private:
     bool m_bDelayedEdit = false;
     CQBXID m_idClicked;
     std::unique_ptr<CSelectorEdit> m_pEdit;
+    HFONT m_hEditFont = nullptr;
+    unsigned m_nEditFontBits = 0;
+    HBRUSH m_hEditBrush = nullptr;
     bool m_bDragAlertShown = false;
     ULONGLONG m_nLastDragAlert = 0;   // when the busy alert was last shown
     CQBXID m_idEdited;

@@ -7,10 +7,13 @@
 #include "corestore/tree/Element.h"
 #include "foundation/QBXException.h"
 #include "joiner/QBXJoin.h"
+#include "platform/gdi/gdi.h"
 #include "platform/logbook/logbook.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/window.h"
+#include "platform/wintypes/editmessages.h"
 #include "platform/wintypes/messages.h"
+#include "selector/SelectorColors.h"
 #include "selector/SelectorEdit.h"
 #include "selector/SelectorItem.h"
 #include "selector/SelectorWnd.h"
@@ -78,11 +81,14 @@ bool CSelectorWnd::EnterEditMode(bool bSelectAll)
         text = pElement->GetEditCaption();
     SetCurrentColumn(m_nCurrentColumn, true, false);  // the caption in view
     auto pEdit = std::make_unique<CSelectorEdit>(this);
-    if (!pEdit->Create(text, bAll))
+    // Its colours are the row's from the first question on.
+    m_idEdited = pRow->GetNodeID();
+    if (!pEdit->Create(text, bAll)) {
+        m_idEdited = CQBXID();
         return false;
+    }
     if (pElement->GetReadOnly())
         pEdit->SetReadOnly(true);
-    m_idEdited = pRow->GetNodeID();
     m_textBeforeEdit = text;
     m_pEdit = std::move(pEdit);
     m_pView->OnEditOpened(nCurrent, *m_pEdit);
@@ -108,6 +114,36 @@ void CSelectorWnd::ExitEditMode(bool bCancel)
     m_pQBX->GetUndoManager().Add(Undo::UA_CAPTION, &id, nullptr);
     pElement->SetCaption(text);
     SaveNode(pElement);
+}
+
+HBRUSH CSelectorWnd::OnCtlColorEdit(HDC dc)
+{
+    COLORREF text = selectorcolors::GetSchemeColor(selectorcolors::kText);
+    CNode* pNode = m_pQBX && !m_idEdited.IsNull() ? m_pQBX->GetNodeByID(m_idEdited, true, true) : nullptr;
+    if (const auto* pElement = dynamic_cast<const CElement*>(pNode)) {
+        const int nColor = static_cast<int>(pElement->GetCaptionColor());
+        if (nColor >= 0 && nColor < 16)
+            text = selectorcolors::GetStandardColor(nColor);
+    }
+    const COLORREF background = GetBackgroundColor();
+    SetTextColor(dc, text);
+    SetBkColor(dc, background);
+    if (m_hEditBrush)
+        DeleteObject(m_hEditBrush);
+    m_hEditBrush = CreateSolidBrush(background);
+    return m_hEditBrush;
+}
+
+HFONT CSelectorWnd::GetEditFont()
+{
+    const CSelectorItem* pRow = GetCurrentItem();
+    const auto* pElement = pRow ? dynamic_cast<const CElement*>(pRow->GetNode()) : nullptr;
+    QBX_ASSERT(pRow != nullptr);
+    // Symbol faces are for list marks, never for a typed caption.
+    const unsigned bits = pElement ? CSelectorItem::GetAttributes(*pElement, *this) & 0xF : 0;
+    HFONT hFont = KeptAttributeFont(m_hEditFont, m_nEditFontBits, bits);
+    QBX_ASSERT(bits == 0 || hFont != m_hFont);
+    return hFont;
 }
 
 void CSelectorWnd::OnCaptionClicked(int nRow, bool bWasCurrent)

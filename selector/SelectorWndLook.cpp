@@ -57,12 +57,17 @@ void CSelectorWnd::SetFont(const LOGFONTA& font, bool bRedraw)
 {
     if (!m_hMeasureDC)
         m_hMeasureDC = CreateCompatibleDC(nullptr);
-    // The attribute font was made from the old font.
+    // The attribute and editor fonts were made from the old font.
     if (m_hAttributeFont) {
         DeleteObject(m_hAttributeFont);
         m_hAttributeFont = nullptr;
     }
     m_nAttributeBits = 0;
+    if (m_hEditFont) {
+        DeleteObject(m_hEditFont);
+        m_hEditFont = nullptr;
+    }
+    m_nEditFontBits = 0;
     m_logFont = font;
     m_logFont.lfCharSet = DEFAULT_CHARSET;
     HFONT hNew = CreateFontIndirectA(&m_logFont);
@@ -88,6 +93,9 @@ void CSelectorWnd::SetFont(const LOGFONTA& font, bool bRedraw)
     m_nIndent = std::max(1, static_cast<int>(stm.tmAveCharWidth) * 5 / 4);
     UpdateAll();
     m_pView->OnFontChanged(GetItemHeight(), bRedraw);
+    // The editor's font went with the old one.
+    if (m_pEdit)
+        m_pEdit->SetFont(GetEditFont(), TRUE);
 }
 
 int CSelectorWnd::OnSetSelectorFont()
@@ -157,13 +165,18 @@ void CSelectorWnd::OnSize(int cx, int cy)
 HFONT CSelectorWnd::GetAttributeFont(unsigned bits)
 {
     QBX_ASSERT(bits != 0);
+    return KeptAttributeFont(m_hAttributeFont, m_nAttributeBits, bits);
+}
+
+HFONT CSelectorWnd::KeptAttributeFont(HFONT& hKept, unsigned& nKeptBits, unsigned bits)
+{
     ResetMetrics();
     if (bits == 0)
         return m_hFont;
-    if (m_hAttributeFont && bits == m_nAttributeBits)
-        return m_hAttributeFont;
-    if (m_hAttributeFont)
-        DeleteObject(m_hAttributeFont);
+    if (hKept && bits == nKeptBits)
+        return hKept;
+    if (hKept)
+        DeleteObject(hKept);
     LOGFONTA font = m_logFont;
     if (bits & 1)
         font.lfWeight = 600;
@@ -180,13 +193,13 @@ HFONT CSelectorWnd::GetAttributeFont(unsigned bits)
         std::strcpy(font.lfFaceName, "WingDings");
         font.lfCharSet = SYMBOL_CHARSET;
     }
-    m_hAttributeFont = CreateFontIndirectA(&font);
-    m_nAttributeBits = bits;
-    if (!m_hAttributeFont) {
-        m_nAttributeBits = 0;
+    hKept = CreateFontIndirectA(&font);
+    nKeptBits = bits;
+    if (!hKept) {
+        nKeptBits = 0;
         return m_hFont;
     }
-    return m_hAttributeFont;
+    return hKept;
 }
 
 bool CSelectorWnd::GetBoolOption(const char* group, const char* key) const

@@ -3,6 +3,7 @@
 #include "corestore/tree/Element.h"
 #include "platform/ui/keyboard.h"
 #include "platform/wintypes/clock.h"
+#include "platform/wintypes/editmessages.h"
 #include "selector/SelectorEvents.h"
 #include "selector/SelectorItem.h"
 
@@ -139,6 +140,12 @@ LRESULT CSelectorWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     if (message == WM_MBUTTONDOWN) {
         OnOtherButtonDown();
         return 0;
+    }
+    // The caption editor asks for its colours, from its creation on.
+    if (message == WM_CTLCOLOREDIT) {
+        const auto* pEdit = dynamic_cast<const CSelectorEdit*>(FromHandlePermanent(reinterpret_cast<HWND>(lParam)));
+        if (pEdit && pEdit->GetSelector() == this)
+            return reinterpret_cast<LRESULT>(OnCtlColorEdit(reinterpret_cast<HDC>(wParam)));
     }
     return CWnd::WindowProc(message, wParam, lParam);
 }

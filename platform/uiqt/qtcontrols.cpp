@@ -290,6 +290,7 @@ protected:
         const DWORD style = window->GetStyle();
         const bool readOnly = (style & ES_READONLY) != 0;
         window->GetWindowText();
+        ShowFont(*window);
         if (!readOnly)
             ShowColours(*window);
         if (m_pLine) {
@@ -340,6 +341,14 @@ protected:
     }
 
 private:
+    // The font the window was given (WM_SETFONT); without one the
+    // toolkit's stays.
+    void ShowFont(CWnd& window)
+    {
+        LOGFONTA logfont{};
+        if (HFONT own = window.GetFont(); own && GetObjectA(own, sizeof(logfont), &logfont))
+            GetWidget()->setFont(gdi::FontOf(logfont));
+    }
     // The colours the parent gives an editable field (WM_CTLCOLOREDIT).
     void ShowColours(CWnd& window)
     {

@@ -4,9 +4,11 @@
 #include "corestore/managers/ClipboardManager.h"
 #include "corestore/tests/support/FakeOptions.h"
 #include "platform/gdi/gdi.h"
+#include "platform/gdiqt/gdiqt.h"
 #include "platform/ui/oledata.h"
 #include "platform/ui/prompt.h"
 #include "platform/wintypes/clock.h"
+#include "selector/SelectorColors.h"
 #include "selector/SelectorItem.h"
 #include "selector/SelectorWidget.h"
 #include "selector/tests/SelectorFace.h"
@@ -17,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
@@ -465,6 +468,57 @@ TEST_F(SelectorWidgetInput, AClickOnTheCurrentCaptionEditsItAfterTheDelay)
         EXPECT_EQ(Caption(wnd.GetCurrentIndex()), "Roses");
     }
     m_Doc.SetOptions(nullptr);
+}
+
+// The editor shows the caption as its row does: in the item's own colour
+// (else the Selector's text colour) on the Selector's background, in the
+// Selector's font, bold for an unread item; on screen too.
+TEST_F(SelectorWidgetInput, TheEditorShowsTheCaptionsColourAndFontOnTheSelectorsBackground)
+{
+    CSelectorWnd& wnd = m_widget.GetSelector();
+    auto* pRoses = dynamic_cast<CElement*>(wnd.GetItem(RowOf("Roses"))->GetNode());
+    ASSERT_NE(pRoses, nullptr);
+    LOGFONTA selectorFont{};
+    ASSERT_TRUE(GetObjectA(wnd.GetCharFont(), sizeof(selectorFont), &selectorFont));
+    const QFont expectedFont = gdi::FontOf(selectorFont);
+    const auto qcolor = [](COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); };
+    const struct {
+        const char* name;
+        int colour;
+        bool bUnread;
+        COLORREF text;
+    } cases[] = {
+        {"the Selector's text colour", 16, false, selectorcolors::GetSchemeColor(selectorcolors::kText)},
+        {"red", 9, false, RGB(255, 0, 0)},
+        {"navy and unread", 4, true, RGB(0, 0, 128)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pRoses->SetCaptionColor(static_cast<OURCOLOR>(c.colour));
+        pRoses->SetWasRead(!c.bUnread);
+        wnd.UpdateAll();
+        wnd.MakeCurrent(RowOf("Roses"));
+        ASSERT_TRUE(wnd.EnterEditMode());
+        QLineEdit* pLine = m_widget.GetCaptionEditor();
+        ASSERT_NE(pLine, nullptr);
+        const QColor text = qcolor(c.text), background = qcolor(wnd.GetBackgroundColor());
+        EXPECT_EQ(pLine->palette().color(QPalette::Text).name().toStdString(), text.name().toStdString());
+        EXPECT_EQ(pLine->palette().color(QPalette::Base).name().toStdString(), background.name().toStdString());
+        EXPECT_EQ(pLine->font().family().toStdString(), expectedFont.family().toStdString());
+        EXPECT_EQ(pLine->font().pointSizeF(), expectedFont.pointSizeF());
+        EXPECT_EQ(pLine->font().pixelSize(), expectedFont.pixelSize());
+        EXPECT_EQ(pLine->font().bold(), c.bUnread);
+        // The text's strokes are drawn in its colour, the rest is the
+        // background.
+        const QImage picture = pLine->grab().toImage();
+        int nText = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                nText += QColor(picture.pixel(x, y)) == text ? 1 : 0;
+        EXPECT_GT(nText, 3);
+        EXPECT_EQ(QColor(picture.pixel(picture.width() - 3, picture.height() / 2)), background);
+        wnd.ExitEditMode(true);
+    }
 }
 
 TEST_F(SelectorWidgetInput, BackspaceAndShiftBackspaceWalkTheBrowseHistory)
