@@ -1,7 +1,14 @@
 #include "selector/SelectorEdit.h"
 
+#include "corestore/document/QBX.h"
+#include "corestore/document/QBXOptions.h"
+#include "corestore/managers/ClipboardManager.h"
+#include "platform/logbook/logbook.h"
+#include "platform/ui/clipboard.h"
 #include "platform/ui/keyboard.h"
+#include "platform/wintypes/editmessages.h"
 #include "selector/SelectorWnd.h"
+#include "wintools/TextHelpers.h"
 
 #include <QApplication>
 
@@ -26,7 +33,141 @@ int BytesBefore(const std::string& text, int nChars)
     return nBytes;
 }
 
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
 }  // namespace
+
+CSelectorEdit::CSelectorEdit(CSelectorWnd* pSelector) : m_pSelector(pSelector)
+{
+    MapOwnCommands();
+}
+
+void CSelectorEdit::MapOwnCommands()
+{
+    const auto always = [](CCmdUI* pUI) { pUI->Enable(TRUE); };
+    MapCommand(kCmdEditCaption, [this] {
+        // Enter may end this editor: nothing of it is touched afterwards.
+        CSelectorWnd* pSelector = m_pSelector;
+        if (pSelector && pSelector->GetSelectorEditCtrl() == this && !pSelector->OnKeyFromEdit(VK_RETURN, false, false))
+            pSelector->AfterEditKey();
+    });
+    MapUpdate(kCmdEditCaption, always);
+    MapCommand(CSelectorWnd::kCmdCopy, [this] { OnCopyCut(false); });
+    MapUpdate(CSelectorWnd::kCmdCopy, [this](CCmdUI* pUI) { pUI->Enable(HasSelection()); });
+    MapCommand(CSelectorWnd::kCmdCut, [this] { OnCopyCut(true); });
+    MapUpdate(CSelectorWnd::kCmdCut, [this](CCmdUI* pUI) { pUI->Enable(!IsReadOnly() && HasSelection()); });
+    MapCommand(CSelectorWnd::kCmdPaste, [this] { OnPaste(); });
+    MapUpdate(CSelectorWnd::kCmdPaste,
+              [this](CCmdUI* pUI) { pUI->Enable(!IsReadOnly() && IsClipboardFormatAvailable(CF_TEXT)); });
+    MapCommand(kCmdUndo, [this] { Ask(EM_UNDO); });
+    MapUpdate(kCmdUndo, [this](CCmdUI* pUI) { pUI->Enable(CanUndo()); });
+    MapCommand(kCmdSelectAll, [this] {
+        SetSel(0, GetLineLength());
+        Ask(EM_SCROLLCARET);
+    });
+    MapUpdate(kCmdSelectAll, always);
+    MapCommandRange(kCmdInsertText, kCmdInsertTextToo, [this](UINT nCommand) { InsertCommandText(nCommand); });
+    MapCommand(CSelectorWnd::kCmdSpelling, [this] { SpellCheck(true); });
+    MapUpdate(CSelectorWnd::kCmdSpelling, always);
+    MapCommand(CSelectorWnd::kCmdUpperCase, [this] {
+        if (m_pSelector)
+            m_pSelector->UpperLowerCase(false);
+    });
+    MapCommand(CSelectorWnd::kCmdLowerCase, [this] {
+        if (m_pSelector)
+            m_pSelector->UpperLowerCase(true);
+    });
+    MapCommand(kCmdNewLine, [this] { OnNewLine(); });
+    MapUpdate(kCmdNewLine, [this](CCmdUI* pUI) {
+        if (m_pSelector)
+            m_pSelector->OnUpdateNewLine(pUI);
+    });
+    MapCommand(kCmdDeleteToNextWord, [this] { DeleteToNextWord(); });
+}
+
+LRESULT CSelectorEdit::Ask(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return GetSafeHwnd() ? SendMessage(message, wParam, lParam) : WindowProc(message, wParam, lParam);
+}
+
+void CSelectorEdit::OnCopyCut(bool bCut)
+{
+    if (!HasSelection() || (bCut && IsReadOnly()))
+        return;
+    CQBX* pQBX = m_pSelector ? m_pSelector->GetQBX() : nullptr;
+    if (pQBX && !pQBX->GetClipboardManager().ConfirmCopyCut())
+        return;
+    Ask(bCut ? WM_CUT : WM_COPY);
+}
+
+void CSelectorEdit::OnPaste()
+{
+    if (IsReadOnly())
+        return;
+    Ask(WM_PASTE);
+    const std::string text = GetText();
+    if (text.find('\t') == std::string::npos)
+        return;
+    // Blank for tab, so the caret keeps its place.
+    const int nCaret = GetCaret();
+    SetWindowText(ReplaceTabsWithSpaces(text));
+    SetCaret(nCaret);
+    m_bModified = true;
+    if (GetSafeHwnd())
+        SetFocus();
+}
+
+void CSelectorEdit::InsertCommandText(UINT nCommand)
+{
+    if (IsReadOnly())
+        return;
+    CQBX* pQBX = m_pSelector ? m_pSelector->GetQBX() : nullptr;
+    const CQBXOptions* pOptions = pQBX ? pQBX->GetOptions() : nullptr;
+    // The selection gives way to the text; the clipboard keeps what it held.
+    ReplaceSel(pOptions ? pOptions->GetCommandText(nCommand) : std::string());
+    Ask(EM_SCROLLCARET);
+}
+
+void CSelectorEdit::OnNewLine()
+{
+    QBX_ASSERT(m_pSelector);
+    if (IsReadOnly())
+        return;
+    const std::string text = GetText();
+    const auto nStart = static_cast<std::size_t>(GetSelStart());
+    const auto nEnd = static_cast<std::size_t>(GetSelEnd());
+    const std::string after = text.substr(nEnd);
+    SetWindowText(text.substr(0, nStart));
+    SetCaret(static_cast<int>(nStart));
+    m_bModified = true;
+    if (m_pSelector && !after.empty())
+        m_pSelector->CreateNewLine(after.c_str());
+}
+
+void CSelectorEdit::DeleteToNextWord()
+{
+    const std::string text = GetText();
+    const int nLength = static_cast<int>(text.size());
+    const int nBegin = GetSelStart();
+    QBX_ASSERT(nBegin >= 0);
+    if (IsReadOnly() || nBegin >= nLength)
+        return;
+    int nPos = GetSelEnd();
+    if (nPos == nBegin) {
+        const auto at = [&text](int i) { return text[static_cast<std::size_t>(i)]; };
+        while (nPos < nLength && !IsBlank(at(nPos)))
+            ++nPos;
+        while (nPos < nLength && IsBlank(at(nPos)) && (at(nPos) != '\r' || nPos == nBegin))
+            ++nPos;
+    }
+    QBX_ASSERT(nPos <= nLength);
+    SetWindowText(text.substr(0, static_cast<std::size_t>(nBegin)) + text.substr(static_cast<std::size_t>(nPos)));
+    SetCaret(nBegin);
+    m_bModified = true;
+}
 
 bool CSelectorEdit::Create(const std::string& text, bool bSelectAll)
 {

@@ -18,8 +18,21 @@ class CSelectorWnd;
 class CSelectorEdit : public CEdit {
 public:
     static constexpr UINT kControlID = 42805;
+    // The editor's own commands beside the Selector's clipboard, case and
+    // spelling ones: editing ends as with Enter; the host's text for the
+    // command in place of the selection (40113, 40114); the text after the
+    // selection goes to a new item; the selection, else the rest of the word
+    // and the blanks after it, is deleted.
+    static constexpr UINT kCmdEditCaption = 40097;
+    static constexpr UINT kCmdInsertText = 40113;
+    static constexpr UINT kCmdInsertTextToo = 40114;
+    static constexpr UINT kCmdNewLine = 42927;
+    static constexpr UINT kCmdDeleteToNextWord = 42957;
+    static constexpr UINT kCmdSelectAll = 57642;
+    static constexpr UINT kCmdUndo = 57643;
 
-    explicit CSelectorEdit(CSelectorWnd* pSelector) : m_pSelector(pSelector) {}
+    // Commands reach the editor through the Selector while it edits.
+    explicit CSelectorEdit(CSelectorWnd* pSelector);
     CSelectorEdit(const CSelectorEdit&) = delete;
     CSelectorEdit& operator=(const CSelectorEdit&) = delete;
 
@@ -54,6 +67,19 @@ public:
     // part of a dotted name; then nPos is where checking goes on.
     static bool IsAddressWord(const std::string& text, const std::string& word, int nStart, int& nPos);
 
+    // Paste: a text with tabs has them as blanks (no grid is made here).
+    void OnPaste();
+    // Copy or cut, unless the clipboard manager holds the clipboard back.
+    void OnCopyCut(bool bCut);
+    // Nothing when read-only.
+    void InsertCommandText(UINT nCommand);
+    // The text after the selection goes to a new item (none when
+    // read-only).
+    void OnNewLine();
+    // Nothing when read-only or with the caret at the end. A line break
+    // ends the deletion unless it stands at the caret.
+    void DeleteToNextWord();
+
     bool IsModified() const { return m_bModified; }
     void SetModified(bool bModified = true) { m_bModified = bModified; }
 
@@ -69,6 +95,9 @@ protected:
 
 private:
     int Clamp(const std::string& text, int nPos) const;
+    void MapOwnCommands();
+    // The edit's own handling of a message, with or without a window.
+    LRESULT Ask(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 
     CSelectorWnd* m_pSelector;
     bool m_bModified = false;

@@ -308,6 +308,12 @@ public:
     // attributes, else one made from it bold, italic, struck out or
     // underlined as the caption is (kept until the attributes change).
     HFONT GetEditFont();
+    // The recipients hear of a new line after the current item, with the
+    // text (kept by the caller) for it; nothing without a current row.
+    void CreateNewLine(const char* pText);
+    void OnUpdateNewLine(CCmdUI* pCmdUI);
+    // While editing, the editor's commands come first.
+    BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override;
     // Upper (or lower) case of the edited text, else of the current
     // item's caption with one undo step.
     void UpperLowerCase(bool bLower);

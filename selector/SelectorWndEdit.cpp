@@ -146,6 +146,27 @@ HFONT CSelectorWnd::GetEditFont()
     return hFont;
 }
 
+void CSelectorWnd::CreateNewLine(const char* pText)
+{
+    CQBXID id;
+    if (GetCurrentNodeID(id))
+        m_recipients.FireSelectorCommand(SEL_NEW_LINE, id, const_cast<char*>(pText));
+}
+
+void CSelectorWnd::OnUpdateNewLine(CCmdUI* pCmdUI)
+{
+    QBX_ASSERT(pCmdUI != nullptr);
+    if (pCmdUI)
+        pCmdUI->Enable(TRUE);
+}
+
+BOOL CSelectorWnd::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info)
+{
+    if (m_pEdit && m_pEdit->OnCmdMsg(id, code, extra, info))
+        return TRUE;
+    return CWnd::OnCmdMsg(id, code, extra, info);
+}
+
 void CSelectorWnd::OnCaptionClicked(int nRow, bool bWasCurrent)
 {
     ResetDelayedEdit();

@@ -789,6 +789,13 @@ QWidget* CMainFrame::FocusedWidget() const
     return window ? window->focusWidget() : nullptr;
 }
 
+bool CMainFrame::SelectorEditorHasFocus() const
+{
+    const CSelectorEdit* pEdit = m_wndSelector.GetSelectorEditCtrl();
+    const QWidget* editor = pEdit ? uiqt::GetWidget(*pEdit) : nullptr;
+    return editor && FocusedWidget() == editor;
+}
+
 bool CMainFrame::SelectorTakesSpelling() const
 {
     const QWidget* face = uiqt::GetWidget(m_wndSelector);
@@ -872,6 +879,10 @@ bool CMainFrame::RouteClipboardCommand(UINT id, int code, void* extra, AFX_CMDHA
 
 BOOL CMainFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info)
 {
+    // Undo and Redo stay the line's: it knows what was typed.
+    if (id != ID_EDIT_UNDO && id != ID_EDIT_REDO && SelectorEditorHasFocus() &&
+        m_wndSelector.OnCmdMsg(id, code, extra, info))
+        return TRUE;
     if (RouteClipboardCommand(id, code, extra, info))
         return TRUE;
     // The spelling of the focused Selector's caption comes first; the

@@ -126,6 +126,8 @@ protected:
     BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override;
     // Whether the spelling command goes to the focused Selector first.
     bool SelectorTakesSpelling() const;
+    // The Selector's caption editor has the focus: its own commands first.
+    bool SelectorEditorHasFocus() const;
     // The widget with the keyboard focus in the frame's window, or null.
     QWidget* FocusedWidget() const;
     // Cut, Copy, Paste and Select All of the Edit menu: the focused

@@ -22,6 +22,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/ter/ter.h"
 #include "platform/ter/tereditor.h"
+#include "platform/ui/clipboard.h"
 #include "platform/ui/prompt.h"
 #include "platform/uiqt/qtface.h"
 #include "platform/uiqt/qtpeer.h"
@@ -364,6 +365,39 @@ TEST_F(QuillboxUndo, ControlYInACaptionBeingEditedLeavesTheItemsRedoAlone)
     Tree().setFocus(Qt::OtherFocusReason);
     Key(&Tree(), Qt::Key_Y);
     EXPECT_NE(m_pCompost->GetParent(), m_pApp->GetDataFile()->GetFileItem());
+}
+
+// The Edit menu's commands reach the focused caption editor's own: its
+// paste turns tabs into blanks, and Select All selects its text.
+TEST_F(QuillboxUndo, TheEditMenuReachesTheCaptionEditorsOwnCommands)
+{
+    ASSERT_GE(Tree().GetSelector().MakeCurrent(m_pCompost->GetID(), true), 0);
+    ASSERT_TRUE(Tree().GetSelector().EnterEditMode());
+    QLineEdit* editor = Tree().GetCaptionEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->setFocus(Qt::OtherFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), editor);
+    editor->setCursorPosition(editor->text().size());
+    // The program's own text on the clipboard (the desktop's mirrors it).
+    const std::string text = " heap\tnorth";
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    SetClipboardData(CF_TEXT, GlobalBlockOf(text.c_str(), text.size() + 1));
+    CloseClipboard();
+    QCoreApplication::processEvents();
+    QAction* paste = EditAction(ID_EDIT_PASTE);
+    ASSERT_NE(paste, nullptr);
+    ASSERT_TRUE(paste->isEnabled());
+    paste->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(editor->text().toStdString(), "Compost heap north");
+    QAction* selectAll = EditAction(quillbox::ID_EDIT_SELECT_ALL);
+    ASSERT_NE(selectAll, nullptr);
+    selectAll->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(editor->selectedText().toStdString(), "Compost heap north");
+    Key(editor, Qt::Key_Return, Qt::NoModifier);
+    EXPECT_EQ(m_pCompost->GetCaption(), "Compost heap north");
 }
 
 TEST_F(QuillboxUndo, AnUndoneDeletionIsInTheFileForQbxAndAfterQuit)

@@ -5,12 +5,15 @@
 #include "corestore/kinds/NoteNode.h"
 #include "corestore/managers/UndoManager.h"
 #include "corestore/tests/support/FakeOptions.h"
+#include "platform/ui/clipboard.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/prompt.h"
 #include "platform/ui/window.h"
 #include "platform/wintypes/messages.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace selectortest {
 namespace {
@@ -469,6 +472,173 @@ TEST_F(SelectorEditTest, LosingTheFocusStoresTheText)
     ::SendMessage(Edit().GetSafeHwnd(), WM_KILLFOCUS, 0, 0);
     EXPECT_FALSE(m_wnd.InEditMode());
     EXPECT_EQ(m_pBread->GetCaption(), "Rye Bread");
+}
+
+// The clipboard's text, and putting one there.
+std::optional<std::string> ClipboardText()
+{
+    if (!OpenClipboard(nullptr))
+        return std::nullopt;
+    HANDLE block = GetClipboardData(CF_TEXT);
+    std::optional<std::string> text;
+    if (block)
+        text = GlobalBlockBytes(static_cast<HGLOBAL>(block)).c_str();
+    CloseClipboard();
+    return text;
+}
+
+void SetClipboardText(const std::string& text)
+{
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    SetClipboardData(CF_TEXT, GlobalBlockOf(text.c_str(), text.size() + 1));
+    CloseClipboard();
+}
+
+// A recipient that keeps the text of each new line it is handed.
+struct CNewLineRecorder : CCommandRecorder {
+    void SelectorCommand(SEL_COMMAND command, const CQBXID& id, void* pData) override
+    {
+        CCommandRecorder::SelectorCommand(command, id, pData);
+        if (command == SEL_NEW_LINE)
+            texts.emplace_back(pData ? static_cast<const char*>(pData) : "(null)");
+    }
+    std::vector<std::string> texts;
+};
+
+struct CommandCase {
+    const char* name;
+    const char* text;
+    int selStart, selEnd;
+    std::vector<UINT> commands;
+    const char* clipboardBefore;   // null: "before"
+    const char* expected;
+    int expectedStart, expectedEnd;
+    const char* clipboardAfter;    // null: as it was
+    const char* newLine;           // the text handed on as a new item; null: none
+};
+
+class SelectorEditCommands : public SelectorEditTest, public ::testing::WithParamInterface<CommandCase> {};
+
+// The editor's commands reach it through the Selector's command route, as
+// the frame sends them.
+TEST_P(SelectorEditCommands, DoWhatTheySayOnTheTextAndTheClipboard)
+{
+    const CommandCase& c = GetParam();
+    ASSERT_TRUE(m_wnd.CreateEx(0, WS_POPUP, "", RECT{0, 0, 300, 400}, nullptr, 0));
+    m_options.SetCommandText(CSelectorEdit::kCmdInsertText, "31.12.2026");
+    m_options.SetCommandText(CSelectorEdit::kCmdInsertTextToo, "22:05");
+    CNewLineRecorder recorder;
+    m_wnd.AddEventRecipient(&recorder);
+    SetClipboardText(c.clipboardBefore ? c.clipboardBefore : "before");
+    EditAt("Roses");
+    Edit().SetText(c.text);
+    Edit().SetModified(false);
+    Edit().SetSel(c.selStart, c.selEnd);
+    for (UINT nCommand : c.commands)
+        EXPECT_TRUE(m_wnd.OnCmdMsg(nCommand, CN_COMMAND, nullptr, nullptr)) << nCommand;
+    ASSERT_TRUE(m_wnd.InEditMode());
+    EXPECT_EQ(Edit().GetText(), c.expected);
+    EXPECT_EQ(Edit().GetSelStart(), c.expectedStart);
+    EXPECT_EQ(Edit().GetSelEnd(), c.expectedEnd);
+    if (std::string(c.expected) != c.text) {
+        EXPECT_TRUE(Edit().IsModified()) << "a changed text is stored on leaving";
+    }
+    EXPECT_EQ(ClipboardText(), std::string(c.clipboardAfter ? c.clipboardAfter : c.clipboardBefore ? c.clipboardBefore : "before"));
+    EXPECT_EQ(recorder.texts, c.newLine ? std::vector<std::string> {c.newLine} : std::vector<std::string> {});
+    if (c.newLine) {
+        ASSERT_EQ(recorder.calls.size(), 1u);
+        EXPECT_EQ(recorder.calls[0].second, m_pRoses->GetID());
+    }
+    m_wnd.RemoveEventRecipient(&recorder);
+}
+
+constexpr UINT kCopy = CSelectorWnd::kCmdCopy, kCut = CSelectorWnd::kCmdCut, kPaste = CSelectorWnd::kCmdPaste;
+constexpr UINT kWord = CSelectorEdit::kCmdDeleteToNextWord;
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, SelectorEditCommands,
+    ::testing::Values(
+        CommandCase {"CopyPutsTheSelectionOnTheClipboard", "Roses", 1, 3, {kCopy}, nullptr, "Roses", 1, 3, "os", nullptr},
+        CommandCase {"CutTakesItAway", "Roses", 1, 3, {kCut}, nullptr, "Res", 1, 1, "os", nullptr},
+        CommandCase {"PasteTurnsTabsIntoBlanks", "Roses", 5, 5, {kPaste}, "red\tand\twhite", "Rosesred and white", 18, 18,
+                     nullptr, nullptr},
+        CommandCase {"UndoTakesThePasteBack", "Roses", 0, 5, {kPaste, CSelectorEdit::kCmdUndo}, "Tulips", "Roses", 0, 5,
+                     nullptr, nullptr},
+        CommandCase {"SelectAllSelectsTheWholeText", "Roses", 2, 2, {CSelectorEdit::kCmdSelectAll}, nullptr, "Roses", 0, 5,
+                     nullptr, nullptr},
+        CommandCase {"InsertedTextTakesTheSelectionsPlaceAndLeavesTheClipboard", "Roses of May", 9, 12,
+                     {CSelectorEdit::kCmdInsertText}, nullptr, "Roses of 31.12.2026", 19, 19, nullptr, nullptr},
+        CommandCase {"TheOtherInsertedText", "at ", 3, 3, {CSelectorEdit::kCmdInsertTextToo}, nullptr, "at 22:05", 8, 8,
+                     nullptr, nullptr},
+        CommandCase {"UpperCaseOfTheSelection", "Roses", 0, 3, {CSelectorWnd::kCmdUpperCase}, nullptr, "ROSes", 0, 3,
+                     nullptr, nullptr},
+        CommandCase {"NewLineHandsOnTheTextAfterTheSelection", "Roses and lilies", 5, 9, {CSelectorEdit::kCmdNewLine},
+                     nullptr, "Roses", 5, 5, nullptr, " lilies"},
+        CommandCase {"NewLineAtTheEndHandsOnNothing", "Roses", 5, 5, {CSelectorEdit::kCmdNewLine}, nullptr, "Roses", 5, 5,
+                     nullptr, nullptr},
+        CommandCase {"DeleteWordTakesTheRestOfTheWordAndTheBlanks", "red  rose bed", 1, 1, {kWord}, nullptr,
+                     "rrose bed", 1, 1, nullptr, nullptr},
+        CommandCase {"DeleteWordFromBlanksGoesToTheNextWord", "red  rose", 3, 3, {kWord}, nullptr, "redrose", 3, 3,
+                     nullptr, nullptr},
+        CommandCase {"DeleteWordStopsBeforeALineBreak", "red \r\nrose", 1, 1, {kWord}, nullptr, "r\r\nrose", 1, 1,
+                     nullptr, nullptr},
+        CommandCase {"DeleteWordTakesALineBreakAtTheCaret", "red\r\n  rose", 3, 3, {kWord}, nullptr, "redrose", 3, 3,
+                     nullptr, nullptr},
+        CommandCase {"DeleteWordTakesOnlyBlanksToTheEnd", "red   ", 3, 3, {kWord}, nullptr, "red", 3, 3, nullptr, nullptr},
+        CommandCase {"DeleteWordTakesTheSelection", "Roses", 1, 3, {kWord}, nullptr, "Res", 1, 1, nullptr, nullptr},
+        CommandCase {"DeleteWordAtTheEndDoesNothing", "Roses", 5, 5, {kWord}, nullptr, "Roses", 5, 5, nullptr, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The edit-caption command ends editing as Enter does, storing the text.
+TEST_F(SelectorEditTest, TheEditCaptionCommandEndsEditingAsEnterDoes)
+{
+    ASSERT_TRUE(m_wnd.CreateEx(0, WS_POPUP, "", RECT{0, 0, 300, 400}, nullptr, 0));
+    EditAt("Bread");
+    Edit().SetCaret(0);
+    Edit().ReplaceSel("Rye ");
+    EXPECT_TRUE(m_wnd.OnCmdMsg(CSelectorEdit::kCmdEditCaption, CN_COMMAND, nullptr, nullptr));
+    EXPECT_FALSE(m_wnd.InEditMode());
+    EXPECT_EQ(m_pBread->GetCaption(), "Rye Bread");
+    EXPECT_EQ(m_host.m_nGoTo, 1);
+}
+
+// What the commands' states say, and that a read-only editor changes
+// nothing by them.
+TEST_F(SelectorEditTest, TheCommandsStatesFollowTheSelectionTheClipboardAndReadOnly)
+{
+    ASSERT_TRUE(m_wnd.CreateEx(0, WS_POPUP, "", RECT{0, 0, 300, 400}, nullptr, 0));
+    const auto enabled = [this](UINT nCommand) {
+        CCmdUI ui;
+        ui.Reset(nCommand);
+        EXPECT_TRUE(m_wnd.OnCmdMsg(nCommand, CN_UPDATE_COMMAND_UI, &ui, nullptr)) << nCommand;
+        return ui.GetState().enabled;
+    };
+    SetClipboardText("Tulips");
+    EditAt("Roses");
+    Edit().SetCaret(2);
+    EXPECT_FALSE(enabled(kCopy));
+    EXPECT_FALSE(enabled(kCut));
+    EXPECT_TRUE(enabled(kPaste));
+    EXPECT_FALSE(enabled(CSelectorEdit::kCmdUndo));
+    EXPECT_TRUE(enabled(CSelectorEdit::kCmdNewLine));
+    Edit().SetSel(0, 2);
+    EXPECT_TRUE(enabled(kCopy));
+    EXPECT_TRUE(enabled(kCut));
+    m_wnd.OnCmdMsg(kPaste, CN_COMMAND, nullptr, nullptr);
+    EXPECT_TRUE(enabled(CSelectorEdit::kCmdUndo));
+    m_wnd.ExitEditMode(true);
+
+    m_pTools->SetReadOnly(true);
+    EditAt("Spade");
+    Edit().SetSel(0, 2);
+    EXPECT_TRUE(enabled(kCopy));
+    EXPECT_FALSE(enabled(kCut));
+    EXPECT_FALSE(enabled(kPaste));
+    for (UINT nCommand : {kCut, kPaste, kWord, CSelectorEdit::kCmdInsertText, CSelectorEdit::kCmdNewLine})
+        m_wnd.OnCmdMsg(nCommand, CN_COMMAND, nullptr, nullptr);
+    EXPECT_EQ(Edit().GetText(), "Spade");
+    EXPECT_EQ(ClipboardText(), std::string("Tulips"));
 }
 
 }  // namespace
