@@ -93,6 +93,24 @@ LRESULT CSelectorEdit::Ask(UINT message, WPARAM wParam, LPARAM lParam)
     return GetSafeHwnd() ? SendMessage(message, wParam, lParam) : WindowProc(message, wParam, lParam);
 }
 
+int CSelectorEdit::GetCaretX()
+{
+    int nStart = 0, nEnd = 0;
+    GetSel(nStart, nEnd);
+    return static_cast<short>(LOWORD(static_cast<std::uintptr_t>(Ask(EM_POSFROMCHAR, static_cast<WPARAM>(nEnd)))));
+}
+
+void CSelectorEdit::PressAt(int x)
+{
+    CRect client;
+    GetClientRect(&client);
+    if (!client.IsRectEmpty())
+        x = std::clamp(x, static_cast<int>(client.left), static_cast<int>(client.right) - 1);
+    const LPARAM at = MAKELPARAM(x, (client.top + client.bottom) / 2);
+    Ask(WM_LBUTTONDOWN, MK_LBUTTON, at);
+    Ask(WM_LBUTTONUP, 0, at);
+}
+
 void CSelectorEdit::OnCopyCut(bool bCut)
 {
     if (!HasSelection() || (bCut && IsReadOnly()))

@@ -67,6 +67,11 @@ public:
     // part of a dotted name; then nPos is where checking goes on.
     static bool IsAddressWord(const std::string& text, const std::string& word, int nStart, int& nPos);
 
+    // The caret's x in the editor's client area.
+    int GetCaretX();
+    // A press and release at x (kept within the client area) put the caret
+    // at the character boundary nearest it.
+    void PressAt(int x);
     // Paste: a text with tabs has them as blanks (no grid is made here).
     void OnPaste();
     // Copy or cut, unless the clipboard manager holds the clipboard back.

@@ -363,9 +363,15 @@ bool CSelectorWnd::OnKeyFromEdit(unsigned nKey, bool bShift, bool bControl)
             Beep();
             return false;
         }
-        // Between siblings the caret keeps its place; elsewhere it starts.
+        // Between siblings whose captions start at the same x the caret
+        // keeps its place on the screen, put there by a press at its x;
+        // between other siblings it keeps its character; elsewhere it starts.
         const bool bSiblings = GetItem(nTarget)->GetParent() == pRow->GetParent();
-        MoveEditTo(nTarget, bSiblings ? m_pEdit->GetCaret() : 0);
+        const bool bSameX = bSiblings && GetCaptionLeft(nCurrent) == GetCaptionLeft(nTarget);
+        const int x = m_pEdit->GetCaretX();
+        MoveEditTo(nTarget, bSiblings && !bSameX ? m_pEdit->GetCaret() : 0);
+        if (bSameX && m_pEdit)
+            m_pEdit->PressAt(x + 1);
         return false;
     }
     case VK_BACK:

@@ -287,9 +287,51 @@ void CEdit::NotifyParent(UINT code) const
                       reinterpret_cast<LPARAM>(GetSafeHwnd()));
 }
 
+std::vector<int> CEdit::MeasureBoundaries() const
+{
+    const std::string text = GetWindowText();
+    std::vector<int> edges{0};
+    HDC dc = CreateCompatibleDC(nullptr);
+    if (!dc)
+        return edges;
+    const HGDIOBJ old = GetFont() ? SelectObject(dc, GetFont()) : nullptr;
+    for (std::size_t i = 1; i <= text.size(); ++i) {
+        if (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
+            continue;
+        SIZE size{};
+        GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(i), &size);
+        edges.push_back(size.cx);
+    }
+    if (old)
+        SelectObject(dc, old);
+    DeleteDC(dc);
+    return edges;
+}
+
+void CEdit::OnLButtonDown(UINT, CPoint point)
+{
+    const int boundary = LOWORD(static_cast<std::uintptr_t>(WindowProc(EM_CHARFROMPOS, 0, MAKELPARAM(point.x, point.y))));
+    SetSel(boundary, boundary);
+}
+
 LRESULT CEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
+    case EM_POSFROMCHAR:
+    case EM_CHARFROMPOS: {
+        LRESULT answer = 0;
+        if (GetPeer() && GetPeer()->AnswerQuery(message, wParam, lParam, answer))
+            return answer;
+        const std::vector<int> edges = MeasureBoundaries();
+        if (message == EM_POSFROMCHAR)
+            return MAKELONG(edges[std::min<std::size_t>(wParam, edges.size() - 1)], 0);
+        const int x = static_cast<short>(LOWORD(static_cast<std::uintptr_t>(lParam)));
+        std::size_t nearest = 0;
+        for (std::size_t i = 1; i < edges.size(); ++i)
+            if (std::abs(edges[i] - x) < std::abs(edges[nearest] - x))
+                nearest = i;
+        return MAKELONG(nearest, 0);
+    }
     case WM_COPY:
         CopySelection();
         return 0;

@@ -124,6 +124,9 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     // Tells the parent, as the platform's edit does (EN_KILLFOCUS).
     void OnKillFocus(CWnd* newFocus) override;
+    // A press the program sends puts the caret at the nearest character
+    // boundary (the face takes the user's own presses itself).
+    void OnLButtonDown(UINT flags, CPoint point) override;
     void OnKeyDown(UINT key, UINT repeat, UINT flags) override
     {
         (void)key;
@@ -147,6 +150,9 @@ private:
     // selection, as an undoable change.
     void PasteText();
     void NotifyParent(UINT code) const;
+    // Where each character boundary of the text stands from the client
+    // area's left, in the window's font, for a window without a face.
+    std::vector<int> MeasureBoundaries() const;
 
     int m_nPassedKeys = 0;
     int m_nSelStart = 0;

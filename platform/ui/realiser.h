@@ -60,6 +60,17 @@ public:
     virtual void EndPaint(const PAINTSTRUCT& paint) = 0;
     // A frame's commands: their update states changed.
     virtual void ShowCommandState(UINT id, const CommandState& state) = 0;
+    // A question about what the face shows (where an edit's character
+    // stands, say): true with the answer, false when the window answers it
+    // itself.
+    virtual bool AnswerQuery(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result)
+    {
+        (void)message;
+        (void)wParam;
+        (void)lParam;
+        (void)result;
+        return false;
+    }
 };
 
 class IWindowRealiser {

@@ -244,6 +244,46 @@ public:
         Start();
     }
 
+    // Where a character stands, and the character nearest a point, as the
+    // field shows them (its margins and scrolling included).
+    bool AnswerQuery(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override
+    {
+        if (message != EM_POSFROMCHAR && message != EM_CHARFROMPOS)
+            return false;
+        if (m_pLine) {
+            const QString shown = m_pLine->text();
+            if (message == EM_CHARFROMPOS) {
+                const QPointF at(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+                const int position = m_pLine->inputMethodQuery(Qt::ImCursorPosition, at).toInt();
+                result = MAKELONG(ToCharacter(shown, position, false), 0);
+                return true;
+            }
+            // From the caret, whose place the field tells, by the text between.
+            const int position = ToPosition(shown, static_cast<int>(wParam), false);
+            const int caret = m_pLine->cursorPosition();
+            const QRect rect = m_pLine->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+            const QFontMetrics metrics(m_pLine->font());
+            const int between = metrics.horizontalAdvance(shown.mid(std::min(position, caret), std::abs(position - caret)));
+            result = MAKELONG(rect.center().x() + (position < caret ? -between : between), rect.center().y());
+            return true;
+        }
+        if (m_pText) {
+            const QString shown = m_pText->toPlainText();
+            if (message == EM_CHARFROMPOS) {
+                const QPoint at(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+                const QTextCursor cursor = m_pText->cursorForPosition(m_pText->viewport()->mapFrom(m_pText, at));
+                result = MAKELONG(ToCharacter(shown, cursor.position(), true), cursor.blockNumber());
+                return true;
+            }
+            QTextCursor cursor(m_pText->document());
+            cursor.setPosition(std::min<int>(ToPosition(shown, static_cast<int>(wParam), true), static_cast<int>(shown.size())));
+            const QPoint at = m_pText->viewport()->mapTo(m_pText, m_pText->cursorRect(cursor).center());
+            result = MAKELONG(at.x(), at.y());
+            return true;
+        }
+        return false;
+    }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {

@@ -13,6 +13,12 @@ constexpr UINT EM_SCROLLCARET = 0x00B7;
 // wParam non-zero: the change may be undone; lParam the text (const char*).
 constexpr UINT EM_REPLACESEL = 0x00C2;
 constexpr UINT EM_CANUNDO = 0x00C6;
+// wParam a character: where it stands in the client area, MAKELONG(x, y)
+// (the text's end for a character past it).
+constexpr UINT EM_POSFROMCHAR = 0x00D6;
+// lParam MAKELPARAM(x, y) of the client area: the nearest character
+// boundary in the low word, its line in the high word.
+constexpr UINT EM_CHARFROMPOS = 0x00D7;
 constexpr UINT EM_UNDO = 0x00C7;
 constexpr UINT WM_CUT = 0x0300;
 constexpr UINT WM_COPY = 0x0301;

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QScreen>
@@ -517,6 +519,60 @@ TEST_F(SelectorWidgetInput, TheEditorShowsTheCaptionsColourAndFontOnTheSelectors
                 nText += QColor(picture.pixel(x, y)) == text ? 1 : 0;
         EXPECT_GT(nText, 3);
         EXPECT_EQ(QColor(picture.pixel(picture.width() - 3, picture.height() / 2)), background);
+        wnd.ExitEditMode(true);
+    }
+}
+
+// Up and Down between sibling captions that start at the same x keep the
+// caret where it stands on the screen, whatever the letters' widths; into
+// another parent's rows the caret starts at the caption's start.
+TEST_F(SelectorWidgetInput, UpAndDownBetweenSiblingsKeepTheCaretsPlaceOnTheScreen)
+{
+    CSelectorWnd& wnd = m_widget.GetSelector();
+    auto* pTools = dynamic_cast<CElement*>(wnd.GetItem(RowOf("Tools"))->GetNode());
+    ASSERT_NE(pTools, nullptr);
+    pTools->SetCaption("iiiiiiiiiiiiiiiiiiii");
+    Add(pTools->GetParent(), NT_NOTE, "WWWWWWWW");
+    wnd.RebuildAll(false);
+    // Rows: root, Garden, Roses, Beds, iii..., WWW..., Kitchen, Bread.
+    ASSERT_EQ(m_widget.GetCaptionLeft(RowOf("iiiiiiiiiiiiiiiiiiii")), m_widget.GetCaptionLeft(RowOf("WWWWWWWW")));
+    const auto caretX = [](QLineEdit* pLine) {
+        return pLine->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+    };
+    const struct {
+        const char* name;
+        const char* start;
+        int caret;
+        Qt::Key key;
+        const char* target;
+        bool bKeepsX;
+    } cases[] = {
+        {"up from wide letters to narrow ones", "WWWWWWWW", 3, Qt::Key_Up, "iiiiiiiiiiiiiiiiiiii", true},
+        {"down from narrow letters to wide ones", "iiiiiiiiiiiiiiiiiiii", 12, Qt::Key_Down, "WWWWWWWW", true},
+        {"down into another parent's rows", "WWWWWWWW", 3, Qt::Key_Down, "Kitchen", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        wnd.MakeCurrent(RowOf(c.start));
+        ASSERT_TRUE(wnd.EnterEditMode());
+        QLineEdit* pLine = m_widget.GetCaptionEditor();
+        ASSERT_NE(pLine, nullptr);
+        pLine->setFocus(Qt::OtherFocusReason);
+        pLine->setCursorPosition(c.caret);
+        const int x = caretX(pLine);
+        QTest::keyClick(pLine, c.key);
+        ASSERT_TRUE(wnd.InEditMode());
+        EXPECT_EQ(Caption(wnd.GetCurrentIndex()), c.target);
+        pLine = m_widget.GetCaptionEditor();
+        ASSERT_NE(pLine, nullptr);
+        if (c.bKeepsX) {
+            // Within half the widest letter, and so not the same character.
+            EXPECT_LE(std::abs(caretX(pLine) - x), pLine->fontMetrics().horizontalAdvance('W') / 2 + 1);
+            EXPECT_NE(pLine->cursorPosition(), c.caret);
+            EXPECT_EQ(wnd.GetSelectorEditCtrl()->GetCaret(), pLine->cursorPosition()) << "the window knows the caret";
+        } else {
+            EXPECT_EQ(pLine->cursorPosition(), 0);
+        }
         wnd.ExitEditMode(true);
     }
 }
