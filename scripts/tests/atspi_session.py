@@ -114,6 +114,19 @@ def click(node):
     subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "1"], check=True, timeout=30)
 
 
+def click_until(node, until, seconds):
+    """Clicks the node again, where the reader places it now, until the
+    condition holds: on a busy machine the reader can know a window before
+    the server shows it there, and a click sent then is lost."""
+    end = time.monotonic() + seconds
+    while True:
+        click(node)
+        if pump(min(3.0, max(0.0, end - time.monotonic())), until):
+            return True
+        if time.monotonic() > end:
+            return False
+
+
 def key(*names):
     subprocess.run(["xdotool", "key", *names], check=True, timeout=30)
 

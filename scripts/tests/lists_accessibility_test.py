@@ -18,8 +18,8 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from atspi_session import (application_of, click, end_program, find, key, pump, run_inside_session,  # noqa: E402
-                           states)
+from atspi_session import (application_of, click_until, end_program, find, key, pump,  # noqa: E402
+                           run_inside_session, states)
 
 TOP = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 BUILD = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else os.path.join(TOP, "build")
@@ -90,8 +90,7 @@ if INNER:
         def test_2_TheKeysMoveTheRowTheReaderHears(self):
             self.assertIsNotNone(self.list, "no list: " + self.program_log())
             rows = self.children(self.list)
-            click(rows[2])
-            self.assertTrue(pump(20, lambda: states(rows[2]).contains(pyatspi.STATE_FOCUSED)),
+            self.assertTrue(click_until(rows[2], lambda: states(rows[2]).contains(pyatspi.STATE_FOCUSED), 20),
                             [(r.name, states(r).contains(pyatspi.STATE_FOCUSED)) for r in rows])
             key("Down")
             self.assertTrue(pump(20, lambda: self.focus_heard(rows[3].name)), self.events)
@@ -106,8 +105,7 @@ if INNER:
             self.assertTrue(states(rows[1]).contains(pyatspi.STATE_EXPANDABLE))
             self.assertEqual(rows[5].description, "******. Shown as stars")
             self.assertFalse(any("s3cret" in r.name + r.description for r in rows))
-            click(rows[0])
-            self.assertTrue(pump(20, lambda: states(rows[0]).contains(pyatspi.STATE_FOCUSED)))
+            self.assertTrue(click_until(rows[0], lambda: states(rows[0]).contains(pyatspi.STATE_FOCUSED), 20))
             key("Down")
             self.assertTrue(pump(20, lambda: self.focus_heard("Reminders")), self.events)
 
