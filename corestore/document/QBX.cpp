@@ -638,12 +638,15 @@ void CQBX::DeleteNodeObject(CNode* pNode)
     if (!pNode)
         return;
     m_NodeMap.RemoveKey(pNode->GetID(), pNode);
-    auto range = m_Aliases.equal_range(pNode);
-    for (auto it = range.first; it != range.second; ++it) {
-        if (m_NodeMap.Lookup(it->second) == pNode)
-            m_NodeMap.RemoveKey(it->second);
+    // Hardly any item has an alias; a close asks for every item.
+    if (!m_Aliases.empty()) {
+        auto range = m_Aliases.equal_range(pNode);
+        for (auto it = range.first; it != range.second; ++it) {
+            if (m_NodeMap.Lookup(it->second) == pNode)
+                m_NodeMap.RemoveKey(it->second);
+        }
+        m_Aliases.erase(range.first, range.second);
     }
-    m_Aliases.erase(range.first, range.second);
     delete pNode;
 }
 
