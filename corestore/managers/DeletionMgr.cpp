@@ -6,6 +6,7 @@
 #include "corestore/document/QBX.h"
 #include "corestore/events/ReleasedTree.h"
 #include "corestore/managers/UndoManager.h"
+#include "corestore/tree/Element.h"
 #include "corestore/tree/NodeVector.h"
 #include "corestore/Raise_p.h"
 
@@ -292,7 +293,10 @@ void CDeletionMgr::ReleaseChildren(CNode* pNode)
     for (auto it = below.rbegin(); it != below.rend(); ++it) {
         CNode* pItem = *it;
         if (static_cast<std::size_t>(below.rend() - it) > 2 * kAhead) {
-            __builtin_prefetch(it[2 * kAhead]);
+            // Its destruction reads the whole item, not its first line alone.
+            const auto* pAhead = reinterpret_cast<const char*>(it[2 * kAhead]);
+            for (std::size_t line = 0; line < sizeof(CElement); line += 64)
+                __builtin_prefetch(pAhead + line);
             m_pQBX->m_NodeMap.Prefetch(it[kAhead]->GetID());
         }
         for (unsigned c = 0; c < pItem->GetNumOfChildrenCollections(); ++c)
