@@ -1,12 +1,13 @@
 // How the item tree scales with its shape, each goal the median of the ratios
 // of pairs run alternately in one run:
 // - a data file whose one topic holds 99,999 children, closed, against one
-//   whose topic holds 9,999 (the load is not measured; the small one is
-//   closed ten times a round, so that its side lasts long enough to measure):
-//   closing is linear when the first takes about ten times the second;
+//   whose topic holds 9,999 (the load is not measured; the large one is
+//   closed 3 times a round and the small one 30, so that both sides last
+//   about as long): closing is linear when the first takes about ten times
+//   the second;
 // - one sibling in the middle of 100,000 deleted into the recycle bin as a
 //   user deletes it (one undo step), against one in the middle of 10,000
-//   (ten a round): a deletion should cost about the same among many;
+//   (ten of each a round): a deletion should cost about the same among many;
 // - the item tree of a chain 1,000 items deep read into a new document,
 //   against the tree of 1,000 items ten levels deep at most (10 topics of 99
 //   items each): reading is linear in the items when the two are alike.
@@ -31,6 +32,7 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -72,6 +74,21 @@ const std::string& SiblingsFile(int nChildren)
     return path;
 }
 
+// Reads a buffer several times the size of the machine's caches. A measure
+// begins after it, so that on both sides of a pair what the measure touches
+// comes from memory: right after its load the whole small file would still
+// be cached, where the large one cannot be, and the pair would compare
+// cached memory with uncached instead of the work.
+void EvictCaches()
+{
+    static std::vector<unsigned char> s_Buffer(std::size_t{256} << 20, 1);
+    static volatile unsigned s_nSum = 0;
+    unsigned sum = 0;
+    for (std::size_t i = 0; i < s_Buffer.size(); i += 64)
+        sum += s_Buffer[i];
+    s_nSum = s_nSum + sum;
+}
+
 // Each round loads the file of that many siblings (not measured), then times
 // what act does to it; act answers whether it did what it should.
 template <class Act>
@@ -98,6 +115,7 @@ void BM_CloseSiblings(benchmark::State& state)
 {
     OnLoadedSiblings(state, "the items stayed", [](benchmark::State& s, CDataFileDocument& doc, int) {
         const int nItems = benchfixtures::CountItems(doc.GetFileItem());
+        EvictCaches();
         s.ResumeTiming();
         doc.Close();
         s.PauseTiming();
@@ -112,6 +130,7 @@ void BM_DeleteOneSibling(benchmark::State& state)
         CNode* pFolder = doc.GetFileItem()->GetNode(0, 0);
         CNodeVector one;
         one.push_back(pFolder->GetNode(nChildren / 2, 0));
+        EvictCaches();
         s.ResumeTiming();
         const bool bDeleted = doc.GetDocument().GetDeletionMgr()->DeleteNodes(&one, false, false, Undo::UA_DELETE);
         s.PauseTiming();
@@ -185,16 +204,20 @@ void BM_ReadShallowTree(benchmark::State& state)
 [[maybe_unused]] const bool g_bRegistered = [] {
     RegisterPairs(kRounds, {{"BM_CloseSiblings", BM_CloseSiblings,
                              [](benchmark::internal::Benchmark* b) {
-                                 b->Arg(9999)->Iterations(10)->Unit(benchmark::kMillisecond);
+                                 b->Arg(9999)->Iterations(30)->Unit(benchmark::kMillisecond);
                              }},
                             {"BM_CloseSiblings", BM_CloseSiblings,
-                             [](benchmark::internal::Benchmark* b) { b->Arg(99999)->Unit(benchmark::kMillisecond); }}});
+                             [](benchmark::internal::Benchmark* b) {
+                                 b->Arg(99999)->Iterations(3)->Unit(benchmark::kMillisecond);
+                             }}});
     RegisterPairs(kRounds, {{"BM_DeleteOneSibling", BM_DeleteOneSibling,
                              [](benchmark::internal::Benchmark* b) {
                                  b->Arg(10000)->Iterations(10)->Unit(benchmark::kMillisecond);
                              }},
                             {"BM_DeleteOneSibling", BM_DeleteOneSibling,
-                             [](benchmark::internal::Benchmark* b) { b->Arg(100000)->Unit(benchmark::kMillisecond); }}});
+                             [](benchmark::internal::Benchmark* b) {
+                                 b->Arg(100000)->Iterations(10)->Unit(benchmark::kMillisecond);
+                             }}});
     auto fiveTimes = [](benchmark::internal::Benchmark* b) { b->Iterations(5)->Unit(benchmark::kMillisecond); };
     RegisterPairs(kRounds, {{"BM_ReadShallowTree", BM_ReadShallowTree, fiveTimes},
                             {"BM_ReadDeepChain", BM_ReadDeepChain, fiveTimes}});
