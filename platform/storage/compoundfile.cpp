@@ -234,7 +234,7 @@ HRESULT CompoundFile::Load()
             const bool mine = std::find(own.begin(), own.end(), s) != own.end();
             return ReportDamage(mine ? again : DamageCheck::SectorInTwoChains, at);
         }
-        claimed[s] = true;
+        claimed[s] = 1;
         return S_OK;
     };
     std::vector<std::uint8_t> buffer(S);
@@ -376,6 +376,7 @@ HRESULT CompoundFile::Load()
         const std::uint64_t needed = Ceil(e.size, S);
         if (needed > fileSectors)
             return ReportDamage(DamageCheck::StreamSizeBeyondFile, fieldAt(id, dir::Size));
+        e.chain.reserve(needed);
         HRESULT result = walk(Get32(entryAt(id) + dir::StartSector), fieldAt(id, dir::StartSector), needed, &e.chain);
         if (FAILED(result))
             return result;
@@ -388,7 +389,7 @@ HRESULT CompoundFile::Load()
         return hr;
     m_nMiniCount = static_cast<std::uint32_t>(std::min<std::uint64_t>(root.size / kMiniSectorSize, MAXREGSECT));
     const std::uint32_t miniLimit = static_cast<std::uint32_t>(std::min<std::uint64_t>(m_nMiniCount, miniFat.size()));
-    std::vector<bool> miniClaimed(miniLimit, false);
+    std::vector<std::uint8_t> miniClaimed(miniLimit, 0);
 
     // The tree, without recursion: every entry is reached at most once.
     struct Pending {
@@ -398,8 +399,8 @@ HRESULT CompoundFile::Load()
         std::uint64_t link;         // where the link to it lies
         DamageCheck outOfRange;     // what a link beyond the directory is
     };
-    std::vector<bool> visited(entryCount, false);
-    visited[0] = true;
+    std::vector<std::uint8_t> visited(entryCount, 0);
+    visited[0] = 1;
     std::vector<Pending> pending;
     if (std::uint32_t child = Get32(rootBytes + dir::Child); child != NOSTREAM)
         pending.push_back({child, 0, 1, fieldAt(0, dir::Child), DamageCheck::ChildOutOfRange});
@@ -410,7 +411,7 @@ HRESULT CompoundFile::Load()
             return ReportDamage(item.outOfRange, item.link);
         if (visited[item.id])
             return ReportDamage(DamageCheck::EntryReachedTwice, item.link);
-        visited[item.id] = true;
+        visited[item.id] = 1;
         const std::uint8_t* d = entryAt(item.id);
         const std::uint8_t type = d[dir::Type];
         if (type != kTypeStorage && type != kTypeStream) {
@@ -462,6 +463,7 @@ HRESULT CompoundFile::Load()
             } else {
                 e.bMini = true;
                 const std::uint64_t needed = Ceil(e.size, kMiniSectorSize);
+                e.chain.reserve(needed);  // below the cutoff: 64 at most
                 std::uint64_t at = fieldAt(item.id, dir::StartSector);
                 for (std::uint32_t m = Get32(d + dir::StartSector); e.chain.size() < needed;) {
                     if (m == ENDOFCHAIN)
@@ -473,7 +475,7 @@ HRESULT CompoundFile::Load()
                         return ReportDamage(mine ? DamageCheck::MiniChainLoops : DamageCheck::MiniSectorInTwoStreams,
                                             at);
                     }
-                    miniClaimed[m] = true;
+                    miniClaimed[m] = 1;
                     e.chain.push_back(m);
                     at = miniFatEntryAt(m);
                     m = miniFat[m];
