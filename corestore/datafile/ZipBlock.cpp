@@ -2,6 +2,7 @@
 
 #include "platform/logbook/logbook.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <deque>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <system_error>
@@ -56,9 +58,48 @@ std::size_t OutputLimit(std::size_t nInput)
     return std::min<std::size_t>(nLimit, std::numeric_limits<DWORD>::max());
 }
 
+// A whole block inflated at once by libdeflate, two to three times faster
+// than zlib's stream, into a block of a guessed size; false, with nothing
+// kept, when the guess is short or the block does not inflate: zlib then
+// reads it, and says what is wrong with it as it always did.
+bool InflateWhole(const unsigned char* pIn, std::size_t nIn, std::size_t nLimit, CRowBytes& destination)
+{
+    struct Free {
+        void operator()(libdeflate_decompressor* p) const { libdeflate_free_decompressor(p); }
+    };
+    thread_local std::unique_ptr<libdeflate_decompressor, Free> pDecompressor(libdeflate_alloc_decompressor());
+    if (!pDecompressor || nIn == 0)
+        return false;
+    // Text deflates to a third or a fifth; a large block's unused pages are
+    // never touched.
+    constexpr std::size_t kGuessRatio = 16;
+    const std::size_t nGuess =
+        std::min(nLimit, nIn <= (nLimit - 4096) / kGuessRatio ? nIn * kGuessRatio + 4096 : nLimit);
+    BYTE* pOut = destination.AllocBuffer(static_cast<DWORD>(nGuess), CSimpleRowBytes::Fill::Unset);
+    if (!pOut)
+        return false;
+    std::size_t nProduced = 0;
+    if (libdeflate_zlib_decompress(pDecompressor.get(), pIn, nIn, pOut, nGuess, &nProduced) != LIBDEFLATE_SUCCESS) {
+        destination.FreeBuffer();
+        return false;
+    }
+    if (nProduced == 0)
+        destination.FreeBuffer();
+    else if (nProduced < nGuess && !destination.ReAllocBuffer(static_cast<DWORD>(nProduced), false))
+        return false;
+    return true;
+}
+
 bool Inflate(const unsigned char* pBytes, unsigned long nLength, bool bSkipMarker, CRowBytes& destination,
              bool bKeepPrefix = false)
 {
+    if (!bKeepPrefix) {
+        const std::size_t nSkip = bSkipMarker && nLength >= sizeof(g_lpzsQuillboxZipHeader)
+                                      ? sizeof(g_lpzsQuillboxZipHeader) : 0;
+        if ((!bSkipMarker || nSkip > 0) && InflateWhole(pBytes + nSkip, nLength - nSkip, OutputLimit(nLength),
+                                                        destination))
+            return true;
+    }
     z_stream strm {};
     if (inflateInit(&strm) != Z_OK) {
         Report("Z_OK == nRet");
