@@ -48,6 +48,7 @@
 
 #include "corestore/managers/QBXObjBase.h"
 #include "corestore/datafile/IDRemapTable.h"
+#include "corestore/datafile/QBXEncryptedStorage.h"
 #include "corestore/datafile/QBXStorage.h"
 #include "corestore/datafile/QBXStreamNameDispatcher.h"
 #include "corestore/events/QBEvent.h"
@@ -285,6 +286,17 @@ public:
     // Other writers are not kept out.
     void SetInspectOnly(bool bInspect) { m_bInspectOnly = bInspect; }
     bool IsInspectOnly() const { return m_bInspectOnly; }
+    // For an inspecting open: the encryption marker of the file at the
+    // path (None when it does not open), read from the root storage that the
+    // next Open of that path then takes, so that the file is opened and
+    // checked once. A plain file's storage only is kept.
+    EMarker ReadMarkerToInspect(const std::string& path);
+    // Lets go of a storage ReadMarkerToInspect kept that no Open took.
+    void ForgetMarkerStorage()
+    {
+        m_pHandedOver.Release();
+        m_csHandedOverPath.clear();
+    }
     // Opens as a writer that has to write: transacted, held from opening to
     // closing, with readers let in. While another writer holds the file the
     // open is tried again for up to nWaitMs (on the installed clock), then
@@ -682,6 +694,8 @@ private:
     bool m_bStorageDirty = false;
     bool m_bNeedBackup = false;   // as last read or written
     std::string m_csReopenPath;
+    CComPtr<IStorage> m_pHandedOver;
+    std::string m_csHandedOverPath;
     // Which file the path named when it was read: one found there under
     // another identity was put there by someone else since, and is neither
     // read nor written over as this one.

@@ -390,6 +390,20 @@ bool HasDataFileSignature(IStorage* pStorage)
 
 }  // namespace
 
+EMarker CSaveLoad::ReadMarkerToInspect(const std::string& path)
+{
+    ForgetMarkerStorage();
+    CComPtr<IStorage> pStorage;
+    if (FAILED(OpenRoot(path, STGM_DIRECT | STGM_READ | STGM_SHARE_DENY_NONE, pStorage)))
+        return EMarker::None;
+    const EMarker eMarker = CQBXEncryptedStorage::ReadMarker(pStorage.get());
+    if (eMarker == EMarker::None && m_bInspectOnly) {
+        m_csHandedOverPath = path;
+        m_pHandedOver = std::move(pStorage);
+    }
+    return eMarker;
+}
+
 HRESULT CSaveLoad::OpenForWriting(const std::string& path, CComPtr<IStorage>& pStorage)
 {
     // Readers stay welcome; another writer is waited for a while.
@@ -425,7 +439,13 @@ bool CSaveLoad::Open(bool bAnnounce, const char* pPassword, bool bShowErrors, bo
     HRESULT hr = E_FAIL;
     const DWORD readOnlyMode = STGM_DIRECT | STGM_READ | STGM_SHARE_DENY_NONE;
     bool bReopenable = false;
-    if (m_bInspectOnly) {
+    CComPtr<IStorage> pHandedOver = std::move(m_pHandedOver);
+    if (m_bInspectOnly && pHandedOver && m_csHandedOverPath == path) {
+        pStorage = std::move(pHandedOver);
+        hr = S_OK;
+        bReopenable = true;
+        pFile->SetFileOpenReadOnly(true);
+    } else if (m_bInspectOnly) {
         hr = OpenRoot(path, readOnlyMode, pStorage);
         // Its contents can be read again later, as they are read here; not
         // those of a snapshot of a file another opener holds.

@@ -93,7 +93,9 @@ HRESULT CDataFileDocument::Create(const std::string& path, int nVersion)
 
 bool CDataFileDocument::AskPassword(const std::string& path, std::string& password)
 {
-    const EMarker eMarker = CQBXEncryptedStorage::ReadMarker(path);
+    // An inspection loads the storage read for the marker.
+    const EMarker eMarker = m_pSaveLoad->IsInspectOnly() ? m_pSaveLoad->ReadMarkerToInspect(path)
+                                                         : CQBXEncryptedStorage::ReadMarker(path);
     if (eMarker == EMarker::Newer || eMarker == EMarker::Damaged) {
         m_pSaveLoad->KeepFailure(eMarker == EMarker::Newer ? CSaveLoad::Failure::Newer : CSaveLoad::Failure::Damaged,
                                  CQBXEncryptedStorage::MarkerText(eMarker, path));
@@ -135,6 +137,7 @@ bool CDataFileDocument::Open(const std::string& path, Questions questions)
     const bool bLoaded = m_Doc.GetSaveLoadManager().LoadFile(m_pFile, path.c_str(), false,
                                                              questions == Questions::Ask,
                                                              password.empty() ? nullptr : password.c_str(), false);
+    m_pSaveLoad->ForgetMarkerStorage();   // one a failed load did not take
     ui::ClearSecret(password);
     if (bLoaded)
         return true;
