@@ -164,6 +164,19 @@ const char* const kQueryLanguage =
     "from e followed by a combining accent. --words takes a\n"
     "match only where no letter or digit stands right before or after it.";
 
+// Reads what opening a file to inspect reads, each item's own stream, but
+// for the notes whose text the tree keeps: that text is all a search of
+// them reads, unless it asks for sizes, which reading changes.
+void ReadForSearch(CElement& item, bool bSizes)
+{
+    auto* pNote = dynamic_cast<CNoteNode*>(&item);
+    if (bSizes || !pNote || !pNote->IsSearchTextKept())
+        item.MakeSureLoaded();
+    for (int i = 0; i < item.GetChildrenAllCount(); ++i)
+        if (auto* pChild = dynamic_cast<CElement*>(item.GetNodeAll(i)))
+            ReadForSearch(*pChild, bSizes);
+}
+
 class CSearchCommand : public CCommand {
 public:
     void Declare(CCommandLine& line) override
@@ -186,6 +199,7 @@ public:
     int Run() override
     {
         CSession session(ResolveDataFile(m_File, DefaultFile::Use), CDataFileDocument::Access::Inspect);
+        session.GetSaveLoad().SetLoadOnDemand(true);
         session.Load();
         CSearchOptions options;
         options.m_eSearchType = m_bPhrase ? CSearchOptions::stPhrase : CSearchOptions::stQuery;
@@ -201,6 +215,7 @@ public:
             Fail(std::string("The query does not parse (error ") + std::to_string(error) +
                  "): " + DescribeQueryError(error));
         }
+        ReadForSearch(*pRoot, search.IsItemSizeSearched());
         search.RunSearch();
         std::vector<CQBXID> found;
         search.GetSearchResult(found);

@@ -286,6 +286,10 @@ public:
     // Other writers are not kept out.
     void SetInspectOnly(bool bInspect) { m_bInspectOnly = bInspect; }
     bool IsInspectOnly() const { return m_bInspectOnly; }
+    // An inspecting open that reads the items' own streams when they are
+    // first asked for, not all at the load: the storage stays open for them.
+    void SetLoadOnDemand(bool bOnDemand) { m_bLoadOnDemand = bOnDemand; }
+    bool IsLoadOnDemand() const { return m_bLoadOnDemand && m_bInspectOnly; }
     // For an inspecting open: the encryption marker of the file at the
     // path (None when it does not open), read from the root storage that the
     // next Open of that path then takes, so that the file is opened and
@@ -734,6 +738,7 @@ private:
     short m_nFailedSavings = 0;
     short m_nFailedAccessChecks = 0;
     bool m_bInspectOnly = false;
+    bool m_bLoadOnDemand = false;
     bool m_bHeldForWriting = false;
     bool m_bRewriteRefused = false;
     std::vector<std::string> m_Damage;

@@ -345,7 +345,7 @@ bool CSaveLoadManager::LoadFile(CFileNode* pFile, const char* pPath, bool bFreeA
                               " and has to be converted to version " + CSaveLoad::FormatVersion(m_nMaxSaveVersion) +
                               " before it is changed; it was left as it is");
     }
-    if (!bFreeAfterLoading || bConvert)
+    if ((!bFreeAfterLoading && !p->IsLoadOnDemand()) || bConvert)
         pFile->MakeSureLoadedDeep(false, 0);
     if (bConvert) {
         // The old bytes are kept first, or the file is not rewritten.
@@ -361,10 +361,13 @@ bool CSaveLoadManager::LoadFile(CFileNode* pFile, const char* pPath, bool bFreeA
         if (bFreeAfterLoading)
             pFile->MakeSureFreeDeep();
     }
-    if (pFile->IsFileReadOnly() || bInspect)
-        p->CloseStorage();
-    else
-        p->ReleaseStorage(false);
+    // Loading on demand keeps the storage for the items read later.
+    if (!p->IsLoadOnDemand()) {
+        if (pFile->IsFileReadOnly() || bInspect)
+            p->CloseStorage();
+        else
+            p->ReleaseStorage(false);
+    }
     if (!bConvert && !bInspect && !pFile->IsFileReadOnly() && pFile->GetChildrenCount(0) == 0 && nVersion >= 0)
         CSaveLoad::CopyAside(pFile->GetFilePath());
     return true;

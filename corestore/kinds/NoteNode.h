@@ -108,6 +108,9 @@ public:
     unsigned long GetNoteFlags() const { return m_NoteFlags.GetFlags(); }
     bool IsNoteFlag(unsigned long flag) const { return m_NoteFlags.IsFlagOn(flag); }
     bool IsFormReply() const { return IsNoteFlag(NF_FORM_REPLY); }
+    // Whether, unread, it offers a search of its text all it would offer
+    // read: the tree keeps its plain text, which its stream holds again.
+    bool IsSearchTextKept() const { return !IsFullyLoaded() && !m_csPlainText.empty() && !IsFormReply(); }
     bool HasRuler() const { return IsNoteFlag(NF_HAS_RULER); }
     bool IsNoteDelimited() const { return IsNoteFlag(NF_DELIMITED); }
     // False when unchanged; else, inside an ET_PROPERTY_CHANGED with EP_FORM_REPLY, the

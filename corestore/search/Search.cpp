@@ -232,6 +232,12 @@ bool CSearch::StartSearch(CElement* base, const CQBFilter* pViewFilter, const CS
     return m_bKeyBuilt;
 }
 
+bool CSearch::IsItemSizeSearched() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_key.IsNeedItemSize();
+}
+
 int CSearch::GetKeyError() const
 {
     std::lock_guard lock(m_mutex);

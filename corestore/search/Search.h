@@ -130,6 +130,9 @@ public:
     // answers at once. Call it on the thread that owns the model.
     bool AcceptSearch(CQBFilter* pFilter);
     int GetKeyError() const;
+    // Whether the key built asks for items' sizes, which reading an item's
+    // stream changes.
+    bool IsItemSizeSearched() const;
     // The description of the last list built; empty when its base is gone.
     std::string GetDescription() const;
 
