@@ -21,10 +21,24 @@ bool IsDigit(char c)
     return c >= '0' && c <= '9';
 }
 
+// The bytes that end a run of text: one look-up a byte instead of six
+// comparisons.
+constexpr std::array<bool, 256> kEndsText = [] {
+    std::array<bool, 256> table{};
+    for (unsigned char c : {'\\', '{', '}', '\r', '\n', '\0'})
+        table[c] = true;
+    return table;
+}();
+
 }  // namespace
 
 SRtfToken CRtfTokenizer::Next()
 {
+    if (m_nPeekedAt == m_nPos) {
+        m_nPos = m_peeked.nEnd;
+        m_nPeekedAt = std::string_view::npos;
+        return m_peeked;
+    }
     SRtfToken token;
     const std::size_t size = m_sInput.size();
     // Line ends and NUL bytes carry nothing in RTF.
@@ -43,12 +57,8 @@ SRtfToken CRtfTokenizer::Next()
     }
     if (c != '\\') {
         std::size_t start = m_nPos;
-        while (m_nPos < size) {
-            char d = m_sInput[m_nPos];
-            if (d == '\\' || d == '{' || d == '}' || d == '\r' || d == '\n' || d == '\0')
-                break;
+        while (m_nPos < size && !kEndsText[static_cast<unsigned char>(m_sInput[m_nPos])])
             ++m_nPos;
-        }
         token.kind = ERtfToken::Text;
         token.text = m_sInput.substr(start, m_nPos - start);
         token.nEnd = m_nPos;
@@ -133,10 +143,13 @@ SRtfToken CRtfTokenizer::Next()
 
 SRtfToken CRtfTokenizer::Peek()
 {
+    if (m_nPeekedAt == m_nPos)
+        return m_peeked;
     std::size_t saved = m_nPos;
-    SRtfToken token = Next();
+    m_peeked = Next();
     m_nPos = saved;
-    return token;
+    m_nPeekedAt = saved;
+    return m_peeked;
 }
 
 std::size_t CRtfTokenizer::SkipGroup()

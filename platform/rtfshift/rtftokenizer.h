@@ -66,6 +66,10 @@ public:
 private:
     std::string_view m_sInput;
     std::size_t m_nPos = 0;
+    // A peeked token is not read twice: most groups are peeked at and
+    // then read.
+    std::size_t m_nPeekedAt = std::string_view::npos;
+    SRtfToken m_peeked;
 };
 
 // The character a symbol word stands for (\emdash, \bullet, \lquote, ...);
