@@ -5,22 +5,82 @@
 
 #include <iconv.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 namespace rtf_shift {
 
 namespace {
 
+// The UTF-8 form of each upper byte of a single-byte page.
+struct SUtf8Char {
+    char aBytes[3];
+    std::uint8_t nLength;
+};
+
+// Made once for every page: a text is decoded a short piece at a time,
+// and the pages' numbers lie far apart in their tables.
+struct SSingleByteIndex {
+    std::vector<int> vCodePages;
+    std::vector<std::array<SUtf8Char, 128>> vUpper;
+
+    SSingleByteIndex() : vCodePages(detail::g_nSingleBytePages), vUpper(detail::g_nSingleBytePages)
+    {
+        for (std::size_t i = 0; i < detail::g_nSingleBytePages; ++i) {
+            vCodePages[i] = detail::g_aSingleBytePages[i].nCodePage;
+            for (std::size_t b = 0; b < 128; ++b) {
+                std::string utf8;
+                AppendUtf8(utf8, detail::g_aSingleBytePages[i].aUpper[b]);
+                SUtf8Char& c = vUpper[i][b];
+                c.nLength = static_cast<std::uint8_t>(utf8.size());
+                std::copy(utf8.begin(), utf8.end(), c.aBytes);
+            }
+        }
+    }
+};
+
+const SSingleByteIndex& SingleByteIndex()
+{
+    static const SSingleByteIndex s_index;
+    return s_index;
+}
+
+// The page's position in the tables, or -1.
+int FindSingleBytePageIndex(const SSingleByteIndex& index, int codePage)
+{
+    for (std::size_t i = 0; i < index.vCodePages.size(); ++i)
+        if (index.vCodePages[i] == codePage)
+            return static_cast<int>(i);
+    return -1;
+}
+
 const detail::SSingleBytePage* FindSingleBytePage(int codePage)
 {
-    for (std::size_t i = 0; i < detail::g_nSingleBytePages; ++i)
-        if (detail::g_aSingleBytePages[i].nCodePage == codePage)
-            return &detail::g_aSingleBytePages[i];
-    return nullptr;
+    int i = FindSingleBytePageIndex(SingleByteIndex(), codePage);
+    return i < 0 ? nullptr : &detail::g_aSingleBytePages[i];
+}
+
+// The length of the run of ASCII bytes at the start, eight bytes at a time.
+std::size_t AsciiPrefix(std::string_view bytes)
+{
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + i, 8);
+        if (word & 0x8080808080808080ULL)
+            break;
+    }
+    while (i < bytes.size() && static_cast<unsigned char>(bytes[i]) < 0x80)
+        ++i;
+    return i;
 }
 
 // glibc's name of a Windows code page that has no built-in table.
@@ -196,8 +256,13 @@ void DecodeCodePage(int codePage, std::string_view bytes, std::string& out)
 {
     if (codePage == 65001) {
         std::size_t pos = 0;
-        while (pos < bytes.size())
-            AppendUtf8(out, DecodeUtf8(bytes, pos));
+        while (pos < bytes.size()) {
+            std::size_t ascii = AsciiPrefix(bytes.substr(pos));
+            out.append(bytes.substr(pos, ascii));
+            pos += ascii;
+            if (pos < bytes.size())
+                AppendUtf8(out, DecodeUtf8(bytes, pos));
+        }
         return;
     }
     if (codePage == kSymbolCodePage) {
@@ -207,16 +272,22 @@ void DecodeCodePage(int codePage, std::string_view bytes, std::string& out)
             AppendUtf8(out, b < 0x80 ? char32_t(b) : char32_t(0xF000 + b));
         return;
     }
-    const detail::SSingleBytePage* page = FindSingleBytePage(codePage);
-    if (!page && codePage > 0 && DecodeWithIconv(codePage, bytes, out))
+    const SSingleByteIndex& index = SingleByteIndex();
+    int page = FindSingleBytePageIndex(index, codePage);
+    if (page < 0 && codePage > 0 && DecodeWithIconv(codePage, bytes, out))
         return;
-    if (!page)
-        page = FindSingleBytePage(kDefaultCodePage);
-    for (unsigned char b : bytes) {
-        if (b < 0x80)
-            out.push_back(static_cast<char>(b));
-        else
-            AppendUtf8(out, page->aUpper[b - 0x80]);
+    if (page < 0)
+        page = FindSingleBytePageIndex(index, kDefaultCodePage);
+    const SUtf8Char* upper = index.vUpper[static_cast<std::size_t>(page)].data();
+    std::size_t pos = 0;
+    while (pos < bytes.size()) {
+        std::size_t ascii = AsciiPrefix(bytes.substr(pos));
+        out.append(bytes.substr(pos, ascii));
+        pos += ascii;
+        for (; pos < bytes.size() && static_cast<unsigned char>(bytes[pos]) >= 0x80; ++pos) {
+            const SUtf8Char& c = upper[static_cast<unsigned char>(bytes[pos]) - 0x80];
+            out.append(c.aBytes, c.nLength);
+        }
     }
 }
 

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 using namespace rtf_shift;
@@ -71,6 +74,50 @@ TEST(CodePages, SingleBytePagesEncodeWhatTheyDecode)
             ASSERT_EQ(pos, decoded.size());
             EXPECT_EQ(EncodeCodePoint(page, code), std::string(1, static_cast<char>(b)))
                 << "page " << page << " byte " << b;
+        }
+    }
+}
+
+// Runs of ASCII go eight bytes at a time: a character anywhere in a text,
+// at the edges of those eight bytes too, alone or twice in a row, decodes
+// as it does on its own, after what the output already held.
+TEST(CodePages, ACharacterDecodesAnywhereInATextAsItDoesAlone)
+{
+    const struct {
+        int codePage;
+        std::vector<std::string> pieces;
+    } kPages[] = {
+        {1252, {"\xE9", "\x80", "\x81"}},
+        {1251, {"\xCF"}},
+        {437, {"\x82"}},
+        {10000, {"\x8E"}},
+        {12345678, {"\xE9"}},
+        {kSymbolCodePage, {"\xB7"}},
+        {65001, {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xFF", "\x80", "\xC3"}},
+    };
+    const std::string ascii = "The quick brown fox jumps";
+    for (const auto& page : kPages) {
+        for (const std::string& piece : page.pieces) {
+            std::string alone;
+            DecodeCodePage(page.codePage, piece, alone);
+            ASSERT_FALSE(alone.empty());
+            for (std::size_t length = 0; length <= 20; ++length) {
+                for (std::size_t at = 0; at <= length; ++at) {
+                    for (int times : {1, 2}) {
+                        std::string bytes = ascii.substr(0, at);
+                        std::string expected = "out:" + bytes;
+                        for (int i = 0; i < times; ++i) {
+                            bytes += piece;
+                            expected += alone;
+                        }
+                        bytes += ascii.substr(at, length - at);
+                        expected += ascii.substr(at, length - at);
+                        std::string out = "out:";
+                        DecodeCodePage(page.codePage, bytes, out);
+                        EXPECT_EQ(out, expected) << "page " << page.codePage << " length " << length << " at " << at;
+                    }
+                }
+            }
         }
     }
 }
