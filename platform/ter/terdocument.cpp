@@ -706,7 +706,7 @@ std::size_t CDocument::SplitAt(std::size_t para, std::size_t offset, bool bAfter
     return runs.size();
 }
 
-void CDocument::MergeRuns(std::size_t para)
+std::vector<CRun> CDocument::MergeRuns(std::size_t para)
 {
     std::vector<CRun>& runs = m_vParas[para].vRuns;
     std::vector<CRun> merged;
@@ -731,7 +731,9 @@ void CDocument::MergeRuns(std::size_t para)
         }
         merged.push_back(std::move(run));
     }
-    runs = std::move(merged);
+    std::swap(runs, merged);
+    merged.clear();
+    return merged;
 }
 
 void CDocument::InsertText(std::size_t pos, std::string_view utf8, std::uint32_t format, int field)

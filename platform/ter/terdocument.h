@@ -369,8 +369,10 @@ public:
     // the first one after the runs of no positions there (kept fields and
     // groups, which deletion leaves alone at its edges).
     std::size_t SplitAt(std::size_t para, std::size_t offset, bool bAfterEmpty = false);
-    // Joins neighbouring runs of the same kind, format and field.
-    void MergeRuns(std::size_t para);
+    // Joins neighbouring runs of the same kind, format and field. Returns
+    // the runs' old storage, emptied, for a caller that fills many
+    // paragraphs to reuse.
+    std::vector<CRun> MergeRuns(std::size_t para);
 
 private:
     struct SFormatHash {

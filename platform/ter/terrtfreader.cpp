@@ -366,18 +366,20 @@ private:
         return m_nCachedPage;
     }
 
+    // Decoded text goes through one buffer, not a string of its own each
+    // time.
     void SyncCodePage()
     {
-        std::string text;
-        m_decoder.SetCodePage(CurrentCodePage(), text);
-        AppendText(text);
+        m_sDecoded.clear();
+        m_decoder.SetCodePage(CurrentCodePage(), m_sDecoded);
+        AppendText(m_sDecoded);
     }
 
     void FlushText()
     {
-        std::string text;
-        m_decoder.Flush(text);
-        AppendText(text);
+        m_sDecoded.clear();
+        m_decoder.Flush(m_sDecoded);
+        AppendText(m_sDecoded);
     }
 
     std::uint32_t CurrentFormat()
@@ -526,7 +528,10 @@ private:
             para.nRowDef = m_nPendingRow;
         else if (end == EParaEnd::NestRow)
             para.nRowDef = m_nPendingNestedRow;
+        // An ended paragraph's runs are final: joined now, the next one
+        // fills the storage they grew in.
         CParagraph next;
+        next.vRuns = m_doc.MergeRuns(m_doc.m_vParas.size() - 1);
         next.eEnd = EParaEnd::None;
         next.nSection = m_nSection;
         m_doc.m_vParas.push_back(std::move(next));
@@ -1531,8 +1536,7 @@ private:
             outside.nNesting = 0;
             last.nParaFormat = m_doc.InternParaFormat(outside);
         }
-        for (std::size_t p = 0; p < m_doc.m_vParas.size(); ++p)
-            m_doc.MergeRuns(p);
+        m_doc.MergeRuns(count - 1);
         m_doc.InvalidateAll();
     }
 
@@ -1543,6 +1547,7 @@ private:
     int m_nExcessDepth = 0;
     bool m_bDone = false;
     CRtfTextDecoder m_decoder;
+    std::string m_sDecoded;
     CRtfUnicodeSkip m_skip;
     int m_nCachedFont = -2;
     int m_nCachedPage = kDefaultCodePage;
