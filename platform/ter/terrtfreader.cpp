@@ -309,7 +309,9 @@ private:
         int nField = -1;          // the field whose result the text is part of
         EGroup eGroup = EGroup::Normal;
         int nFieldGroup = -1;     // Field groups: the field
+        std::uint32_t nFormat = kNoFormat;   // chr's interned format, while a group inside runs
     };
+    static constexpr std::uint32_t kNoFormat = UINT32_MAX;
 
     enum class EBorderOwner : std::uint8_t { None, Para, Row, Char, Section };
 
@@ -573,7 +575,7 @@ private:
             }
             if (word == "fldrslt") {
                 m_tokenizer.Next();
-                m_vStates.push_back(Top());
+                PushState();
                 Top().eGroup = EGroup::Normal;
                 Top().nField = parentField;
                 return;
@@ -660,7 +662,7 @@ private:
             field.nParent = Top().nField;
             m_doc.m_vFields.push_back(std::move(field));
             m_vFieldHasRun.push_back(false);
-            m_vStates.push_back(Top());
+            PushState();
             Top().eGroup = EGroup::Field;
             Top().nFieldGroup = static_cast<int>(m_doc.m_vFields.size() - 1);
             return;
@@ -682,7 +684,7 @@ private:
         }
         if (word == "nesttableprops" && bStarred) {
             m_tokenizer.Next();
-            m_vStates.push_back(Top());
+            PushState();
             Top().eGroup = EGroup::NestProps;
             return;
         }
@@ -710,8 +712,16 @@ private:
             m_sRowRaw += raw;
             return;
         }
-        m_vStates.push_back(Top());
+        PushState();
         Top().eGroup = EGroup::Normal;
+    }
+
+    // A group's end gives the looks back as they were at its start, and so
+    // the format they were interned as.
+    void PushState()
+    {
+        Top().nFormat = m_bFormatDirty ? kNoFormat : m_nFormat;
+        m_vStates.push_back(Top());
     }
 
     // The authors of {\*\revtbl {Unknown;}{Name;}...}: each inner group's
@@ -787,7 +797,13 @@ private:
             m_bDone = true;
         }
         m_vStates.pop_back();
-        m_bFormatDirty = true;
+        // Past the budget a format with kept words interns bare, so it
+        // is interned again.
+        const SState& restored = Top();
+        m_bFormatDirty = restored.nFormat == kNoFormat ||
+                         (!restored.chr.sExtra.empty() && m_nKeptBytes > m_nKeptBudget);
+        if (!m_bFormatDirty)
+            m_nFormat = restored.nFormat;
     }
 
     // ---- words ----

@@ -276,6 +276,28 @@ TEST(RtfReader, KeptWordsStayWithinTheBudget)
     EXPECT_LE(one.GetFormat(one.GetFormatAt(0)).sExtra.size(), 2048u);
 }
 
+// Once the budget is spent, text after a group keeps no words either,
+// though the looks from before the group had some.
+TEST(RtfReader, PastTheBudgetTextAfterAGroupKeepsNoWords)
+{
+    std::string rtf = "{\\rtf1 x\\kerning5 a{";
+    for (int block = 0; block < 60; ++block) {
+        rtf += "\\plain";
+        for (int word = 0; word < 150; ++word)
+            rtf += "\\lang" + std::to_string(block * 1000 + word) + " x";
+    }
+    rtf += "} b}";
+    CDocument doc;
+    ASSERT_TRUE(ReadRtf(rtf, doc));
+    ASSERT_EQ(doc.m_vParas.size(), 1u);
+    const std::vector<CRun>& runs = doc.m_vParas[0].vRuns;
+    ASSERT_GE(runs.size(), 3u);
+    EXPECT_EQ(runs[1].sText, "a");
+    EXPECT_EQ(doc.GetFormat(runs[1].nFormat).sExtra, "\\kerning5");
+    ASSERT_EQ(runs.back().sText.back(), 'b');
+    EXPECT_EQ(doc.GetFormat(runs.back().nFormat).sExtra, "");
+}
+
 // A kept character word ended by a blank or by a line end (after which a
 // blank is text) is one format: the two runs are one, and what is written
 // reads back the same.
