@@ -94,6 +94,8 @@ public:
     int GetCodePage() const { return m_nCodePage; }
     void AddBytes(std::string_view bytes) { m_sPending.append(bytes); }
     void AddByte(unsigned char byte) { m_sPending.push_back(static_cast<char>(byte)); }
+    // True when bytes wait to be decoded; else Flush does nothing.
+    bool HasPending() const { return !m_sPending.empty(); }
     // A \uN value (negative values are UTF-16 units above 32767); surrogate
     // halves in a row make one character.
     void AddUnicode(std::int32_t value, std::string& out);

@@ -442,7 +442,7 @@ void CDocument::Invalidate(std::size_t fromPara, std::size_t toPara)
         }
         m_vParas[p].nLineBreaks = breaks;
     }
-    m_nValidFrom = std::min(m_nValidFrom, fromPara);
+    InvalidatePositions(fromPara);
 }
 
 void CDocument::RebuildCache() const

@@ -19,6 +19,7 @@
 
 #include "platform/wintypes/wintypes.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -363,6 +364,9 @@ public:
     // fromPara on, the cached positions are recomputed).
     void Invalidate(std::size_t fromPara, std::size_t toPara);
     void InvalidateAll() { Invalidate(0, m_vParas.size()); }
+    // The same for a filler that counted each paragraph's line breaks
+    // (nLineBreaks) itself as it appended the text.
+    void InvalidatePositions(std::size_t fromPara) { m_nValidFrom = std::min(m_nValidFrom, fromPara); }
 
     // Splits the run at a paragraph offset so that a run starts there and
     // returns its index: the first run at the offset, or with bAfterEmpty

@@ -379,6 +379,9 @@ private:
 
     void FlushText()
     {
+        // Most words come with nothing to flush.
+        if (!m_decoder.HasPending())
+            return;
         m_sDecoded.clear();
         m_decoder.Flush(m_sDecoded);
         AppendText(m_sDecoded);
@@ -439,7 +442,9 @@ private:
         std::uint32_t format = CurrentFormat();
         int field = Top().nField;
         std::vector<CRun>& runs = Current().vRuns;
-        std::uint32_t chars = static_cast<std::uint32_t>(detail::CountChars(text));
+        const detail::STextCounts counts = detail::CountText(text);
+        const std::uint32_t chars = static_cast<std::uint32_t>(counts.nChars);
+        Current().nLineBreaks += static_cast<std::uint32_t>(counts.nLineBreaks);
         if (!runs.empty() && runs.back().eKind == ERunKind::Text && runs.back().nFormat == format &&
             runs.back().nField == field) {
             runs.back().sText.append(text);
@@ -1553,7 +1558,8 @@ private:
             last.nParaFormat = m_doc.InternParaFormat(outside);
         }
         m_doc.MergeRuns(count - 1);
-        m_doc.InvalidateAll();
+        // Each paragraph's line breaks were counted as its text came.
+        m_doc.InvalidatePositions(0);
     }
 
     CRtfTokenizer m_tokenizer;

@@ -243,6 +243,30 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"fontTableCutOff", "{\\rtf1{\\fonttbl{\\f0 Ari", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Text is counted eight bytes at a time: a line break (a raw U+000B) and
+// two-byte characters anywhere in a text, at the edges of those eight
+// bytes too, give the characters, lines and line starts they are.
+TEST(RtfReader, CharactersAndLineBreaksAreCountedAnywhereInAText)
+{
+    const std::string ascii = "The quick brown fox jumps";
+    for (std::size_t length = 0; length <= 20; ++length) {
+        for (std::size_t at = 0; at <= length; ++at) {
+            for (std::size_t accents : {0, 1, 3}) {
+                // Each \xE9 is one character and two bytes of UTF-8.
+                std::string text = ascii.substr(0, at) + std::string(accents, '\xE9') + "\x0B" + ascii.substr(at, length - at);
+                CDocument doc;
+                ASSERT_TRUE(ReadRtf("{\\rtf1\\ansi " + text + "}", doc));
+                SCOPED_TRACE("length " + std::to_string(length) + " at " + std::to_string(at) + " accents " +
+                             std::to_string(accents));
+                EXPECT_EQ(doc.GetLength(), length + accents + 1);
+                ASSERT_EQ(doc.GetLineCount(), 2u);
+                EXPECT_EQ(doc.GetLineStart(1), at + accents + 1);
+                EXPECT_EQ(doc.GetLineLength(1), length - at);
+            }
+        }
+    }
+}
+
 TEST(RtfReader, NotRtfIsRefused)
 {
     CDocument doc;
