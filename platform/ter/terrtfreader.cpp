@@ -593,7 +593,7 @@ private:
 
         // Most groups begin with a word of looks, none of the destinations
         // below.
-        if (!bStarred && (word.empty() || !(WordFacts(word) & kWordDestination))) {
+        if (!bStarred && (word.empty() || !(WordFacts(word).nFacts & kWordDestination))) {
             OpenPlainGroup(token);
             return;
         }
@@ -838,7 +838,8 @@ private:
         if (m_skip.SkipOne())
             return;
         FlushText();
-        std::uint16_t& facts = WordFacts(w);
+        SWordFacts& known = WordFacts(w);
+        std::uint16_t& facts = known.nFacts;
         // A destination's word means something only where a group begins;
         // anywhere else it is dropped, so that it cannot start a
         // destination when the text is written again.
@@ -878,8 +879,11 @@ private:
             }
             return;
         }
-        if (Handled(facts, kWordNotChar, &CReader::CharWord, token) ||
-            Handled(facts, kWordNotPara, &CReader::ParaWord, token) ||
+        if (known.charWord.eKind != ECharWord::None) {
+            CharWord(token, known.charWord);
+            return;
+        }
+        if (Handled(facts, kWordNotPara, &CReader::ParaWord, token) ||
             Handled(facts, kWordNotSpecial, &CReader::SpecialWord, token))
             return;
         if (facts & kWordBorderStyle) {
@@ -934,10 +938,9 @@ private:
         kWordBorderSide = 1u << 6,
         // Learnt at the word's first sight: the handlers below take a word
         // by its name alone, so a word one of them refused it refuses always.
-        kWordNotChar = 1u << 7,
-        kWordNotPara = 1u << 8,
-        kWordNotSpecial = 1u << 9,
-        kWordNotDoc = 1u << 10,
+        kWordNotPara = 1u << 7,
+        kWordNotSpecial = 1u << 8,
+        kWordNotDoc = 1u << 9,
     };
 
     struct SWordHash {
@@ -945,11 +948,50 @@ private:
         std::size_t operator()(std::string_view w) const { return std::hash<std::string_view>()(w); }
     };
 
-    std::uint16_t& WordFacts(std::string_view w)
+    // A text's words are few and repeat: a slot chosen by the word's length
+    // and ends holds the last word seen there, before the map is hashed.
+    // The character words, each found once a text: most words of a text
+    // are these, and the branch a word takes no longer compares its name
+    // with each one before it.
+    enum class ECharWord : std::uint8_t {
+        None, Plain, Sub, Super, NoSuperSub, Up, Down, UnderlineNone, Font, Size, Color, BackColor, Highlight,
+        CharStyle, Revised, Deleted, RevAuthor, RevAuthorDel, RevTime, RevTimeDel, Style, Underline,
+    };
+
+    struct SCharWord {
+        ECharWord eKind = ECharWord::None;
+        std::uint8_t nIndex = 0;   // Style: of kStyleWords; Underline: of kUnderlineWords
+    };
+
+    struct SWordFacts {
+        std::uint16_t nFacts = 0;
+        SCharWord charWord;
+    };
+
+    struct SRecentWord {
+        std::string_view word;        // the map's own key
+        SWordFacts* pFacts = nullptr;
+    };
+
+    SWordFacts& WordFacts(std::string_view w)
     {
+        SRecentWord& recent =
+            m_aRecentWords[w.empty() ? 0
+                                     : (w.size() * 7 + static_cast<unsigned char>(w.front()) * 3 +
+                                        static_cast<unsigned char>(w.back())) %
+                                           m_aRecentWords.size()];
+        if (recent.pFacts && recent.word == w)
+            return *recent.pFacts;
         auto found = m_wordFacts.find(w);
-        if (found != m_wordFacts.end())
-            return found->second;
+        if (found == m_wordFacts.end())
+            found = m_wordFacts.emplace(std::string(w), LearnWordFacts(w)).first;
+        recent.word = found->first;
+        recent.pFacts = &found->second;
+        return found->second;
+    }
+
+    static SWordFacts LearnWordFacts(std::string_view w)
+    {
         std::uint16_t facts = 0;
         if (IsHandledDestination(w) || IsNonTextDestination(w))
             facts |= kWordDestination;
@@ -965,7 +1007,7 @@ private:
             facts |= kWordParaExtra;
         if (IsBorderSideWord(w))
             facts |= kWordBorderSide;
-        return m_wordFacts.emplace(std::string(w), facts).first->second;
+        return {facts, CharWordOf(w)};
     }
 
     bool Handled(std::uint16_t& facts, std::uint16_t refused, bool (CReader::*handler)(const SRtfToken&),
@@ -1037,83 +1079,103 @@ private:
             Top().chr.nStyle &= ~bit;
     }
 
-    bool CharWord(const SRtfToken& token)
+    static SCharWord CharWordOf(std::string_view w)
     {
-        std::string_view w = token.text;
+        static constexpr std::pair<std::string_view, ECharWord> kWords[] = {
+            {"plain", ECharWord::Plain},           {"sub", ECharWord::Sub},
+            {"super", ECharWord::Super},           {"nosupersub", ECharWord::NoSuperSub},
+            {"up", ECharWord::Up},                 {"dn", ECharWord::Down},
+            {"ulnone", ECharWord::UnderlineNone},  {"f", ECharWord::Font},
+            {"fs", ECharWord::Size},               {"cf", ECharWord::Color},
+            {"cb", ECharWord::BackColor},          {"chcbpat", ECharWord::BackColor},
+            {"highlight", ECharWord::Highlight},   {"cs", ECharWord::CharStyle},
+            {"revised", ECharWord::Revised},       {"deleted", ECharWord::Deleted},
+            {"revauth", ECharWord::RevAuthor},     {"revauthdel", ECharWord::RevAuthorDel},
+            {"revdttm", ECharWord::RevTime},       {"revdttmdel", ECharWord::RevTimeDel},
+        };
+        for (const auto& [word, kind] : kWords)
+            if (w == word)
+                return {kind, 0};
+        for (std::size_t k = 0; k < std::size(detail::kStyleWords); ++k)
+            if (w == detail::kStyleWords[k].word)
+                return {ECharWord::Style, static_cast<std::uint8_t>(k)};
+        for (std::size_t k = 1; k < detail::kUnderlineWordCount; ++k)
+            if (w == detail::kUnderlineWords[k])
+                return {ECharWord::Underline, static_cast<std::uint8_t>(k)};
+        return {};
+    }
+
+    void CharWord(const SRtfToken& token, SCharWord word)
+    {
         CCharFormat& chr = Top().chr;
         bool on = Toggle(token);
-        if (w == "plain") {
+        switch (word.eKind) {
+        case ECharWord::None: return;
+        case ECharWord::Plain:
             chr = CCharFormat();
             m_bProlog = false;
             m_bSectionHead = false;
-        } else if (w == "sub") {
+            break;
+        case ECharWord::Sub:
             SetStyle(TS_SUBSCR, on);
             if (on)
                 SetStyle(TS_SUPSCR, false);
-        } else if (w == "super") {
+            break;
+        case ECharWord::Super:
             SetStyle(TS_SUPSCR, on);
             if (on)
                 SetStyle(TS_SUBSCR, false);
-        } else if (w == "nosupersub") {
-            SetStyle(TS_SUBSCR | TS_SUPSCR, false);
-        } else if (w == "up") {
-            chr.nOffset = token.bHasParam ? token.nParam : 6;
-        } else if (w == "dn") {
-            chr.nOffset = -(token.bHasParam ? token.nParam : 6);
-        } else if (w == "ulnone") {
+            break;
+        case ECharWord::NoSuperSub: SetStyle(TS_SUBSCR | TS_SUPSCR, false); break;
+        case ECharWord::Up: chr.nOffset = token.bHasParam ? token.nParam : 6; break;
+        case ECharWord::Down: chr.nOffset = -(token.bHasParam ? token.nParam : 6); break;
+        case ECharWord::UnderlineNone:
             chr.nUnderlineKind = 0;
             SetStyle(TS_ULINE | TS_ULINED | TS_ULOTHER, false);
-        } else if (w == "f") {
-            chr.nFont = token.nParam;
-        } else if (w == "fs") {
+            break;
+        case ECharWord::Font: chr.nFont = token.nParam; break;
+        case ECharWord::Size:
             chr.nHalfPoints = token.bHasParam && token.nParam > 0 ? std::min(token.nParam, 32767) : 24;
-        } else if (w == "cf") {
-            chr.nColor = std::max(token.nParam, 0);
-        } else if (w == "cb" || w == "chcbpat") {
-            chr.nBackColor = std::max(token.nParam, 0);
-        } else if (w == "highlight") {
-            chr.nHighlight = std::max(token.nParam, 0);
-        } else if (w == "cs") {
-            chr.nCharStyle = token.nParam;
-        } else if (w == "revised") {
+            break;
+        case ECharWord::Color: chr.nColor = std::max(token.nParam, 0); break;
+        case ECharWord::BackColor: chr.nBackColor = std::max(token.nParam, 0); break;
+        case ECharWord::Highlight: chr.nHighlight = std::max(token.nParam, 0); break;
+        case ECharWord::CharStyle: chr.nCharStyle = token.nParam; break;
+        case ECharWord::Revised:
             if (chr.nRevision != REV_DELETED)
                 chr.nRevision = on ? std::uint8_t{REV_INSERTED} : std::uint8_t{REV_NONE};
-        } else if (w == "deleted") {
+            break;
+        case ECharWord::Deleted:
             if (on)
                 chr.nRevision = REV_DELETED;
             else if (chr.nRevision == REV_DELETED)
                 chr.nRevision = REV_NONE;
-        } else if (w == "revauth" || w == "revauthdel") {
-            // The deletion's author and time win over the insertion's.
-            if (w == "revauthdel" || chr.nRevision != REV_DELETED)
+            break;
+        // The deletion's author and time win over the insertion's.
+        case ECharWord::RevAuthor:
+            if (chr.nRevision != REV_DELETED)
                 chr.nRevAuthor = token.nParam >= 0 ? token.nParam : 0;
-        } else if (w == "revdttm" || w == "revdttmdel") {
-            if (w == "revdttmdel" || chr.nRevision != REV_DELETED)
+            break;
+        case ECharWord::RevAuthorDel: chr.nRevAuthor = token.nParam >= 0 ? token.nParam : 0; break;
+        case ECharWord::RevTime:
+            if (chr.nRevision != REV_DELETED)
                 chr.nRevTime = static_cast<std::uint32_t>(token.nParam);
-        } else {
-            for (const detail::SStyleWord& style : detail::kStyleWords)
-                if (w == style.word) {
-                    SetStyle(style.nBit, on);
-                    m_bFormatDirty = true;
-                    return true;
-                }
-            for (std::size_t k = 1; k < detail::kUnderlineWordCount; ++k) {
-                if (w != detail::kUnderlineWords[k])
-                    continue;
-                SetStyle(TS_ULINE | TS_ULINED | TS_ULOTHER, false);
-                if (on) {
-                    chr.nUnderlineKind = static_cast<std::uint8_t>(k);
-                    SetStyle(k == 1 ? TS_ULINE : k == 2 ? TS_ULINED : TS_ULINE | TS_ULOTHER, true);
-                } else {
-                    chr.nUnderlineKind = 0;
-                }
-                m_bFormatDirty = true;
-                return true;
+            break;
+        case ECharWord::RevTimeDel: chr.nRevTime = static_cast<std::uint32_t>(token.nParam); break;
+        case ECharWord::Style: SetStyle(detail::kStyleWords[word.nIndex].nBit, on); break;
+        case ECharWord::Underline: {
+            const std::size_t k = word.nIndex;
+            SetStyle(TS_ULINE | TS_ULINED | TS_ULOTHER, false);
+            if (on) {
+                chr.nUnderlineKind = static_cast<std::uint8_t>(k);
+                SetStyle(k == 1 ? TS_ULINE : k == 2 ? TS_ULINED : TS_ULINE | TS_ULOTHER, true);
+            } else {
+                chr.nUnderlineKind = 0;
             }
-            return false;
+            break;
+        }
         }
         m_bFormatDirty = true;
-        return true;
     }
 
     bool ParaWord(const SRtfToken& token)
@@ -1596,7 +1658,9 @@ private:
     std::size_t m_nKeptBudget;
     std::size_t m_nKeptBytes = 0;
     std::uint32_t m_nParaFormats = 1;   // paragraph formats interned so far
-    std::unordered_map<std::string, std::uint16_t, SWordHash, std::equal_to<>> m_wordFacts;
+    // Node-based: the recent words point at its keys and values.
+    std::unordered_map<std::string, SWordFacts, SWordHash, std::equal_to<>> m_wordFacts;
+    std::array<SRecentWord, 64> m_aRecentWords{};
 };
 
 }  // namespace

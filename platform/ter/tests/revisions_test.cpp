@@ -274,6 +274,49 @@ TEST(RevisionsRtf, AreWrittenAndReadBackAndAMissingAuthorOrTimeKeepsTheOthers)
     EXPECT_FALSE(other.m_format.bRevisions);
 }
 
+// A change's words in any order: a deletion wins over an insertion, and
+// so do the deletion's own author and time over the insertion's.
+struct ChangeWordsRow {
+    const char* name;
+    const char* words;
+    std::uint8_t nKind;
+    int nAuthor;
+    std::uint32_t nTime;
+    friend void PrintTo(const ChangeWordsRow& row, std::ostream* os) { *os << row.name; }
+};
+
+class RevisionsRtfWords : public ::testing::TestWithParam<ChangeWordsRow> {};
+
+TEST_P(RevisionsRtfWords, GiveTheChangeTheyName)
+{
+    CDocument doc;
+    ASSERT_TRUE(ReadRtf(std::string("{\\rtf1 a{") + GetParam().words + " x}}", doc));
+    const std::vector<SRevision> read = doc.GetRevisions();
+    if (GetParam().nKind == REV_NONE) {
+        EXPECT_TRUE(read.empty());
+        return;
+    }
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].nKind, GetParam().nKind);
+    EXPECT_EQ(read[0].nAuthor, GetParam().nAuthor);
+    EXPECT_EQ(read[0].nTime, GetParam().nTime);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, RevisionsRtfWords,
+    ::testing::Values(
+        ChangeWordsRow{"insertion", "\\revised\\revauth1\\revdttm5", REV_INSERTED, 1, 5},
+        ChangeWordsRow{"deletionKeepsItsOwnAuthorAndTime",
+                       "\\deleted\\revauthdel2\\revdttmdel7\\revised\\revauth1\\revdttm5", REV_DELETED, 2, 7},
+        ChangeWordsRow{"deletionAfterAnInsertion", "\\revised\\revauth1\\revdttm5\\deleted\\revauthdel3\\revdttmdel9",
+                       REV_DELETED, 3, 9},
+        ChangeWordsRow{"deletionTakesTheInsertionsAuthorBeforeItsOwn", "\\revauth4\\revdttm6\\deleted", REV_DELETED, 4, 6},
+        ChangeWordsRow{"negativeAuthorIsTheFirst", "\\revised\\revauth-3", REV_INSERTED, 0, 0},
+        ChangeWordsRow{"insertionTakenBack", "\\revised\\revauth1\\revised0", REV_NONE, 0, 0},
+        ChangeWordsRow{"deletionTakenBack", "\\deleted\\revauthdel1\\deleted0", REV_NONE, 0, 0},
+        ChangeWordsRow{"insertionCannotUndoADeletion", "\\deleted\\revised0", REV_DELETED, 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Tracking belongs to the text: a text without the word has it off.
 TEST(RevisionsRtf, TrackingIsTheTextsOwn)
 {
