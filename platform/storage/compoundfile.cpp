@@ -25,6 +25,8 @@ constexpr std::size_t kHeldBytes = 32u << 20;
 // (ours and our callers') may then recurse without fear for the stack.
 constexpr unsigned kMaxDepth = 256;
 constexpr std::size_t kCopyChunk = 64 * 1024;
+// The boundaries in the file that stream data is written on where it can.
+constexpr std::uint64_t kAlignedWrite = 64 * 1024;
 const std::uint8_t kZeros[kCopyChunk] = {};
 
 locale_t UpperLocale()
@@ -797,6 +799,72 @@ HRESULT CompoundFile::FlushPages()
 
 // ---- Stream data ------------------------------------------------------------------------
 
+// Sector N lies at (N + 1) sectors into the file, so runs written a piece at
+// a time cross the file's natural boundaries, and the system's cache keeps
+// pages written so in small pieces that are slow to read. A run's last
+// piece short of a boundary waits as dirty pages; the next run that goes on
+// from it writes that piece whole.
+HRESULT CompoundFile::WriteSectorRun(std::uint32_t first, const std::uint8_t* in, std::size_t count)
+{
+    const std::uint64_t S = m_nSectorSize;
+    const std::uint64_t per = std::max<std::uint64_t>(kAlignedWrite / S, 1);
+    // In sectors from the file's start (the header is the first).
+    std::uint64_t at = std::uint64_t{first} + 1;
+    const std::uint64_t end = at + count;
+    auto write = [&](std::uint64_t to) {
+        HRESULT hr = m_pStore->WriteAt(at * S, in, static_cast<std::size_t>((to - at) * S));
+        in += (to - at) * S;
+        at = to;
+        return hr;
+    };
+    if (at % per != 0) {
+        const std::uint64_t pieceStart = at - at % per;
+        const std::uint64_t pieceEnd = std::min(pieceStart + per, end);
+        bool bWaiting = pieceStart > 0;
+        for (std::uint64_t f = pieceStart; bWaiting && f < at; ++f) {
+            auto it = m_pages.find(static_cast<std::uint32_t>(f - 1));
+            bWaiting = it != m_pages.end() && it->second.bDirty && !IsHeld(static_cast<std::uint32_t>(f - 1));
+        }
+        if (!bWaiting || pieceEnd == pieceStart + per) {
+            std::unique_ptr<std::uint8_t[]> whole;
+            if (bWaiting)
+                whole.reset(new (std::nothrow) std::uint8_t[per * S]);
+            if (!whole) {
+                HRESULT hr = write(pieceEnd);
+                if (FAILED(hr))
+                    return hr;
+            } else {
+                for (std::uint64_t f = pieceStart; f < at; ++f) {
+                    const Page& waiting = m_pages[static_cast<std::uint32_t>(f - 1)];
+                    std::memcpy(whole.get() + (f - pieceStart) * S, waiting.data.get(), S);
+                }
+                std::memcpy(whole.get() + (at - pieceStart) * S, in, (pieceEnd - at) * S);
+                HRESULT hr = m_pStore->WriteAt(pieceStart * S, whole.get(), static_cast<std::size_t>(per * S));
+                if (FAILED(hr))
+                    return hr;
+                for (std::uint64_t f = pieceStart; f < at; ++f)
+                    DropPage(static_cast<std::uint32_t>(f - 1));
+                in += (pieceEnd - at) * S;
+                at = pieceEnd;
+            }
+        }
+    }
+    if (at % per == 0 && end - end % per > at) {
+        HRESULT hr = write(end - end % per);
+        if (FAILED(hr))
+            return hr;
+    }
+    for (; at < end; ++at, in += S) {
+        Page* page = nullptr;
+        HRESULT hr = CachedPage(static_cast<std::uint32_t>(at - 1), false, &page);
+        if (FAILED(hr))
+            return write(end);
+        std::memcpy(page->data.get(), in, S);
+        page->bDirty = true;
+    }
+    return S_OK;
+}
+
 HRESULT CompoundFile::ReadRegular(Entry& e, std::uint64_t offset, std::uint8_t* out, std::size_t n)
 {
     const std::uint32_t S = m_nSectorSize;
@@ -891,8 +959,7 @@ HRESULT CompoundFile::WriteRegular(Entry& e, std::uint64_t offset, const std::ui
                 std::size_t j = i + 1;
                 while (j < k && e.chain[p + j] == e.chain[p + j - 1] + 1 && !IsHeld(e.chain[p + j]))
                     ++j;
-                HRESULT hr =
-                    m_pStore->WriteAt(static_cast<std::uint64_t>(e.chain[p + i] + 1) * S, in + i * S, (j - i) * S);
+                HRESULT hr = WriteSectorRun(e.chain[p + i], in + i * S, j - i);
                 if (FAILED(hr))
                     return hr;
                 i = j;

@@ -166,6 +166,9 @@ private:
     HRESULT ReadRegular(Entry& e, std::uint64_t offset, std::uint8_t* out, std::size_t n);
     HRESULT WriteRegular(Entry& e, std::uint64_t offset, const std::uint8_t* in, std::size_t n,
                          std::uint64_t contentEnd);
+    // Whole sectors first.. first + count - 1, adjacent and outside the
+    // committed file, from in.
+    HRESULT WriteSectorRun(std::uint32_t first, const std::uint8_t* in, std::size_t count);
     HRESULT MovePageIfCommitted(Entry& e, std::size_t page, bool keep);
     HRESULT ReadMini(const Entry& e, std::uint64_t offset, std::uint8_t* out, std::size_t n);
     HRESULT WriteMini(const Entry& e, std::uint64_t offset, const std::uint8_t* in, std::size_t n);

@@ -2,11 +2,14 @@
 // through random series of writes, resizes, seeks, commits and reverts, and
 // the edges the model does not reach.
 #include "platform/storage/tests/storage_testutil.h"
+#include "tests/support/faultfs.h"
 #include "tests/support/testfolders.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
+#include <utility>
+#include <vector>
 
 using namespace storagetest;
 
@@ -32,20 +35,23 @@ struct ModelCase {
     int streams;
     int steps;
     unsigned seed;
+    bool bDirect = false;   // every change is in the file as soon as it is made
+    std::size_t piece = 0;  // appends also come as runs of pieces of this size
 };
 
 class StreamModel : public ::testing::TestWithParam<ModelCase> {};
 
-// Several streams of one transacted file change at random; the model keeps
-// what each should hold now and as last committed. Every few steps the file
-// commits, reverts, or is released (losing what was not committed) and
-// opened again.
+// Several streams of one file change at random; the model keeps what each
+// should hold now and as last committed. Every few steps the file commits,
+// reverts, or is released (a transacted one losing what was not committed)
+// and opened again.
 TEST_P(StreamModel, MatchesAPlainModel)
 {
     const ModelCase& c = GetParam();
     const std::string path = testsupport::MakeTempFolder() + "/model.cfb";
+    const DWORD mode = c.bDirect ? kRW : kRW | STGM_TRANSACTED;
     StoragePtr root;
-    ASSERT_EQ(CreateFileWithSectors(path, kCreate | STGM_TRANSACTED, c.sectorSize, &root), S_OK);
+    ASSERT_EQ(CreateFileWithSectors(path, mode | STGM_CREATE, c.sectorSize, &root), S_OK);
     std::mt19937 random(c.seed);
     auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
     std::vector<std::string> working(c.streams), committed(c.streams);
@@ -85,6 +91,15 @@ TEST_P(StreamModel, MatchesAPlainModel)
         case 4:
         case 5: {  // many small writes at the end, as the stream helpers do
             ASSERT_EQ(stream->Seek(L(0), STREAM_SEEK_END, nullptr), S_OK);
+            // Or pieces one after the other, from wherever the end is, as
+            // a stream is written from a buffer.
+            for (std::size_t k = 0, n = c.piece ? 1 + pick(6) : 0; k < n && model.size() + c.piece < c.maxSize; ++k) {
+                std::string bytes = Pattern(c.piece, static_cast<unsigned>(step * 100 + k));
+                ASSERT_EQ(stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), nullptr), S_OK);
+                model += bytes;
+            }
+            if (c.piece && pick(2))
+                break;
             for (int k = 0; k < 50 && model.size() + 8 < c.maxSize; ++k) {
                 std::string bytes = Pattern(1 + pick(8), static_cast<unsigned>(step * 100 + k));
                 ASSERT_EQ(stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), nullptr), S_OK);
@@ -126,15 +141,18 @@ TEST_P(StreamModel, MatchesAPlainModel)
                 break;
             case 1:
                 ASSERT_EQ(root->Revert(), S_OK);
-                working = committed;
-                exists = existed;
                 break;
             case 2:
                 root.Release();
-                ASSERT_EQ(OpenFile(path, kRW | STGM_TRANSACTED, &root), S_OK);
+                ASSERT_EQ(OpenFile(path, mode, &root), S_OK);
+                break;
+            }
+            if (c.bDirect) {
+                committed = working;
+                existed = exists;
+            } else {
                 working = committed;
                 exists = existed;
-                break;
             }
             break;
         }
@@ -162,7 +180,15 @@ INSTANTIATE_TEST_SUITE_P(Storage, StreamModel,
                                            ModelCase{"AcrossTheCutoff4k", 4096, 12000, 5, 400, 2},
                                            ModelCase{"AcrossTheCutoff512", 512, 12000, 5, 400, 3},
                                            ModelCase{"LargeStreams4k", 4096, 600000, 4, 250, 4},
-                                           ModelCase{"ManyStreams512", 512, 30000, 40, 600, 5}),
+                                           ModelCase{"ManyStreams512", 512, 30000, 40, 600, 5},
+                                           ModelCase{"Direct4k", 4096, 600000, 4, 300, 6, true},
+                                           ModelCase{"Direct512", 512, 100000, 6, 400, 7, true},
+                                           ModelCase{"PiecesDirect4k", 4096, 2000000, 3, 300, 8, true, 65536},
+                                           ModelCase{"OddPiecesDirect4k", 4096, 2000000, 3, 300, 9, true, 69632},
+                                           ModelCase{"PiecesDirect512", 512, 600000, 3, 300, 10, true, 65536},
+                                           ModelCase{"PiecesTransacted4k", 4096, 2000000, 3, 300, 11, false, 65536},
+                                           ModelCase{"OddPiecesTransacted512", 512, 600000, 3, 300, 12, false,
+                                                     61440}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class Streams : public ::testing::Test {
@@ -281,6 +307,90 @@ TEST_F(Streams, StatDescribesTheStream)
     EXPECT_EQ(st.cbSize.QuadPart, 5u);
     EXPECT_EQ(st.grfMode, kRW);
     EXPECT_EQ(m_stream->Stat(&st, 16), STG_E_INVALIDFLAG);
+}
+
+// Notes where each file opened is written.
+class CWriteLog : public testsupport::CFileSystemWrapper {
+public:
+    std::vector<std::pair<std::uint64_t, std::size_t>> m_Writes;
+
+protected:
+    std::unique_ptr<fsutil::IFile> WrapFile(std::unique_ptr<fsutil::IFile> file, const std::string&) override
+    {
+        return std::make_unique<CLoggedFile>(std::move(file), m_Writes);
+    }
+
+private:
+    class CLoggedFile : public testsupport::CFileWrapper {
+    public:
+        CLoggedFile(std::unique_ptr<fsutil::IFile> inner, std::vector<std::pair<std::uint64_t, std::size_t>>& writes)
+            : CFileWrapper(std::move(inner)), m_Writes(writes)
+        {
+        }
+        int WriteAt(std::uint64_t offset, const void* buffer, std::size_t n) override
+        {
+            m_Writes.emplace_back(offset, n);
+            return CFileWrapper::WriteAt(offset, buffer, n);
+        }
+
+    private:
+        std::vector<std::pair<std::uint64_t, std::size_t>>& m_Writes;
+    };
+};
+
+// A stream's sectors lie one sector off the file's 64 KiB boundaries; the
+// system's cache keeps what is written across them in small pieces, and a
+// stream written so reads back markedly slower than a plain file. Written a
+// piece at a time, it still reaches the file in whole aligned pieces, but
+// at its ends and in the structure.
+TEST(StreamWrites, ReachTheFileInPiecesOnItsBoundaries)
+{
+    struct SCase {
+        const char* name;
+        ULONG sectorSize;
+        DWORD mode;
+        std::size_t piece;
+    };
+    const SCase cases[] = {
+        {"direct, 64 KiB pieces", 4096, 0, 65536},
+        {"direct, small sectors", 512, 0, 65536},
+        {"transacted, 64 KiB pieces", 4096, STGM_TRANSACTED, 65536},
+        {"direct, a sector at a time", 4096, 0, 4096},
+        {"direct, pieces of 17 sectors", 4096, 0, 69632},
+        {"direct, 1 MiB pieces", 4096, 0, 1u << 20},
+    };
+    constexpr std::size_t kStream = 4u << 20;
+    constexpr std::size_t kBoundary = 65536;
+    const std::string bytes = Pattern(kStream, 56);
+    const std::string folder = testsupport::MakeTempFolder();
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder + "/pieces.cfb";
+        CWriteLog log;
+        {
+            testsupport::CInstalledFileSystem installed(log);
+            StoragePtr root;
+            ASSERT_EQ(CreateFileWithSectors(path, kCreate | c.mode, c.sectorSize, &root), S_OK);
+            StreamPtr stream;
+            ASSERT_EQ(root->CreateStream(u"TREE", kCreate, 0, 0, &stream), S_OK);
+            for (std::size_t at = 0; at < kStream; at += c.piece)
+                ASSERT_EQ(stream->Write(bytes.data() + at, static_cast<ULONG>(std::min(c.piece, kStream - at)), nullptr),
+                          S_OK);
+            stream.Release();
+            ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
+        }
+        std::size_t written = 0, astray = 0;
+        for (const auto& [offset, n] : log.m_Writes) {
+            written += n;
+            if (offset % kBoundary != 0 || n % kBoundary != 0)
+                astray += n;
+        }
+        EXPECT_GE(written, kStream);
+        EXPECT_LE(astray, 4 * kBoundary) << "of " << written << " bytes in " << log.m_Writes.size() << " writes";
+        StoragePtr root;
+        ASSERT_EQ(OpenFile(path, STGM_READ | STGM_SHARE_EXCLUSIVE, &root), S_OK);
+        EXPECT_TRUE(ReadStream(root.get(), "TREE") == bytes);
+    }
 }
 
 TEST(StreamLimits, SmallSectorFilesRefuseStreamsOfFourGigabytes)
