@@ -4,7 +4,9 @@
 #include <cctype>
 #include <cerrno>
 #include <vector>
+#include <cstdint>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/random.h>
 #include <unistd.h>
 
@@ -18,6 +20,26 @@ constexpr std::string_view kTemporaryInfix = ".qbxtmp-";
 constexpr std::size_t kRandomLetters = 6;
 // The longest name a folder entry takes on the file systems here.
 constexpr std::size_t kLongestName = 255;
+
+// Fresh memory that a read is about to fill, taken at once and in large
+// pages where the system has them: a read of 100 MB into a new block spent
+// about three quarters of its time taking the block's 25,600 pages one
+// fault at a time. Advice only; the read fills the block either way.
+void PrepareToFill(char* buffer, std::size_t n)
+{
+    constexpr std::size_t kWorthIt = std::size_t{2} << 20;
+    if (n < kWorthIt)
+        return;
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(buffer);
+    const std::uintptr_t from = (start + page - 1) & ~(page - 1);
+    const std::uintptr_t to = (start + n) & ~(page - 1);
+    void* first = reinterpret_cast<void*>(from);
+    ::madvise(first, to - from, MADV_HUGEPAGE);
+#ifdef MADV_POPULATE_WRITE
+    ::madvise(first, to - from, MADV_POPULATE_WRITE);
+#endif
+}
 
 // Six letters or digits, as mkstemp would choose them.
 std::string RandomLetters()
@@ -591,6 +613,9 @@ int ReadFileInto(const std::string& path, std::uint64_t limit, const std::functi
             capacity = static_cast<std::size_t>(std::min<std::uint64_t>(next, limit + 1));
             if (!(buffer = grow(capacity)))
                 return ENOMEM;
+            // The size is what the file will most likely fill.
+            if (got == 0)
+                PrepareToFill(buffer, capacity);
         }
         std::size_t read = 0;
         if (int error = file->ReadAt(got, buffer + got, capacity - got, &read); error != 0)
