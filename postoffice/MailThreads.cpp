@@ -43,6 +43,15 @@ void CMailTransferProgressBar::SetPos(long position)
 
 // --- Receiving ----------------------------------------------------------------------------------
 
+namespace {
+
+// A batch is handed over at this many messages or bytes: the user-interface
+// thread is woken once for them, and stays responsive while it files them.
+constexpr int kBatchMessages = 32;
+constexpr std::size_t kBatchBytes = 1024 * 1024;
+
+}  // namespace
+
 CMailReceivingThread::CMailReceivingThread(Settings settings, HWND notificationWnd, CQBXFrame* pFrame)
     : m_settings(std::move(settings)), m_hNotify(notificationWnd), m_pFrame(pFrame)
 {
@@ -53,7 +62,18 @@ CMailReceivingThread::CMailReceivingThread(Settings settings, HWND notificationW
 
 CMailReceivingThread::~CMailReceivingThread()
 {
+    FreeHandedOver(m_batch);
     ui::ClearSecret(m_settings.password);
+}
+
+void CMailReceivingThread::FreeHandedOver(const std::vector<MSG>& batch)
+{
+    for (const MSG& handed : batch) {
+        if (handed.message == WM_APP + CMailer::kReceivedMessage)
+            delete reinterpret_cast<CBRnMessage*>(handed.lParam);
+        else if (handed.message == WM_APP + CMailer::kMessageInfo)
+            delete reinterpret_cast<MessageInfo*>(handed.lParam);
+    }
 }
 
 std::mutex& CMailReceivingThread::UnsavedLogMutex()
@@ -81,9 +101,37 @@ bool CMailReceivingThread::AddToUnsavedLog(const std::string& folder, const std:
     return CMailLog(folder).Append("unsaved", uid, CMailLog::Now(), bSync);
 }
 
-void CMailReceivingThread::Post(unsigned message, WPARAM wParam, LPARAM lParam) const
+void CMailReceivingThread::Post(unsigned message, WPARAM wParam, LPARAM lParam)
 {
+    HandOverBatch();
     PostMessage(m_hNotify, WM_APP + message, wParam, lParam);
+}
+
+bool CMailReceivingThread::Defer(unsigned message, WPARAM wParam, LPARAM lParam, std::size_t bytes)
+{
+    m_batch.push_back(MSG{m_hNotify, WM_APP + message, wParam, lParam, 0});
+    if (message == CMailer::kReceivedMessage)
+        ++m_nBatchMessages;
+    m_nBatchBytes += bytes;
+    return m_nBatchMessages < kBatchMessages && m_nBatchBytes < kBatchBytes ? true : HandOverBatch();
+}
+
+bool CMailReceivingThread::HandOverBatch()
+{
+    if (m_batch.empty())
+        return true;
+    std::vector<MSG> batch;
+    batch.swap(m_batch);
+    m_nBatchMessages = 0;
+    m_nBatchBytes = 0;
+    // The receiver owns what each message carries once it took the batch.
+    const bool bTaken = SendMessage(m_hNotify, WM_APP + CMailer::kHandedOver, static_cast<WPARAM>(m_settings.accountId),
+                                    reinterpret_cast<LPARAM>(&batch)) != 0;
+    if (!bTaken) {
+        FreeHandedOver(batch);
+        m_bHandOverFailed = true;
+    }
+    return bTaken;
 }
 
 BOOL CMailReceivingThread::InitInstance()
@@ -107,6 +155,7 @@ void CMailReceivingThread::ReportError(const std::string& text)
 {
     if (CMailAborter::IsProcessAborted() || text.empty())
         return;
+    HandOverBatch();
     m_bError = true;
     const std::string message = "Error occured when receiving messages from " + m_settings.server + "\n(Account " +
                                 m_settings.accountName + ")\n" + text;
@@ -194,8 +243,10 @@ CMailReceivingThread::Download CMailReceivingThread::DownloadMessage(CBRnReceivi
     pInfo->to = pHeaders->get_To().substr(0, 255);
     pInfo->subject = pHeaders->get_Subject().substr(0, 255);
     pInfo->size = size;
-    if (!PostMessage(m_hNotify, WM_APP + CMailer::kMessageInfo, 0, reinterpret_cast<LPARAM>(pInfo)))
-        delete pInfo;
+    if (!Defer(CMailer::kMessageInfo, 0, reinterpret_cast<LPARAM>(pInfo))) {
+        ReportError("The received messages could not be handed over to be filed.");
+        return Download::Failed;
+    }
     std::unique_ptr<CBRnMessage> pMessage;
     if (FAILED(session.GetMailMessage(number, CBRnFetch::WholeMessage, pMessage)) || !pMessage) {
         ReportError(session.get_LastErrorText());
@@ -208,21 +259,19 @@ CMailReceivingThread::Download CMailReceivingThread::DownloadMessage(CBRnReceivi
     }
     pMessage->put_ID(uid);
     pMessage->put_FilePath(file);
-    // The user-interface thread files the message and frees it before the
-    // send returns; a window that is gone frees nothing, so free it here.
-    CBRnMessage* pHanded = pMessage.release();
-    if (!IsWindow(m_hNotify)) {
-        delete pHanded;
+    // The user-interface thread files the message, with those before it in
+    // the batch, and frees it; its file and the unsaved log bring it back
+    // should the program end first.
+    if (!Defer(CMailer::kReceivedMessage, static_cast<WPARAM>(m_settings.accountId),
+               reinterpret_cast<LPARAM>(pMessage.release()), static_cast<std::size_t>(size)))
         return Download::Failed;
-    }
-    SendMessage(m_hNotify, WM_APP + CMailer::kReceivedMessage, static_cast<WPARAM>(m_settings.accountId),
-                reinterpret_cast<LPARAM>(pHanded));
     return Download::Done;
 }
 
 template <class Request>
 bool CMailReceivingThread::HandOver(unsigned message, const std::shared_ptr<Request>& pRequest, CNoopWnd& noop)
 {
+    HandOverBatch();
     auto* pHanded = new std::shared_ptr<Request>(pRequest);
     Post(CMailer::kReceivingWaitsUser, static_cast<WPARAM>(m_settings.accountId), 0);
     if (!IsWindow(m_hNotify) || !PostMessage(m_hNotify, WM_APP + message, static_cast<WPARAM>(m_settings.accountId),
@@ -452,7 +501,7 @@ void CMailReceivingThread::RunTransfer()
                 if (!fetch(n, uid))
                     break;
             }
-            Post(CMailer::kReceivingNumber, static_cast<WPARAM>(m_settings.accountId), n);
+            Defer(CMailer::kReceivingNumber, static_cast<WPARAM>(m_settings.accountId), n);
             if (IsDeletedByRule(uid))
                 markForDeletion(n);
             else if (m_settings.keepLast && i < count - m_settings.lastCount)
@@ -473,8 +522,14 @@ void CMailReceivingThread::RunTransfer()
                     if (!fetch(info.number, info.uid))
                         break;
                 }
-                Post(CMailer::kReceivingNumber, static_cast<WPARAM>(m_settings.accountId), j);
+                Defer(CMailer::kReceivingNumber, static_cast<WPARAM>(m_settings.accountId), j);
             }
+        }
+        // What was received is filed before anything is saved or deleted;
+        // what could not be handed over stays on the server.
+        if (!HandOverBatch() || m_bHandOverFailed) {
+            ReportError("The received messages could not be handed over to be filed; they stay on the server.");
+            bReadFailed = true;
         }
         pSession->SetMailTransferProgressBar(nullptr);
         // A message is deleted from the server, or logged as received, only

@@ -83,6 +83,9 @@ public:
     // Adds the UID to the folder's unsaved log and saves it (flushed unless
     // bSync is false).
     static bool AddToUnsavedLog(const std::string& folder, const std::string& uid, bool bSync = true);
+    // Frees what the messages of a batch (kHandedOver) carry, when no one
+    // took them.
+    static void FreeHandedOver(const std::vector<MSG>& batch);
 
 private:
     enum class Download { Done, Skipped, Failed };
@@ -107,7 +110,14 @@ private:
     std::string SaveMessageFile(CBRnMessage& message, const std::string& uid);
     bool IsDeletedByRule(const std::string& uid) const;
     void ReportError(const std::string& text);
-    void Post(unsigned message, WPARAM wParam, LPARAM lParam) const;
+    // Posts the message after the batch below.
+    void Post(unsigned message, WPARAM wParam, LPARAM lParam);
+    // Keeps a message for the batch; hands the batch over once it holds
+    // enough messages or bytes. False when it could not be handed over.
+    bool Defer(unsigned message, WPARAM wParam, LPARAM lParam, std::size_t bytes = 0);
+    // Sends the batch and waits until the user-interface thread has taken
+    // it; false (what it carried freed) when no one took it.
+    bool HandOverBatch();
 
     Settings m_settings;
     HWND m_hNotify;
@@ -120,6 +130,13 @@ private:
     bool m_bError = false;
     // The open session's keep-alive window, while there is one.
     CNoopWnd* m_pNoop = nullptr;
+    // Messages for the user-interface thread not handed over yet: one
+    // hand-over (and one wake of that thread) for many received messages,
+    // filed there while this thread waits, as a single one was.
+    std::vector<MSG> m_batch;
+    int m_nBatchMessages = 0;
+    std::size_t m_nBatchBytes = 0;
+    bool m_bHandOverFailed = false;
 };
 
 class CMailRestoringThread : public CWinThread {

@@ -541,6 +541,15 @@ LRESULT CMailer::OnNotification(UINT message, WPARAM wParam, LPARAM lParam)
         ReceiveAndSortMessage(*pMessage, accountId, nullptr);
         break;
     }
+    case kHandedOver: {
+        // Each in its order, as if it had come alone.
+        const auto* pBatch = reinterpret_cast<const std::vector<MSG>*>(lParam);
+        if (!pBatch)
+            break;
+        for (const MSG& handed : *pBatch)
+            OnNotification(handed.message, handed.wParam, handed.lParam);
+        return 1;
+    }
     case kSaveReceived: {
         // The receiving thread waits, its session kept alive, until what it
         // fetched is saved: only then does it delete it from the server.

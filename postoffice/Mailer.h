@@ -99,6 +99,9 @@ public:
         kReceivingErrorBox = 319,
         kSaveReceived = 320,
         kRestoredMessage = 321,
+        // A receiving thread's batch of the messages above, in their order
+        // (lParam a std::vector<MSG>*; sent, so the thread waits for it).
+        kHandedOver = 322,
     };
     // Works the review dialog over a list of server messages on the
     // user-interface thread (the face's window, or a script); true for OK.

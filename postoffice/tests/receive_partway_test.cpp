@@ -31,13 +31,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A disk that is full once armed: nothing is created or written.
+// A disk that is full once armed: nothing is created or written. It arms
+// itself at the creation of the given count-th file whose name holds a text.
 class CFullDisk : public testsupport::CFileSystemWrapper {
 public:
     void SetFull(bool full) { m_bFull = full; }
+    void SetFullFrom(std::string text, int count)
+    {
+        m_sArmingText = std::move(text);
+        m_nArmingLeft = count;
+    }
 
     int Create(const std::string& path, std::uint32_t mode, std::unique_ptr<fsutil::IFile>* file) override
     {
+        if (!m_sArmingText.empty() && path.find(m_sArmingText) != std::string::npos && --m_nArmingLeft == 0)
+            m_bFull = true;
         return m_bFull ? ENOSPC : CFileSystemWrapper::Create(path, mode, file);
     }
     int OpenTemporary(const std::string& folder, std::unique_ptr<fsutil::IFile>* file) override
@@ -72,6 +80,8 @@ protected:
 
 private:
     std::atomic<bool> m_bFull{false};
+    std::string m_sArmingText;   // set before the receipt's thread starts
+    std::atomic<int> m_nArmingLeft{0};
 };
 
 std::string Letter(int n)
@@ -115,10 +125,6 @@ protected:
         m_pMailer = std::make_unique<CMailer>(&m_pFile->GetDocument());
         m_pMailer->SetDataDirectory(m_sData + "/");
         m_pMailer->SetQBXFrame(&m_Frame);
-        m_pMailer->SetFiledListener([this](const std::string&) {
-            if (++m_nFiled == m_nFullAfter)
-                m_Disk.SetFull(true);
-        });
     }
     void StopMailer()
     {
@@ -174,13 +180,13 @@ protected:
     ui::CRecordingFrame m_Frame;
     std::unique_ptr<CMailer> m_pMailer;
     CFullDisk m_Disk;
-    int m_nFiled = 0;
-    int m_nFullAfter = kFullAt - 1;
 };
 
 TEST_F(MailerReceiveFailsPartway, TheCounterAndTheItemsAgreeAndNoIndexRepeats)
 {
     testsupport::CInstalledFileSystem installed(m_Disk);
+    // Full from the file of message kFullAt on.
+    m_Disk.SetFullFrom(".eml", kFullAt);
     Receive();
     EXPECT_TRUE(m_pMailer->HasTransferFailed());
     // The message the disk refused stays on the server with the rest.

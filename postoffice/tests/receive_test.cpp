@@ -509,7 +509,10 @@ TEST_F(MailerReceive, AnAbortWaitingForAStuckThreadEndsAfterTenSecondsOfTheClock
     wintypes::CScopedManualClock clock;
     const std::uint64_t start = clock.NowMs();
     m_pMailer->ReceiveMessages(&Account(), true);
-    ASSERT_TRUE(wintypes::PumpUntil([&] { return frame.m_bStalled && Mail().size() == 1; }, 60000));
+    // Stuck in the second message's download; the first waits there to be
+    // handed over with it.
+    ASSERT_TRUE(wintypes::PumpUntil([&] { return frame.m_bStalled.load(); }, 60000));
+    EXPECT_TRUE(Mail().empty());
 
     // Another thread moves the clock on and, half-way, sends the mailer a
     // message that only the abort's wait can serve.
