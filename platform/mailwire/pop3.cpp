@@ -131,7 +131,7 @@ HRESULT CBRnReceivingSession::Impl::SendAhead()
         aheadBytes += Expected(next.first, next.second);
     }
     // A failed sending leaves the link unusable: nothing more is read.
-    return FromLink(link->SendMultiLine(commands));
+    return FromLink(link->SendAll(commands, true));
 }
 
 HRESULT CBRnReceivingSession::Impl::DropPlan()
@@ -340,8 +340,12 @@ HRESULT CBRnReceivingSession::DeleteMessages(const std::vector<long>& numbers)
             sent.push_back(numbers[i]);
         }
         HRESULT hr = impl.DropPlan();
-        for (size_t i = 0; SUCCEEDED(hr) && i < sent.size(); ++i)
-            hr = impl.link->Send("DELE " + std::to_string(sent[i]), false);
+        // The batch goes in one sending.
+        std::vector<std::string> commands;
+        for (long number : sent)
+            commands.push_back("DELE " + std::to_string(number));
+        if (SUCCEEDED(hr) && !commands.empty())
+            hr = impl.link->SendAll(commands, false);
         for (size_t i = 0; SUCCEEDED(hr) && i < sent.size(); ++i) {
             hr = impl.link->ReadAnswer(nullptr, 0, 0);
             if (SUCCEEDED(hr))

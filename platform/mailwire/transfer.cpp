@@ -776,7 +776,7 @@ HRESULT CCurlLink::Send(const std::string& command, bool multiLine)
     return S_OK;
 }
 
-HRESULT CCurlLink::SendMultiLine(const std::vector<std::string>& commands)
+HRESULT CCurlLink::SendAll(const std::vector<std::string>& commands, bool multiLine)
 {
     Impl& impl = *m_pImpl;
     if (HRESULT hr = impl.Refuse(); FAILED(hr))
@@ -786,7 +786,7 @@ HRESULT CCurlLink::SendMultiLine(const std::vector<std::string>& commands)
         bytes.append(command).append("\r\n");
     if (HRESULT hr = impl.SendRaw(bytes); FAILED(hr))
         return hr;
-    impl.pending.insert(impl.pending.end(), commands.size(), true);
+    impl.pending.insert(impl.pending.end(), commands.size(), multiLine);
     return S_OK;
 }
 

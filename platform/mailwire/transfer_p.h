@@ -58,8 +58,9 @@ public:
     // POP3 only: a command sent now whose answer is read later, in the order
     // sent, by ReadAnswer (multiLine: answered with data).
     HRESULT Send(const std::string& command, bool multiLine);
-    // Commands sent at once, each answered with data, in order.
-    HRESULT SendMultiLine(const std::vector<std::string>& commands);
+    // Commands sent at once, in order, each answered as Send's (with data
+    // when multiLine).
+    HRESULT SendAll(const std::vector<std::string>& commands, bool multiLine);
     // The answer to the oldest command sent and not yet answered; data null
     // for a one-line answer.
     HRESULT ReadAnswer(std::string* data, std::size_t limit, std::uint64_t expected);
