@@ -82,7 +82,9 @@ void CRecordingMailFrame::SetReceivingMessage(const std::string& id, const std::
     // rename over the old record, a flush of it). A crash leaves the old
     // record or the new one; a kill from outside between the write and the
     // cut may leave one that reads as none, which only lets that message be
-    // tried again.
+    // tried again. A clear writes the empty record instead of cutting the
+    // file to nothing, and the file is cut only when it shrinks: emptying
+    // and growing it again cost a block freed and taken for every write.
     if (!m_pRecord) {
         if (record.IsEmpty() && m_bCleared) {
             WriteMailCrashRecord(m_sRecordPath, record);
@@ -100,12 +102,15 @@ void CRecordingMailFrame::SetReceivingMessage(const std::string& id, const std::
         }
     }
     m_bCleared = record.IsEmpty();
-    const std::string bytes = m_bCleared ? std::string() : FormatMailCrashRecord(record);
-    if ((!bytes.empty() && m_pRecord->WriteAt(0, bytes.data(), bytes.size()) != 0) ||
-        m_pRecord->SetSize(bytes.size()) != 0) {
+    const std::string bytes = FormatMailCrashRecord(record);
+    if (m_pRecord->WriteAt(0, bytes.data(), bytes.size()) != 0 ||
+        (bytes.size() < m_nRecordBytes && m_pRecord->SetSize(bytes.size()) != 0)) {
         m_pRecord.reset();
+        m_nRecordBytes = std::string::npos;
         WriteMailCrashRecord(m_sRecordPath, record);
+        return;
     }
+    m_nRecordBytes = bytes.size();
 }
 
 }  // namespace qbxhost

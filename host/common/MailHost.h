@@ -50,10 +50,12 @@ public:
 private:
     std::string m_sRecordPath;
     std::mutex m_fileMutex;   // keeps the file's writes in the order of the records
-    // The record's file, open from the first record to the end; empty
-    // while cleared.
+    // The record's file, open from the first record to the end; a cleared
+    // record is four empty texts there, which read as none.
     std::unique_ptr<fsutil::IFile> m_pRecord;
     bool m_bCleared = true;
+    // The length of what the file holds; npos when not known.
+    std::size_t m_nRecordBytes = std::string::npos;
 };
 
 }  // namespace qbxhost
