@@ -990,8 +990,12 @@ void CElement::ChildHooks(CNode* pChild, bool bRemoved, InRecycleBin inBin)
     }
     if (GetQBX() && GetQBX()->IsProcessing(CQBEvent::ET_RELEASE_DOCUMENT))
         return;
-    TodoLevelFromChild(pElement, bRemoved,
-                       inBin == InRecycleBin::Unknown ? pElement->IsInRecycleBin() : inBin == InRecycleBin::Yes);
+    const bool bInBin = inBin == InRecycleBin::Unknown ? pElement->IsInRecycleBin() : inBin == InRecycleBin::Yes;
+    // A child added can only raise the level: the scan of every sibling
+    // that a lower one would start finds the level as it is, and made
+    // filing into a folder cost in the number of its children.
+    if (bRemoved || std::max(pElement->m_nTodoLevel, pElement->m_nSubtreeTodoLevel) > m_nSubtreeTodoLevel)
+        TodoLevelFromChild(pElement, bRemoved, bInBin);
     OnSetChildrenDelLock(pElement, bRemoved);
     OnSetChildrenNewMail(pElement, bRemoved);
     OnSetChildrenUnreadMail(pElement, bRemoved);
