@@ -182,18 +182,39 @@ protected:
     CFullDisk m_Disk;
 };
 
-TEST_F(MailerReceiveFailsPartway, TheCounterAndTheItemsAgreeAndNoIndexRepeats)
+// Where the disk fills: in the first hand-over to the filing, at the first
+// message of the second (the first handed over whole before it) and inside
+// the second.
+struct PartwayRow {
+    const char* name;
+    int messages;
+    int fullAt;   // the disk is full from this message's file on
+};
+
+class MailerReceiveFailsPartwayAt : public MailerReceiveFailsPartway,
+                                    public ::testing::WithParamInterface<PartwayRow> {
+protected:
+    void SetUp() override
+    {
+        MailerReceiveFailsPartway::SetUp();
+        for (int n = kMessages + 1; n <= GetParam().messages; ++n)
+            m_Server.AddMessage("partway", Letter(n));
+    }
+};
+
+TEST_P(MailerReceiveFailsPartwayAt, TheCounterAndTheItemsAgreeAndNoIndexRepeats)
 {
+    const int messages = GetParam().messages;
+    const int fullAt = GetParam().fullAt;
     testsupport::CInstalledFileSystem installed(m_Disk);
-    // Full from the file of message kFullAt on.
-    m_Disk.SetFullFrom(".eml", kFullAt);
+    m_Disk.SetFullFrom(".eml", fullAt);
     Receive();
     EXPECT_TRUE(m_pMailer->HasTransferFailed());
     // The message the disk refused stays on the server with the rest.
-    EXPECT_EQ(m_Server.GetMessages("partway").size(), static_cast<size_t>(kMessages - kFullAt + 1));
-    EXPECT_EQ(Indexes().size(), static_cast<size_t>(kFullAt - 1));
-    EXPECT_EQ(Account().GetMessageCounter(), kFullAt - 1);
-    EXPECT_EQ(Highest(), kFullAt - 1);
+    EXPECT_EQ(m_Server.GetMessages("partway").size(), static_cast<size_t>(messages - fullAt + 1));
+    EXPECT_EQ(Indexes().size(), static_cast<size_t>(fullAt - 1));
+    EXPECT_EQ(Account().GetMessageCounter(), fullAt - 1);
+    EXPECT_EQ(Highest(), fullAt - 1);
     bool bSaved = false;
     try {
         bSaved = SUCCEEDED(m_pFile->Save());
@@ -205,13 +226,18 @@ TEST_F(MailerReceiveFailsPartway, TheCounterAndTheItemsAgreeAndNoIndexRepeats)
     ASSERT_EQ(m_pFile->Save(), S_OK);
     Receive();
     const std::map<std::string, int> indexes = Indexes();
-    ASSERT_EQ(indexes.size(), static_cast<size_t>(kMessages));
-    for (int n = 1; n <= kMessages; ++n)
+    ASSERT_EQ(indexes.size(), static_cast<size_t>(messages));
+    for (int n = 1; n <= messages; ++n)
         EXPECT_EQ(indexes.count("Letter " + std::to_string(n)), 1u) << n;
-    EXPECT_EQ(Account().GetMessageCounter(), kMessages);
-    EXPECT_EQ(Highest(), kMessages);
+    EXPECT_EQ(Account().GetMessageCounter(), messages);
+    EXPECT_EQ(Highest(), messages);
     EXPECT_TRUE(m_Server.GetMessages("partway").empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Rows, MailerReceiveFailsPartwayAt,
+                         ::testing::Values(PartwayRow{"InTheFirstBatch", 6, 4}, PartwayRow{"AtTheSecondBatch", 40, 33},
+                                           PartwayRow{"InTheSecondBatch", 40, 34}),
+                         [](const ::testing::TestParamInfo<PartwayRow>& info) { return std::string(info.param.name); });
 
 // qbx mail receive, in processes of its own. Message k's file cannot be
 // written (a folder stands where it goes), so the receipt stops there.
