@@ -49,6 +49,10 @@ namespace {
 // thread is woken once for them, and stays responsive while it files them.
 constexpr int kBatchMessages = 32;
 constexpr std::size_t kBatchBytes = 1024 * 1024;
+// A message up to this size is fetched whole at once, its sender and
+// subject for the progress taken from it: its headers fetched first would
+// be shown for no time, for a second fetch and parse of them.
+constexpr long kWholeAtOnce = 64 * 1024;
 
 }  // namespace
 
@@ -231,27 +235,36 @@ CMailReceivingThread::Download CMailReceivingThread::DownloadMessage(CBRnReceivi
         ~Clear() { pFrame->SetReceivingMessage({}, {}, {}, {}); }
     } clear{m_pFrame};
 
-    std::unique_ptr<CBRnMessage> pHeaders;
     long size = 0;
-    if (FAILED(session.GetMailMessage(number, CBRnFetch::HeadersOnly, pHeaders)) || !pHeaders ||
-        FAILED(session.GetMessageSize(number, size))) {
+    if (FAILED(session.GetMessageSize(number, size))) {
         ReportError(session.get_LastErrorText());
         return Download::Failed;
     }
-    auto* pInfo = new MessageInfo;
-    pInfo->from = pHeaders->get_From().substr(0, 255);
-    pInfo->to = pHeaders->get_To().substr(0, 255);
-    pInfo->subject = pHeaders->get_Subject().substr(0, 255);
-    pInfo->size = size;
-    if (!Defer(CMailer::kMessageInfo, 0, reinterpret_cast<LPARAM>(pInfo))) {
-        ReportError("The received messages could not be handed over to be filed.");
-        return Download::Failed;
+    const auto tellInfo = [&](const CBRnMessage& headers) {
+        auto* pInfo = new MessageInfo;
+        pInfo->from = headers.get_From().substr(0, 255);
+        pInfo->to = headers.get_To().substr(0, 255);
+        pInfo->subject = headers.get_Subject().substr(0, 255);
+        pInfo->size = size;
+        return Defer(CMailer::kMessageInfo, 0, reinterpret_cast<LPARAM>(pInfo));
+    };
+    const bool bWholeAtOnce = size <= kWholeAtOnce;
+    if (!bWholeAtOnce) {
+        std::unique_ptr<CBRnMessage> pHeaders;
+        if (FAILED(session.GetMailMessage(number, CBRnFetch::HeadersOnly, pHeaders)) || !pHeaders) {
+            ReportError(session.get_LastErrorText());
+            return Download::Failed;
+        }
+        if (!tellInfo(*pHeaders))
+            return Download::Failed;
     }
     std::unique_ptr<CBRnMessage> pMessage;
     if (FAILED(session.GetMailMessage(number, CBRnFetch::WholeMessage, pMessage)) || !pMessage) {
         ReportError(session.get_LastErrorText());
         return Download::Failed;
     }
+    if (bWholeAtOnce && !tellInfo(*pMessage))
+        return Download::Failed;
     const std::string file = SaveMessageFile(*pMessage, uid);
     if (file.empty()) {
         ReportError("The message could not be saved in " + m_settings.folder);
@@ -356,9 +369,10 @@ bool CMailReceivingThread::ReviewList(CNoopWnd& noop)
 
 void CMailReceivingThread::PlanDownloads(CBRnReceivingSession& session, long count)
 {
-    // What the loop will fetch without asking: each new message's headers,
-    // then the whole of it. One whose download ended the program last time
-    // is not fetched. A plan that turns out otherwise only costs time.
+    // What the loop will fetch without asking: each new message's headers
+    // (unless it comes whole at once), then the whole of it. One whose
+    // download ended the program last time is not fetched. A plan that
+    // turns out otherwise only costs time.
     std::string crashed, from, subject, path;
     m_pFrame->GetReceivingMessage(crashed, from, subject, path);
     std::vector<std::pair<long, CBRnFetch>> plan;
@@ -368,7 +382,9 @@ void CMailReceivingThread::PlanDownloads(CBRnReceivingSession& session, long cou
             break;
         if (m_mailLog.Contains(uid) || m_unsavedLog.Contains(uid) || uid == crashed)
             continue;
-        plan.emplace_back(n, CBRnFetch::HeadersOnly);
+        long size = 0;
+        if (FAILED(session.GetMessageSize(n, size)) || size > kWholeAtOnce)
+            plan.emplace_back(n, CBRnFetch::HeadersOnly);
         plan.emplace_back(n, CBRnFetch::WholeMessage);
     }
     if (!plan.empty())
