@@ -337,7 +337,9 @@ TEST_F(QbxMailReceive, BatchedReceiptsKilledAtSeededMomentsLoseNothingAndFileNot
         }
     };
     // How long a whole receipt of a batch takes, to spread the kills over it.
-    constexpr int kBatch = 20;
+    // More messages than one hand-over to the filing takes, so that kills
+    // fall inside and between hand-overs.
+    constexpr int kBatch = 40;
     add(kBatch);
     const auto begin = std::chrono::steady_clock::now();
     ASSERT_EQ(Qbx({"mail", "receive"}).code, 0);
