@@ -438,9 +438,8 @@ HRESULT CompoundFile::Load()
                 break;
             name.push_back(c);
         }
-        std::u16string key = NameKey(name);
-        Entry& parent = m_entries[item.parent];
-        if (parent.children.count(key))
+        // One look-up: an open that fails below is thrown away whole.
+        if (!m_entries[item.parent].children.try_emplace(NameKey(name), item.id).second)
             continue;  // a second element of the same name cannot be reached; it is dropped
         if (type == kTypeStorage && item.depth > kMaxDepth)
             return ReportDamage(DamageCheck::StoragesNestedTooDeep, item.link);
@@ -484,7 +483,6 @@ HRESULT CompoundFile::Load()
                 }
             }
         }
-        parent.children.emplace(std::move(key), item.id);
     }
 
     for (std::uint32_t id = 1; id < entryCount; ++id)
