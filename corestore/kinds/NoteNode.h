@@ -20,6 +20,7 @@
 #include "corestore/tree/NodeVector.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 class CQBXStreamHelper;
@@ -264,7 +265,7 @@ public:
 
     // The three values of the item tree's block.
     const std::string& GetKeptPlainText() const { return m_csPlainText; }
-    void SetKeptPlainText(const std::string& text) { m_csPlainText = text; }
+    void SetKeptPlainText(std::string text) { m_csPlainText = std::move(text); }
     void SetNoteFlagsWord(unsigned long word) { m_NoteFlags = word; }
 
     // Counts of the statistics: paragraphs (holding a word), words,

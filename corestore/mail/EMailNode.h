@@ -18,6 +18,7 @@
 #include "corestore/tree/Flags.h"
 
 #include <string>
+#include <utility>
 
 class CAttachmentNode;
 class CImageNode;
@@ -155,7 +156,7 @@ public:
     bool ConvertToSafeRepresentation() override;
 
     // The kept plain text as the item tree stores it.
-    void SetKeptPlainText(const std::string& text) { m_csPlainText = text; }
+    void SetKeptPlainText(std::string text) { m_csPlainText = std::move(text); }
 
 protected:
     bool CopyNodeData(const CNode& source, const CCopyingNodesOptions* pOptions) override;
