@@ -57,6 +57,7 @@
 #include "corestore/tree/QBXIDSet.h"
 #include "platform/wintypes/timetypes.h"
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -118,8 +119,13 @@ public:
     // The committed image of a file that may be written meanwhile (two
     // equal reads in a row, so that no commit fell between), opened
     // read-only in memory; the bytes it lies on too when asked.
-    static HRESULT OpenSnapshot(const std::string& path, CComPtr<IStorage>& pStorage,
-                                CComPtr<ILockBytes>* pImage);
+    // whileChecked, when given, runs on each image that opens: on a large
+    // image on a thread of its own while the file is read again, else
+    // once the image is found whole. The image it ran on last is the one
+    // given back; work it did on an image found changed is the caller's to
+    // undo (at the next image's call, or when the open fails).
+    static HRESULT OpenSnapshot(const std::string& path, CComPtr<IStorage>& pStorage, CComPtr<ILockBytes>* pImage,
+                                const std::function<void(IStorage*, ILockBytes*)>& whileChecked = {});
     // A new compound file at the path, with the 4096-byte sectors of a data
     // file, replacing what is there; opened exclusive for reading and writing.
     static HRESULT CreateFileStorage(const std::string& path, CComPtr<IStorage>& pStorage);

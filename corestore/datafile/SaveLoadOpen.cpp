@@ -30,6 +30,8 @@
 #include <limits>
 #include <memory>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -38,6 +40,8 @@ namespace {
 constexpr const char* kSource = "SaveLoad";
 // Attempts at reading a consistent image of a file another process holds.
 constexpr int kSnapshotAttempts = 5;
+// An image this large is used while it is checked.
+constexpr std::uint64_t kUsedWhileChecked = std::uint64_t{1} << 20;
 
 // Reads the file into a new block of its size: the block the storage is
 // then opened on, so that a large file is not copied on its way there.
@@ -91,7 +95,8 @@ bool StillHolds(const std::string& path, std::string_view bytes, bool* same)
 
 }  // namespace
 
-HRESULT CSaveLoad::OpenSnapshot(const std::string& path, CComPtr<IStorage>& pStorage, CComPtr<ILockBytes>* pImage)
+HRESULT CSaveLoad::OpenSnapshot(const std::string& path, CComPtr<IStorage>& pStorage, CComPtr<ILockBytes>* pImage,
+                                const std::function<void(IStorage*, ILockBytes*)>& whileChecked)
 {
     for (int i = 0; i < kSnapshotAttempts; ++i) {
         std::uint64_t length = 0;
@@ -107,16 +112,38 @@ HRESULT CSaveLoad::OpenSnapshot(const std::string& path, CComPtr<IStorage>& pSto
             return hr;
         }
         bool bSame = false;
+        bool bRead = false;
         const char* p = static_cast<const char*>(GlobalLock(hGlobal));
-        const bool bRead = StillHolds(path, std::string_view(p, static_cast<std::size_t>(length)), &bSame);
+        CComPtr<IStorage> pOpened;
+        auto use = [&] {
+            IStorage* pRaw = nullptr;
+            hr = StgOpenStorageOnILockBytes(pBytes, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, &pRaw);
+            pOpened.Attach(pRaw);
+            if (SUCCEEDED(hr) && whileChecked)
+                whileChecked(pOpened, pBytes);
+        };
+        // A large image is used on a thread of its own while this one
+        // checks it (both only read the block); the check starts at once
+        // either way, so that a commit has no more time to fall between the
+        // reads.
+        std::thread user;
+        if (whileChecked && length >= kUsedWhileChecked) {
+            try {
+                user = std::thread(use);
+            } catch (const std::system_error&) {
+            }
+        }
+        bRead = StillHolds(path, std::string_view(p, static_cast<std::size_t>(length)), &bSame);
+        if (user.joinable())
+            user.join();
+        else if (bRead && bSame)
+            use();
         GlobalUnlock(hGlobal);
         if (!bRead)
             return STG_E_SHAREVIOLATION;
         if (!bSame)
             continue;
-        IStorage* pRaw = nullptr;
-        hr = StgOpenStorageOnILockBytes(pBytes, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, &pRaw);
-        pStorage.Attach(pRaw);
+        pStorage = pOpened;
         if (SUCCEEDED(hr) && pImage)
             *pImage = pBytes;
         return hr;

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -181,16 +182,24 @@ int CBackupThread::GetHanoiSet(long nIteration, long nSets)
 namespace {
 
 // The file's last committed bytes, checked to hold a whole compound file;
-// false with why.
-bool ReadCommitted(const std::string& path, CComPtr<ILockBytes>& image, std::string& why)
+// false with why. write runs on each image that reads whole while the
+// image is checked against the file (see CSaveLoad::OpenSnapshot).
+bool ReadCommitted(const std::string& path, std::string& why, const std::function<void(ILockBytes*)>& write)
 {
     fsutil::FileStatus status;
     if (fsutil::GetFileSystem().GetStatus(path, true, &status) == 0 && status.type != fsutil::FileType::Regular) {
         why = path + " is " + fsutil::DescribeFileType(status.type) + ", not a data file";
         return false;
     }
+    bool bWhole = false;
+    std::string whyNot;
     CComPtr<IStorage> pStorage;
-    HRESULT hr = CSaveLoad::OpenSnapshot(path, pStorage, std::addressof(image));
+    HRESULT hr = CSaveLoad::OpenSnapshot(path, pStorage, nullptr, [&](IStorage* pImage, ILockBytes* pBytes) {
+        whyNot.clear();
+        bWhole = ReadsWhole(pImage, whyNot);
+        if (bWhole)
+            write(pBytes);
+    });
     if (FAILED(hr)) {
         char code[16];
         std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(hr));
@@ -198,7 +207,8 @@ bool ReadCommitted(const std::string& path, CComPtr<ILockBytes>& image, std::str
                            : "it cannot be read";
         return false;
     }
-    return ReadsWhole(pStorage, why);
+    why = whyNot;
+    return bWhole;
 }
 
 bool WriteImage(fsutil::CSaveFile& save, ILockBytes* pImage)
@@ -277,25 +287,37 @@ CBackupResult CBackupThread::Backup(const std::vector<std::string>& files, const
             fail("Error creating secondary backup folder:\n " + settings.m_Folder + "\n" + ErrorText(error));
             return result;
         }
-        CComPtr<ILockBytes> image;
-        std::string why;
-        if (!ReadCommitted(path, image, why)) {
-            fail("No backup of " + path + " was made: " + why);
-            continue;
-        }
         const std::string target =
             settings.m_bHanoi ? CSecBackupManager::GetBackupName(settings.m_Folder, path, nSet - 1) : newest;
-        // A killed backup's copy, or second name, goes first: each is
-        // named after the number it was to take.
-        for (long n = 0; n < std::max(settings.m_nCount, settings.m_nHanoiSets); ++n)
-            fsutil::FindDeadTemporaries(CSecBackupManager::GetBackupName(settings.m_Folder, path, int(n)), {}, true);
-        CSaveLoad::FindLeftovers(path, true);
         fsutil::SaveOptions saving;
         saving.bOwnName = true;         // the series' names are ours, never followed
         saving.bOtherNamesOwn = true;   // a second name of a backup is the series' own
         fsutil::CSaveFile save(target, saving);
+        bool bCleared = false;
+        bool bWritten = false;
+        // The copy is written while the file is read again to check it; an
+        // image found changed is written again from the next one (Open
+        // starts the copy anew).
+        auto write = [&](ILockBytes* pImage) {
+            if (!bCleared) {
+                // A killed backup's copy, or second name, goes first: each
+                // is named after the number it was to take.
+                for (long n = 0; n < std::max(settings.m_nCount, settings.m_nHanoiSets); ++n)
+                    fsutil::FindDeadTemporaries(CSecBackupManager::GetBackupName(settings.m_Folder, path, int(n)), {},
+                                                true);
+                CSaveLoad::FindLeftovers(path, true);
+                bCleared = true;
+            }
+            bWritten = save.Open() && WriteImage(save, pImage) && save.Flush();
+        };
+        std::string why;
+        if (!ReadCommitted(path, why, write)) {
+            fail("No backup of " + path + " was made: " + why);
+            save.Discard();
+            continue;
+        }
         // The series moves along only once the new copy is whole.
-        if (!save.Open() || !WriteImage(save, image) || !save.Flush()) {
+        if (!bWritten) {
             fail("No backup of " + path + " was made: " + target + " cannot be written (" +
                  ErrorText(save.GetError()) + ")");
             save.Discard();

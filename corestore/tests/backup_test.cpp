@@ -9,6 +9,7 @@
 #include "corestore/kinds/FileNode.h"
 #include "corestore/tests/support/DataFileItems.h"
 #include "corestore/tests/support/FakeOptions.h"
+#include "platform/fsutil/fsutil.h"
 #include "platform/ui/prompt.h"
 #include "platform/wintypes/clock.h"
 #include "servers/cipherhost/Cipherhost.h"
@@ -314,7 +315,25 @@ private:
     std::set<int> m_ChangedOpens;
 };
 
-// A backup reads its file twice and takes it only when both reads agree.
+// A compound file of one stream of bytes.
+void WriteCompoundFile(const std::string& path, const std::string& bytes)
+{
+    const std::u16string wide(path.begin(), path.end());
+    IStorage* pRoot = nullptr;
+    ASSERT_EQ(StgCreateStorageEx(wide.c_str(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, STGFMT_DOCFILE, 0,
+                                 nullptr, nullptr, IID_IStorage, reinterpret_cast<void**>(&pRoot)),
+              S_OK);
+    IStream* pStream = nullptr;
+    ASSERT_EQ(pRoot->CreateStream(u"Payload", STGM_CREATE | STGM_WRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &pStream), S_OK);
+    EXPECT_EQ(pStream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), nullptr), S_OK);
+    pStream->Release();
+    EXPECT_EQ(pRoot->Commit(STGC_DEFAULT), S_OK);
+    pRoot->Release();
+}
+
+// A backup reads its file twice and takes it only when both reads agree;
+// a large file is written while it is read again, and that copy is not
+// taken when the reads differ.
 TEST_F(Backups, AFileThatChangesWhileItIsReadIsReadAgainOrNotTaken)
 {
     using EChange = CChangingFiles::EChange;
@@ -333,23 +352,33 @@ TEST_F(Backups, AFileThatChangesWhileItIsReadIsReadAgainOrNotTaken)
     };
     m_Options.SetNumber("SavingGroup", "NumberOfBaks", 2);
     Create();
-    const std::string saved = Change("Second");
+    const std::string large = m_Folder + "/large.wd3";
+    std::string bytes(3u << 20, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>((i * 2654435761u) >> 13);
+    WriteCompoundFile(large, bytes);
+    const std::map<std::string, std::string> files = {{m_Path, Change("Second")}, {large, ReadFile(large)}};
     CBackupSettings settings = CBackupSettings::Read(&m_Options);
-    for (const SCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::remove(Name(0).c_str());
-        CChangingFiles files(m_Path, c.change, c.changedOpens);
-        CBackupResult result;
-        {
-            testsupport::CInstalledFileSystem installed(files);
-            result = CBackupThread::Backup({m_Path}, settings);
+    for (const auto& [path, saved] : files) {
+        const std::string newest = CSecBackupManager::GetBackupName(m_Series, path, 0);
+        for (const SCase& c : cases) {
+            SCOPED_TRACE(path + ": " + c.name);
+            std::remove(newest.c_str());
+            CChangingFiles changing(path, c.change, c.changedOpens);
+            CBackupResult result;
+            {
+                testsupport::CInstalledFileSystem installed(changing);
+                result = CBackupThread::Backup({path}, settings);
+            }
+            EXPECT_GE(changing.m_nOpens, 2);
+            EXPECT_EQ(result.m_bOk, c.bTaken) << (result.m_Failures.empty() ? "" : result.m_Failures.front());
+            if (c.bTaken)
+                EXPECT_TRUE(ReadFile(newest) == saved);
+            else
+                EXPECT_FALSE(FileExists(newest));
+            // No copy of a changed read is left beside the series.
+            EXPECT_EQ(testsupport::ListFolder(fsutil::FolderOf(newest)).size(), c.bTaken ? 1u : 0u);
         }
-        EXPECT_GE(files.m_nOpens, 2);
-        EXPECT_EQ(result.m_bOk, c.bTaken) << (result.m_Failures.empty() ? "" : result.m_Failures.front());
-        if (c.bTaken)
-            EXPECT_TRUE(ReadFile(Name(0)) == saved);
-        else
-            EXPECT_FALSE(FileExists(Name(0)));
     }
 }
 
