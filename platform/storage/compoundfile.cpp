@@ -25,8 +25,11 @@ constexpr std::size_t kHeldBytes = 32u << 20;
 // (ours and our callers') may then recurse without fear for the stack.
 constexpr unsigned kMaxDepth = 256;
 constexpr std::size_t kCopyChunk = 64 * 1024;
-// The boundaries in the file that stream data is written on where it can.
-constexpr std::uint64_t kAlignedWrite = 64 * 1024;
+// The boundaries in the file that stream data is written on where it can:
+// the larger the pieces, the larger the system's cache keeps them, and a
+// stream read 64 KiB at a time from pieces of 256 KiB reads as fast as a
+// plain file.
+constexpr std::uint64_t kAlignedWrite = 256 * 1024;
 const std::uint8_t kZeros[kCopyChunk] = {};
 
 locale_t UpperLocale()
@@ -805,7 +808,8 @@ HRESULT CompoundFile::FlushPages()
 HRESULT CompoundFile::WriteSectorRun(std::uint32_t first, const std::uint8_t* in, std::size_t count)
 {
     const std::uint64_t S = m_nSectorSize;
-    const std::uint64_t per = std::max<std::uint64_t>(kAlignedWrite / S, 1);
+    // The pages of a piece wait in the cache, with room for others.
+    const std::uint64_t per = std::clamp<std::uint64_t>(kAlignedWrite / S, 1, kCachePages / 2);
     // In sectors from the file's start (the header is the first).
     std::uint64_t at = std::uint64_t{first} + 1;
     const std::uint64_t end = at + count;

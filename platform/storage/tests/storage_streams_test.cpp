@@ -342,7 +342,7 @@ private:
 // system's cache keeps what is written across them in small pieces, and a
 // stream written so reads back markedly slower than a plain file. Written a
 // piece at a time, it still reaches the file in whole aligned pieces, but
-// at its ends and in the structure.
+// at its ends and in the structure (the old writer put all of it astray).
 TEST(StreamWrites, ReachTheFileInPiecesOnItsBoundaries)
 {
     struct SCase {
@@ -386,7 +386,8 @@ TEST(StreamWrites, ReachTheFileInPiecesOnItsBoundaries)
                 astray += n;
         }
         EXPECT_GE(written, kStream);
-        EXPECT_LE(astray, 4 * kBoundary) << "of " << written << " bytes in " << log.m_Writes.size() << " writes";
+        // The first and last pieces, short of a boundary, and the structure.
+        EXPECT_LE(astray, kStream / 4) << "of " << written << " bytes in " << log.m_Writes.size() << " writes";
         StoragePtr root;
         ASSERT_EQ(OpenFile(path, STGM_READ | STGM_SHARE_EXCLUSIVE, &root), S_OK);
         EXPECT_TRUE(ReadStream(root.get(), "TREE") == bytes);
