@@ -49,7 +49,9 @@ std::size_t CDocument::SFormatHash::operator()(const CCharFormat& f) const
     HashCombine(h, static_cast<std::size_t>(f.nObject));
     HashCombine(h, (static_cast<std::size_t>(f.nRevision) << 24) ^ static_cast<std::size_t>(f.nRevAuthor));
     HashCombine(h, f.nRevTime);
-    HashCombine(h, std::hash<std::string>()(f.sExtra));
+    // Most formats keep no words: no call to hash nothing.
+    if (!f.sExtra.empty())
+        HashCombine(h, std::hash<std::string>()(f.sExtra));
     return h;
 }
 
