@@ -205,17 +205,19 @@ struct CSection {
 
 enum class ERunKind : std::uint8_t { Text, Object, Raw };
 
+// The small fields come first, so that a run takes 56 bytes, not 64: a
+// text holds a run for every change of looks.
 struct CRun {
     ERunKind eKind = ERunKind::Text;
-    std::uint32_t nFormat = 0;     // index into the document's formats
-    int nField = -1;               // the field whose result this run is part of
-    std::string sText;             // Text: UTF-8; Raw: an RTF group, verbatim
-    std::uint32_t nChars = 0;      // positions: code points of text, 1 for an object, 0 for raw
     // An object's tracked change (its entry must keep its id); a text run's
     // is in its format. As CCharFormat's.
     std::uint8_t nRevision = 0;
+    std::uint32_t nFormat = 0;     // index into the document's formats
+    int nField = -1;               // the field whose result this run is part of
+    std::uint32_t nChars = 0;      // positions: code points of text, 1 for an object, 0 for raw
     int nRevAuthor = 0;
     std::uint32_t nRevTime = 0;
+    std::string sText;             // Text: UTF-8; Raw: an RTF group, verbatim
 
     bool IsEmptyText() const { return eKind == ERunKind::Text && sText.empty(); }
 };

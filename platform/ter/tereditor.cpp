@@ -320,7 +320,9 @@ bool CEditor::InsertTable(std::size_t pos, int rows, int columns)
     CParagraph cell;
     cell.nParaFormat = cellIndex;
     cell.nSection = m_doc.m_vParas[at.nPara].nSection;
-    cell.vRuns.push_back(CRun{ERunKind::Text, look, -1, std::string(), 0});
+    CRun empty;
+    empty.nFormat = look;
+    cell.vRuns.push_back(std::move(empty));
     cell.eEnd = EParaEnd::Cell;
     CParagraph rowEnd = cell;
     rowEnd.eEnd = EParaEnd::Row;
