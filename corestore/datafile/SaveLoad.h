@@ -59,6 +59,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -73,6 +74,7 @@ class CQBX;
 class CQBXOptions;
 class PBElements;
 class CQBXStreamHelper;
+class CZipSegments;
 
 #include "corestore/tree/NodeVector.h"
 
@@ -497,6 +499,9 @@ public:
     // An item's common data went into its node stream alone: "TREE" is due
     // at the next save of the tree family.
     bool IsTreeChanged() const { return m_bTreeChanged; }
+    // The deflated segments of the tree last loaded or saved; null when it
+    // was not zipped in segments.
+    const std::shared_ptr<const CZipSegments>& GetTreeSegments() const { return m_pTreeSegments; }
 
     // --- What changed, and writing items --------------------------------------
     bool IsDirty(const CNode& node) const;
@@ -699,6 +704,9 @@ private:
     bool m_bTreeUnreadable = false;
     bool m_bReadPastDamagedStreams = false;
     std::map<CQBXID, CQBXID> m_SavingRemap;
+    // The deflated segments of the tree last loaded or saved: a save
+    // deflates only the segments that hold something else.
+    std::shared_ptr<const CZipSegments> m_pTreeSegments;
     CIDRemapTable m_LoadingRemap;
     int m_nConfidentialMode = 0;
     bool m_bStorageDirty = false;

@@ -402,9 +402,15 @@ bool CSaveLoad::LoadTree(LOAD_NODES_MODE mode, std::vector<CElement*>& roots, bo
     m_SavingRemap.clear();
     m_LoadingRemap.Clear();
     CTreeSerializer reader(this);
+    // Only for a save: a file opened for inspection keeps no zipped bytes.
+    const bool bKeepSegments = mode == LNM_FILE && !m_bInspectOnly;
+    if (bKeepSegments)
+        reader.KeepSegments();
     CCreatedItems created(GetQBX());
     try {
         reader.ReadTree(std::move(buffer), mode == LNM_FILE, bRemap);
+        if (bKeepSegments)
+            m_pTreeSegments = reader.TakeSegments();
         roots = reader.GetElements();
         if (bRemap) {
             std::deque<CElement*> queue(roots.begin(), roots.end());

@@ -772,7 +772,9 @@ void CSaveLoad::SaveTree(const std::vector<CElement*>& roots)
         return;
     CTreeSerializer writer(roots, this);
     writer.SetTranslation(m_SavingRemap);
+    writer.ReuseSegments(m_pTreeSegments);
     SaveTreeFromBuffer(writer.WriteTree());
+    m_pTreeSegments = writer.TakeSegments();
 }
 
 bool CSaveLoad::SaveManagers(bool bAll, unsigned long nRoot)

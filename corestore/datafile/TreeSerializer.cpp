@@ -294,11 +294,9 @@ bool CTreeSerializer::FindOriginalID(const CQBXID& given, CQBXID& original) cons
 
 // --- Writing ------------------------------------------------------------------
 
-namespace {
-
 // Hands the encoder one buffer at a time and deflates each as it fills: a
 // large tree's encoded bytes are never held whole.
-class CZippingOutput : public pb::io::ZeroCopyOutputStream {
+class CTreeSerializer::CZippingOutput : public pb::io::ZeroCopyOutputStream {
 public:
     explicit CZippingOutput(CZipWriter& zip) : m_Zip(zip), m_Buffer(new BYTE[kBufferSize]) {}
 
@@ -311,6 +309,13 @@ public:
         return true;
     }
     void BackUp(int nCount) override { m_nGiven -= static_cast<std::size_t>(nCount); }
+    // A segment ends after the bytes given; the coded stream over this one
+    // is trimmed first, so that all of them are here.
+    void EndSegment()
+    {
+        Flush();
+        m_Zip.EndSegment();
+    }
     std::int64_t ByteCount() const override { return static_cast<std::int64_t>(m_Zip.GetInputSize() + m_nGiven); }
     void Flush()
     {
@@ -326,35 +331,37 @@ private:
     std::size_t m_nGiven = 0;
 };
 
-}  // namespace
-
 std::vector<BYTE> CTreeSerializer::WriteTree()
 {
-    CZipWriter zip;
+    m_pSegments.reset();
+    CZipWriter zip(m_pReuse);
     CZippingOutput zipping(zip);
-    EncodeRecords(zipping);
+    EncodeRecords(zipping, &zipping);
     zipping.Flush();
     std::vector<BYTE> block;
-    if (zip.Finish(block))
+    if (zip.Finish(block)) {
+        m_pSegments = zip.TakeSegments();
         return block;
+    }
     // Bytes that do not shrink are stored as they are.
     std::string bytes;
     {
         pb::io::StringOutputStream plain(&bytes);
-        EncodeRecords(plain);
+        EncodeRecords(plain, nullptr);
     }
     return std::vector<BYTE>(bytes.begin(), bytes.end());
 }
 
 // Each record is encoded as soon as it is made, into the bytes the whole
 // message would serialize to; the field order is the serializer's: Version,
-// Nodes, RootCount.
-void CTreeSerializer::EncodeRecords(pb::io::ZeroCopyOutputStream& stream)
+// Nodes, RootCount. Segments end after the records ZipTree ends them after.
+void CTreeSerializer::EncodeRecords(pb::io::ZeroCopyOutputStream& stream, CZippingOutput* pSegments)
 {
     pb::io::CodedOutputStream out(&stream);
     out.WriteTag(WireFormat::MakeTag(PBElements::kVersionFieldNumber, WireFormat::WIRETYPE_VARINT));
     out.WriteVarint32SignExtended(1);
     PBElement record;
+    std::vector<BYTE> bytes;
     ForEachTreeItem([&](const CElement* pItem, std::size_t) {
         record.Clear();
         MakeRecord(pItem, record);
@@ -363,7 +370,18 @@ void CTreeSerializer::EncodeRecords(pb::io::ZeroCopyOutputStream& stream)
         if (nSize > static_cast<std::size_t>(INT_MAX) || out.ByteCount() > INT_MAX)
             throw std::runtime_error("Tree too large to encode");
         out.WriteVarint32(static_cast<std::uint32_t>(nSize));
-        record.SerializeWithCachedSizes(&out);
+        if (!pSegments) {
+            record.SerializeWithCachedSizes(&out);
+            return;
+        }
+        // Whole, for the segment's end is drawn from its bytes.
+        bytes.resize(nSize);
+        record.SerializeWithCachedSizesToArray(bytes.data());
+        out.WriteRaw(bytes.data(), static_cast<int>(nSize));
+        if (CZipSegments::EndsAfter(bytes.data(), nSize)) {
+            out.Trim();
+            pSegments->EndSegment();
+        }
     });
     out.WriteTag(WireFormat::MakeTag(PBElements::kRootCountFieldNumber, WireFormat::WIRETYPE_VARINT));
     out.WriteVarint32SignExtended(static_cast<std::int32_t>(m_Elements.size()));
@@ -654,14 +672,6 @@ std::vector<BYTE> CTreeSerializer::EncodeTree(const PBElements& elements)
     return ZipTree(bytes.data(), nSize);
 }
 
-std::vector<BYTE> CTreeSerializer::ZipTree(const BYTE* pBytes, std::size_t nSize)
-{
-    CRowBytes zipped;
-    if (nSize > 0 && Zip(pBytes, static_cast<unsigned long>(nSize), zipped))
-        return zipped.ToVector();
-    return std::vector<BYTE>(pBytes, pBytes + nSize);
-}
-
 void CTreeSerializer::AppendToTree(std::vector<BYTE>& tree, const std::vector<CElement*>& items)
 {
     PBElements elements = DecodeTree(tree);
@@ -824,6 +834,29 @@ private:
 
 }  // namespace
 
+// In segments that end after the records WriteTree ends them after, so
+// that the same tree is stored in the same bytes by either.
+std::vector<BYTE> CTreeSerializer::ZipTree(const BYTE* pBytes, std::size_t nSize)
+{
+    if (nSize == 0 || nSize > static_cast<std::size_t>(INT_MAX))
+        return std::vector<BYTE>(pBytes, pBytes + nSize);
+    CZipWriter zip(nullptr);
+    CTreeCursor cursor(pBytes, nSize);
+    std::size_t nWritten = 0;
+    for (CTreeCursor::Span span {}; cursor.Next(span);) {
+        if (cursor.IsLastCut() || !CZipSegments::EndsAfter(pBytes + span.offset, span.size))
+            continue;
+        zip.Write(pBytes + nWritten, span.offset + span.size - nWritten);
+        nWritten = span.offset + span.size;
+        zip.EndSegment();
+    }
+    zip.Write(pBytes + nWritten, nSize - nWritten);
+    std::vector<BYTE> block;
+    if (zip.Finish(block))
+        return block;
+    return std::vector<BYTE>(pBytes, pBytes + nSize);
+}
+
 PBElements CTreeSerializer::DecodeTree(const std::vector<BYTE>& bytes, bool* pComplete)
 {
     PBElements elements;
@@ -831,12 +864,18 @@ PBElements CTreeSerializer::DecodeTree(const std::vector<BYTE>& bytes, bool* pCo
     return elements;
 }
 
-const BYTE* CTreeSerializer::Inflate(const std::vector<BYTE>& bytes, CRowBytes& inflated, std::size_t& nSize)
+const BYTE* CTreeSerializer::Inflate(const std::vector<BYTE>& bytes, CRowBytes& inflated, std::size_t& nSize,
+                                     const std::shared_ptr<const std::vector<BYTE>>& pShared,
+                                     std::shared_ptr<const CZipSegments>* pSegments)
 {
     const BYTE* pBytes = bytes.data();
     nSize = bytes.size();
     if (IsZipped(pBytes, static_cast<unsigned long>(std::min<std::size_t>(nSize, ULONG_MAX)))) {
-        if (nSize > std::numeric_limits<DWORD>::max() || !UnZip(pBytes, static_cast<unsigned long>(nSize), inflated))
+        const bool bFits = nSize <= std::numeric_limits<DWORD>::max();
+        auto pFound = pSegments && pShared ? std::make_shared<CZipSegments>() : nullptr;
+        if (bFits && pFound && UnZipSegments(pShared, inflated, *pFound))
+            *pSegments = std::move(pFound);
+        else if (!bFits || !UnZip(pBytes, static_cast<unsigned long>(nSize), inflated))
             throw std::runtime_error("Cannot unzip tree buffer");
         pBytes = inflated.GetBuffer();
         nSize = inflated.GetBufferSize();
@@ -905,10 +944,13 @@ void CTreeSerializer::ReadTree(std::vector<BYTE>&& bytes, bool bFirstIsFile, boo
 {
     CRowBytes inflated;
     std::size_t nSize = 0;
-    const BYTE* pBytes = Inflate(bytes, inflated, nSize);
-    const bool bOwn = pBytes != bytes.data();
+    // Kept segments hold on to the zipped bytes, which are not copied.
+    auto pShared = std::make_shared<const std::vector<BYTE>>(std::move(bytes));
+    const BYTE* pBytes = Inflate(*pShared, inflated, nSize, m_bKeepSegments ? pShared : nullptr,
+                                 m_bKeepSegments ? &m_pSegments : nullptr);
+    const bool bOwn = pBytes != pShared->data();
     if (bOwn)
-        std::vector<BYTE>().swap(bytes);
+        pShared.reset();
     ReadInflated(pBytes, nSize, bFirstIsFile, bFresh, bOwn);
 }
 

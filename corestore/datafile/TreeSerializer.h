@@ -6,7 +6,10 @@
 // roots first, then level by level (each item's children in their order); a
 // data-file item below the roots is one record without its children, which
 // belong to its own file. The message is zipped (zip block) when that makes it
-// smaller. Texts are written as UTF-8; on reading, bytes that are not UTF-8
+// smaller, in segments that end after records chosen by their bytes alone: a
+// save deflates again only the segments whose records changed since the load
+// or the last save, and the same tree is always stored in the same bytes.
+// Texts are written as UTF-8; on reading, bytes that are not UTF-8
 // are taken from the legacy code page. Item kinds that are not built yet keep
 // the block that was read for them and write it back unchanged.
 //
@@ -43,6 +46,7 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -55,6 +59,7 @@ class CQBX;
 class CRecycleBinNode;
 class CRowBytes;
 class CSaveLoad;
+class CZipSegments;
 
 class CTreeSerializer {
 public:
@@ -74,8 +79,13 @@ public:
     // Identifiers to write in place of others (the data file's saving remap
     // table); a key already present takes the new value.
     void SetTranslation(const std::map<CQBXID, CQBXID>& table);
-    // The encoded tree of the roots.
+    // The encoded tree of the roots, zipped in segments: those that hold
+    // what a segment of the table held take its deflated bytes.
+    void ReuseSegments(std::shared_ptr<const CZipSegments> pSegments) { m_pReuse = std::move(pSegments); }
     std::vector<BYTE> WriteTree();
+    // The segments of the zipped tree last written, or read when asked
+    // before; null when it was not zipped in segments.
+    std::shared_ptr<const CZipSegments> TakeSegments() { return std::move(m_pSegments); }
     // Adds the items and their subtrees to an encoded tree: the new roots
     // stand right behind the first record (the data file's own item), as
     // its children; their descendants follow at the end. An empty tree stays
@@ -96,12 +106,16 @@ public:
     void WriteElementData(const CElement* pItem, PBElementData& data);
     // Serialized, then zipped when zipping succeeds.
     static std::vector<BYTE> EncodeTree(const PBElements& elements);
-    // Encoded bytes of a tree message, zipped when zipping succeeds.
+    // Encoded bytes of a tree message, zipped (in WriteTree's segments) when
+    // zipping succeeds.
     static std::vector<BYTE> ZipTree(const BYTE* pBytes, std::size_t nSize);
     static void GuidToPB(const GUID& guid, PBGUID& out);
     static GUID GuidFromPB(const PBGUID& in);
 
     // --- Reading ------------------------------------------------------------
+    // The zipped tree's segments are kept (TakeSegments) by a read of bytes
+    // given over (ReadTree of an rvalue).
+    void KeepSegments() { m_bKeepSegments = true; }
     // bFirstIsFile: record 0 stands for the data file itself (a whole data
     // file is loaded); bFresh: every item gets a new identifier. Bytes that
     // end inside a record mark the data file damaged; the records before the
@@ -149,7 +163,9 @@ private:
     // visited with the place of its parent in that order.
     template <typename Visit>
     void ForEachTreeItem(Visit visit);
-    void EncodeRecords(google::protobuf::io::ZeroCopyOutputStream& stream);
+    class CZippingOutput;
+    // pSegments: the stream that ends segments, or null.
+    void EncodeRecords(google::protobuf::io::ZeroCopyOutputStream& stream, CZippingOutput* pSegments);
 
     using IDTable = std::unordered_map<CQBXID, CQBXID, CQBXIDHash>;
     // What the reader knows of an item it made: one for every record of a
@@ -163,7 +179,11 @@ private:
     };
 
     // The bytes, inflated when zipped; raises "Cannot unzip tree buffer".
-    static const BYTE* Inflate(const std::vector<BYTE>& bytes, CRowBytes& inflated, std::size_t& nSize);
+    // pShared: the same bytes, shared; their segments go to *pSegments when
+    // the tree was zipped in segments.
+    static const BYTE* Inflate(const std::vector<BYTE>& bytes, CRowBytes& inflated, std::size_t& nSize,
+                               const std::shared_ptr<const std::vector<BYTE>>& pShared = nullptr,
+                               std::shared_ptr<const CZipSegments>* pSegments = nullptr);
     static void DecodeInto(const std::vector<BYTE>& bytes, PBElements& elements, bool* pComplete);
     // bReleasePassed: the bytes are the reader's own, and the pages it has
     // read past go back to the system while it reads.
@@ -201,6 +221,9 @@ private:
 
     std::vector<CElement*> m_Elements;
     CSaveLoad* m_pSaveLoad;
+    std::shared_ptr<const CZipSegments> m_pReuse;
+    std::shared_ptr<const CZipSegments> m_pSegments;
+    bool m_bKeepSegments = false;
     CQBXID m_FileRecordID;
     IDTable m_Forward;
     // The parent whose identifier was written last, and that identifier as

@@ -5,6 +5,9 @@
 #include <libdeflate.h>
 #include <zlib.h>
 
+#define XXH_INLINE_ALL
+#include <xxhash.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
@@ -90,6 +93,30 @@ bool InflateWhole(const unsigned char* pIn, std::size_t nIn, std::size_t nLimit,
     return true;
 }
 
+// More room once the output is full; false at the limit or without memory.
+bool Grow(CRowBytes& destination, z_stream& strm, std::size_t nIn, std::size_t nLimit, BYTE*& pOut,
+          std::size_t& nSize)
+{
+    if (nSize >= nLimit)
+        return false;
+    // The rest of the input is taken to inflate as the part read did, and
+    // the block grows by half at least: a large block is copied a few
+    // times, not once every kGrowBy bytes.
+    const std::size_t nRead = nIn - strm.avail_in;
+    const std::size_t nGuess =
+        nRead > 0 ? static_cast<std::size_t>(static_cast<double>(strm.avail_in) / nRead * nSize) : 0;
+    std::size_t nMore = std::min(std::max({kGrowBy, nSize / 2, nGuess + nGuess / 8}), nLimit - nSize);
+    pOut = destination.ReAllocBuffer(static_cast<DWORD>(nSize + nMore), false, CSimpleRowBytes::Fill::Unset);
+    if (!pOut) {
+        Report("pByte");
+        return false;
+    }
+    strm.next_out = pOut + nSize;
+    strm.avail_out = static_cast<uInt>(nMore);
+    nSize += nMore;
+    return true;
+}
+
 bool Inflate(const unsigned char* pBytes, unsigned long nLength, bool bSkipMarker, CRowBytes& destination,
              bool bKeepPrefix = false)
 {
@@ -138,24 +165,8 @@ bool Inflate(const unsigned char* pBytes, unsigned long nLength, bool bSkipMarke
                     Report("0 == strm.avail_out");
                     break;
                 }
-                if (nSize >= nLimit)
+                if (!Grow(destination, strm, nIn, nLimit, pOut, nSize))
                     break;
-                // The rest of the input is taken to inflate as the part read
-                // did, and the block grows by half at least: a large block is
-                // copied a few times, not once every kGrowBy bytes.
-                const std::size_t nRead = nIn - strm.avail_in;
-                const std::size_t nGuess =
-                    nRead > 0 ? static_cast<std::size_t>(static_cast<double>(strm.avail_in) / nRead * nSize) : 0;
-                std::size_t nMore = std::min(std::max({kGrowBy, nSize / 2, nGuess + nGuess / 8}), nLimit - nSize);
-                pOut = destination.ReAllocBuffer(static_cast<DWORD>(nSize + nMore), false,
-                                                 CSimpleRowBytes::Fill::Unset);
-                if (!pOut) {
-                    Report("pByte");
-                    break;
-                }
-                strm.next_out = pOut + nSize;
-                strm.avail_out = static_cast<uInt>(nMore);
-                nSize += nMore;
                 continue;
             }
             if (nRet == Z_STREAM_END) {
@@ -256,9 +267,50 @@ constexpr std::size_t kPiece = 1 << 18;
 constexpr std::size_t kMaxWaiting = 4;
 }  // namespace
 
+// The zlib stream's header as deflateInit writes it at level 1.
+constexpr BYTE kLevelOneHeader[2] = {0x78, 0x01};
+// What ends a segment: a sync flush's empty stored block.
+constexpr BYTE kSegmentEnd[4] = {0x00, 0x00, 0xFF, 0xFF};
+// An empty final block (fixed codes): the end of a segmented block's data.
+constexpr BYTE kEmptyFinalBlock[2] = {0x03, 0x00};
+
 struct CZipWriter::CStream {
     z_stream strm {};
+    std::vector<BYTE> deflated;     // a segment's, before it is kept
 };
+
+CZipSegments::SKey CZipSegments::KeyOf(const BYTE* pBytes, std::size_t nSize)
+{
+    const XXH128_hash_t hash = XXH3_128bits(pBytes, nSize);
+    return {hash.low64, hash.high64, nSize};
+}
+
+bool CZipSegments::EndsAfter(const BYTE* pBytes, std::size_t nSize)
+{
+    const std::uint64_t nDraw = XXH3_64bits(pBytes, nSize) >> 32;
+    return nSize >= kMeanSize || nDraw < nSize * ((std::uint64_t {1} << 32) / kMeanSize);
+}
+
+const CZipSegments::SSegment* CZipSegments::Find(const SKey& key) const
+{
+    auto it = m_Segments.find(key);
+    return it == m_Segments.end() ? nullptr : &it->second;
+}
+
+std::size_t CZipSegments::CountTakenFrom(const CZipSegments& other) const
+{
+    std::size_t n = 0;
+    for (const auto& [key, segment] : m_Segments) {
+        const SSegment* pOther = other.Find(key);
+        n += pOther && *pOther == segment ? 1 : 0;
+    }
+    return n;
+}
+
+void CZipSegments::Add(const SKey& key, SSegment segment)
+{
+    m_Segments.try_emplace(key, std::move(segment));
+}
 
 // Between the writer and its thread: the buffers to deflate, in order, and
 // the emptied ones to fill again. While the thread runs it alone uses the
@@ -280,6 +332,19 @@ CZipWriter::CZipWriter() : m_pStream(std::make_unique<CStream>())
         m_bFailed = true;
     }
     m_Block.assign(g_lpzsQuillboxZipHeader, g_lpzsQuillboxZipHeader + sizeof(g_lpzsQuillboxZipHeader));
+}
+
+CZipWriter::CZipWriter(std::shared_ptr<const CZipSegments> pReuse)
+    : m_pStream(std::make_unique<CStream>()), m_bSegmented(true), m_pReuse(std::move(pReuse)),
+      m_pMade(std::make_shared<CZipSegments>())
+{
+    // Raw deflate: the segments are framed as one zlib stream by hand.
+    if (deflateInit2(&m_pStream->strm, 1, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        Report("Z_OK == ret");
+        m_bFailed = true;
+    }
+    m_Block.assign(g_lpzsQuillboxZipHeader, g_lpzsQuillboxZipHeader + sizeof(g_lpzsQuillboxZipHeader));
+    m_Block.insert(m_Block.end(), kLevelOneHeader, kLevelOneHeader + sizeof(kLevelOneHeader));
 }
 
 CZipWriter::~CZipWriter()
@@ -306,6 +371,39 @@ bool CZipWriter::Deflate(const unsigned char* pBytes, std::size_t nLength, int n
     }
 }
 
+bool CZipWriter::AddSegment(const unsigned char* pBytes, std::size_t nLength)
+{
+    if (nLength == 0)
+        return true;
+    const CZipSegments::SKey key = CZipSegments::KeyOf(pBytes, nLength);
+    CZipSegments::SSegment segment;
+    if (const CZipSegments::SSegment* pKept = m_pReuse ? m_pReuse->Find(key) : nullptr) {
+        segment = *pKept;
+    } else {
+        // From an empty history, so that the bytes stand alone wherever the
+        // segment goes.
+        z_stream& strm = m_pStream->strm;
+        if (nLength > std::numeric_limits<uInt>::max() || deflateReset(&strm) != Z_OK)
+            return false;
+        std::vector<BYTE>& out = m_pStream->deflated;
+        out.resize(deflateBound(&strm, static_cast<uLong>(nLength)) + 16);
+        strm.next_in = const_cast<Bytef*>(pBytes);
+        strm.avail_in = static_cast<uInt>(nLength);
+        strm.next_out = out.data();
+        strm.avail_out = static_cast<uInt>(out.size());
+        if (deflate(&strm, Z_SYNC_FLUSH) != Z_OK || strm.avail_in != 0 || strm.avail_out == 0)
+            return false;
+        const std::size_t nUsed = out.size() - strm.avail_out;
+        segment.nAdler = static_cast<std::uint32_t>(adler32(1, pBytes, static_cast<uInt>(nLength)));
+        segment.pBlock = std::make_shared<const std::vector<BYTE>>(out.begin(), out.begin() + nUsed);
+        segment.nLength = nUsed;
+    }
+    m_Block.insert(m_Block.end(), segment.GetDeflated(), segment.GetDeflated() + segment.nLength);
+    m_nAdler = static_cast<std::uint32_t>(adler32_combine(m_nAdler, segment.nAdler, static_cast<z_off_t>(nLength)));
+    m_pMade->Add(key, std::move(segment));
+    return true;
+}
+
 void CZipWriter::HandOver()
 {
     if (!m_pPipe) {
@@ -325,7 +423,8 @@ void CZipWriter::HandOver()
                     // fails the writer, as zlib's own failure does.
                     bool bOk = true;
                     try {
-                        bOk = !bDeflate || Deflate(bytes.data(), bytes.size(), Z_NO_FLUSH);
+                        bOk = !bDeflate || (m_bSegmented ? AddSegment(bytes.data(), bytes.size())
+                                                         : Deflate(bytes.data(), bytes.size(), Z_NO_FLUSH));
                     } catch (const std::bad_alloc&) {
                         bOk = false;
                     }
@@ -346,7 +445,8 @@ void CZipWriter::HandOver()
         }
     }
     if (!m_pPipe || !m_pPipe->thread.joinable()) {
-        if (!Deflate(m_Filling.data(), m_Filling.size(), Z_NO_FLUSH)) {
+        if (m_bSegmented ? !AddSegment(m_Filling.data(), m_Filling.size())
+                         : !Deflate(m_Filling.data(), m_Filling.size(), Z_NO_FLUSH)) {
             Report("Z_STREAM_ERROR != ret");
             m_bFailed = true;
         }
@@ -386,6 +486,14 @@ void CZipWriter::Join()
 
 void CZipWriter::Write(const unsigned char* pBytes, std::size_t nLength)
 {
+    // A segment is handed over whole, at its end.
+    if (m_bSegmented) {
+        if (!m_bFailed) {
+            m_Filling.insert(m_Filling.end(), pBytes, pBytes + nLength);
+            m_nInput += nLength;
+        }
+        return;
+    }
     while (!m_bFailed && nLength > 0) {
         if (m_Filling.capacity() < kPiece)
             m_Filling.reserve(kPiece);
@@ -399,9 +507,24 @@ void CZipWriter::Write(const unsigned char* pBytes, std::size_t nLength)
     }
 }
 
+void CZipWriter::EndSegment()
+{
+    if (m_bSegmented && !m_bFailed && !m_Filling.empty())
+        HandOver();
+}
+
 bool CZipWriter::Finish(std::vector<BYTE>& block)
 {
     Join();
+    // The segments are given only with the block.
+    const bool bOk = FinishBlock(block);
+    if (!bOk)
+        m_pMade.reset();
+    return bOk;
+}
+
+bool CZipWriter::FinishBlock(std::vector<BYTE>& block)
+{
     if (m_bFailed)
         return false;
     m_bFailed = true;
@@ -409,7 +532,15 @@ bool CZipWriter::Finish(std::vector<BYTE>& block)
         Report("0 < dwLen");
         return false;
     }
-    if (!Deflate(m_Filling.data(), m_Filling.size(), Z_FINISH)) {
+    if (m_bSegmented) {
+        if (!AddSegment(m_Filling.data(), m_Filling.size())) {
+            Report("Z_STREAM_END == ret");
+            return false;
+        }
+        m_Block.insert(m_Block.end(), kEmptyFinalBlock, kEmptyFinalBlock + sizeof(kEmptyFinalBlock));
+        for (int nShift = 24; nShift >= 0; nShift -= 8)
+            m_Block.push_back(static_cast<BYTE>(m_nAdler >> nShift));
+    } else if (!Deflate(m_Filling.data(), m_Filling.size(), Z_FINISH)) {
         Report("Z_STREAM_END == ret");
         return false;
     }
@@ -454,4 +585,92 @@ bool UnZipWithoutMarker(const CRowBytes& source, CRowBytes& destination)
     if (!IsUsablePair(source, destination))
         return false;
     return Inflate(source.GetBuffer(), source.GetBufferSize(), false, destination);
+}
+
+bool UnZipSegments(const std::shared_ptr<const std::vector<BYTE>>& pBlock, CRowBytes& destination,
+                   CZipSegments& segments)
+{
+    constexpr std::size_t kHead = sizeof(g_lpzsQuillboxZipHeader) + 2;
+    if (!pBlock || pBlock->size() > std::numeric_limits<unsigned long>::max())
+        return false;
+    const unsigned char* pBytes = pBlock->data();
+    const auto nLength = static_cast<unsigned long>(pBlock->size());
+    if (!IsZipped(pBytes, nLength) || (pBytes[kHead - 1] & 0x20) != 0 || pBytes == destination.GetBuffer())
+        return false;
+    z_stream strm {};
+    // Raw: each segment is inflated from an empty history, so one that
+    // reaches before its start fails here instead of being kept.
+    if (inflateInit2(&strm, -MAX_WBITS) != Z_OK)
+        return false;
+    const unsigned char* pIn = pBytes + kHead;
+    const std::size_t nIn = nLength - kHead;
+    const std::size_t nLimit = OutputLimit(nLength);
+    std::size_t nSize = std::min<std::size_t>(static_cast<std::size_t>(nLength) * 2, nLimit);
+    BYTE* pOut = destination.AllocBuffer(static_cast<DWORD>(nSize), CSimpleRowBytes::Fill::Unset);
+    CZipSegments found;
+    std::uint32_t nAdler = 1;
+    std::size_t nSegmentIn = 0;      // where the segment began, in and out
+    std::size_t nSegmentOut = 0;
+    std::size_t nBlockIn = 0;        // where the last block began
+    std::size_t nBlockOut = 0;
+    bool bOk = false;
+    strm.next_in = const_cast<Bytef*>(pIn);
+    strm.avail_in = static_cast<uInt>(std::min<std::size_t>(nIn, std::numeric_limits<uInt>::max()));
+    strm.next_out = pOut;
+    strm.avail_out = static_cast<uInt>(nSize);
+    auto endSegment = [&](std::size_t nAtOut) {
+        const std::size_t nHeld = nAtOut - nSegmentOut;
+        const auto nSegmentAdler = static_cast<std::uint32_t>(adler32(1, pOut + nSegmentOut, static_cast<uInt>(nHeld)));
+        nAdler = static_cast<std::uint32_t>(adler32_combine(nAdler, nSegmentAdler, static_cast<z_off_t>(nHeld)));
+        return CZipSegments::SSegment {nSegmentAdler, pBlock, kHead + nSegmentIn, 0};
+    };
+    while (pOut && nIn <= std::numeric_limits<uInt>::max()) {
+        const int nRet = inflate(&strm, Z_BLOCK);
+        const std::size_t nAtIn = static_cast<std::size_t>(strm.next_in - pIn);
+        const std::size_t nAtOut = static_cast<std::size_t>(strm.next_out - pOut);
+        if (nRet == Z_STREAM_END) {
+            endSegment(nAtOut);
+            BYTE check[4];
+            for (int i = 0; i < 4; ++i)
+                check[i] = static_cast<BYTE>(nAdler >> (24 - 8 * i));
+            bOk = nIn - nAtIn >= 4 && std::memcmp(pIn + nAtIn, check, 4) == 0;
+            nSize = nAtOut;
+            break;
+        }
+        if (nRet != Z_OK)
+            break;
+        if (strm.data_type & 128) {
+            // Between blocks: the one just read ended a segment when it was
+            // an empty stored block.
+            const bool bEnd = nAtOut == nBlockOut && (strm.data_type & 7) == 0 && nAtIn >= nBlockIn + 4 &&
+                              nAtIn - nBlockIn <= 5 && std::memcmp(pIn + nAtIn - 4, kSegmentEnd, 4) == 0;
+            nBlockIn = nAtIn;
+            nBlockOut = nAtOut;
+            if (bEnd) {
+                if (nAtOut > nSegmentOut) {
+                    CZipSegments::SSegment segment = endSegment(nAtOut);
+                    segment.nLength = nAtIn - nSegmentIn;
+                    found.Add(CZipSegments::KeyOf(pOut + nSegmentOut, nAtOut - nSegmentOut), std::move(segment));
+                }
+                if (inflateReset(&strm) != Z_OK)
+                    break;
+                nSegmentIn = nAtIn;
+                nSegmentOut = nAtOut;
+            }
+        } else if (strm.avail_out != 0) {
+            break;   // the input ends inside a block
+        }
+        // Input used up before the final block: the next call fails.
+        if (strm.avail_out == 0 && !Grow(destination, strm, nIn, nLimit, pOut, nSize))
+            break;
+    }
+    inflateEnd(&strm);
+    if (!bOk || (nSize > 0 && !destination.ReAllocBuffer(static_cast<DWORD>(nSize), false))) {
+        destination.FreeBuffer();
+        return false;
+    }
+    if (nSize == 0)
+        destination.FreeBuffer();
+    segments = std::move(found);
+    return true;
 }

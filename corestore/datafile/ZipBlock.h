@@ -16,7 +16,9 @@
 #include "corestore/datafile/RowBytes.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 extern const BYTE g_lpzsQuillboxZipHeader[4];
@@ -39,31 +41,93 @@ bool IsZippedWithoutMarker(const unsigned char* pBytes, unsigned long nLength);
 // 96 bytes.
 bool Zip(const CRowBytes& source, CRowBytes& destination);
 bool Zip(const unsigned char* pBytes, unsigned long nLength, CRowBytes& destination);
+// Deflated segments by the bytes they hold. A segmented block is one zlib
+// stream whose deflate data is the segments' one after another (each
+// deflated on its own, from an empty history, and ended by a sync flush's
+// empty stored block), then an empty final block and the adler32 of all:
+// any zlib reader reads it whole, and a writer reuses the deflated bytes of
+// each segment that holds what one it wrote or read before held.
+class CZipSegments {
+public:
+    struct SKey {
+        std::uint64_t nLow = 0;     // XXH3's 128 bits of the bytes
+        std::uint64_t nHigh = 0;
+        std::size_t nSize = 0;
+        bool operator==(const SKey&) const = default;
+    };
+    // Its deflated bytes lie in a block it shares (a loaded tree's own).
+    struct SSegment {
+        std::uint32_t nAdler = 1;   // of the bytes it holds
+        std::shared_ptr<const std::vector<BYTE>> pBlock;
+        std::size_t nOffset = 0;
+        std::size_t nLength = 0;
+        const BYTE* GetDeflated() const { return pBlock->data() + nOffset; }
+        bool operator==(const SSegment&) const = default;
+    };
+    static SKey KeyOf(const BYTE* pBytes, std::size_t nSize);
+    // Whether a segment ends after a unit of bytes given whole (a tree's
+    // record): as likely as the unit is large against the segments' mean
+    // size, by a hash of its bytes alone, so that a changed unit moves no
+    // end but perhaps its own.
+    static bool EndsAfter(const BYTE* pBytes, std::size_t nSize);
+    static constexpr std::size_t kMeanSize = 128u << 10;
+    // Null when no segment of the table holds these bytes.
+    const SSegment* Find(const SKey& key) const;
+    // A key already present keeps its segment (the same bytes deflate alike).
+    void Add(const SKey& key, SSegment segment);
+    std::size_t GetCount() const { return m_Segments.size(); }
+    // The segments whose deflated bytes are the other table's own: taken
+    // from it, not deflated again.
+    std::size_t CountTakenFrom(const CZipSegments& other) const;
+
+private:
+    struct SHash {
+        std::size_t operator()(const SKey& key) const { return static_cast<std::size_t>(key.nLow); }
+    };
+    std::unordered_map<SKey, SSegment, SHash> m_Segments;
+};
+
 // The block Zip makes, deflated from bytes given piece by piece: what a
 // writer encodes is compressed as it goes, never held whole. Once more than
 // a buffer of bytes has come, a thread of the writer's own deflates them
 // while the caller makes the next ones (the bytes come out as Zip's); the
 // writer is used by one thread, and its thread is joined before Finish
 // returns or the writer is destroyed.
+//
+// Made with a table (null or empty for none), the writer makes a segmented
+// block instead: EndSegment ends a segment, whose bytes then come from the
+// table when it holds them; Finish ends the last. The block is then a
+// function of the bytes and of where the segments end, whatever the table
+// held.
 class CZipWriter {
 public:
     CZipWriter();
+    explicit CZipWriter(std::shared_ptr<const CZipSegments> pReuse);
     ~CZipWriter();
     CZipWriter(const CZipWriter&) = delete;
     CZipWriter& operator=(const CZipWriter&) = delete;
 
     // The bytes are copied: the caller may reuse them on return.
     void Write(const unsigned char* pBytes, std::size_t nLength);
+    // In a segmented block: the bytes given since the last end form a
+    // segment (none when no byte was given).
+    void EndSegment();
     // The bytes given so far.
     std::size_t GetInputSize() const { return m_nInput; }
     // The marked block; false, as for Zip, when nothing was given or the
     // block would not be smaller than the bytes plus 96, and when zlib
     // failed. The writer takes no more bytes then.
     bool Finish(std::vector<BYTE>& block);
+    // After a Finish that gave a segmented block: its segments.
+    std::shared_ptr<const CZipSegments> TakeSegments() { return std::move(m_pMade); }
 
 private:
     // Deflates the bytes into the block; false when zlib fails.
     bool Deflate(const unsigned char* pBytes, std::size_t nLength, int nFlush);
+    // Finish's, the thread joined.
+    bool FinishBlock(std::vector<BYTE>& block);
+    // A whole segment into the block, from the table or deflated.
+    bool AddSegment(const unsigned char* pBytes, std::size_t nLength);
     // The full buffer to the thread (started at the first); deflated here
     // when no thread can be had.
     void HandOver();
@@ -78,6 +142,10 @@ private:
     std::vector<BYTE> m_Filling;    // bytes not yet handed over
     std::size_t m_nInput = 0;
     bool m_bFailed = false;
+    bool m_bSegmented = false;
+    std::shared_ptr<const CZipSegments> m_pReuse;
+    std::shared_ptr<CZipSegments> m_pMade;
+    std::uint32_t m_nAdler = 1;     // of the segments added
 };
 
 // The inflated bytes of a marked block (a block shorter than the marker is
@@ -87,5 +155,12 @@ bool UnZip(const unsigned char* pBytes, unsigned long nLength, CRowBytes& destin
 // As UnZip, for a block that may be damaged: what inflated before the
 // damage stays in the destination. True only when the block inflated whole.
 bool UnZipPrefix(const unsigned char* pBytes, unsigned long nLength, CRowBytes& destination);
+// As UnZip, each segment of a segmented block inflated on its own (any
+// other block is one segment) and, but for the last, put into the table
+// with its deflated bytes. False, with the destination emptied and the
+// table as it was, when a segment does not inflate alone: the caller then
+// inflates the block as a whole. The segments share the block.
+bool UnZipSegments(const std::shared_ptr<const std::vector<BYTE>>& pBlock, CRowBytes& destination,
+                   CZipSegments& segments);
 // The same for a bare zlib stream.
 bool UnZipWithoutMarker(const CRowBytes& source, CRowBytes& destination);

@@ -3,8 +3,11 @@
 #include "corestore/document/DataFileDocument.h"
 
 #include "corestore/datafile/SaveLoad.h"
+#include "corestore/datafile/TreeSerializer.h"
+#include "corestore/datafile/ZipBlock.h"
 #include "corestore/kinds/FileNode.h"
 #include "corestore/kinds/ItemKinds.h"
+#include "corestore/kinds/NoteNode.h"
 #include "corestore/kinds/TopicNode.h"
 #include "corestore/mail/DeliveryItemList.h"
 #include "corestore/mail/EmailContainer.h"
@@ -15,7 +18,9 @@
 #include "platform/ui/prompt.h"
 #include "platform/fsutil/fsutil.h"
 #include "tests/support/faultfs.h"
+#include "corestore/tests/support/RawStreams.h"
 #include "tests/support/testfolders.h"
+#include "tests/support/testprocess.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +28,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -739,5 +745,147 @@ TEST_P(LoadedLists, AreThoseOfTheItemsInsertedOneByOne)
 
 INSTANTIATE_TEST_SUITE_P(Versions, LoadedLists, ::testing::Values(-1, 1102),
                          [](const auto& info) { return info.param < 0 ? std::string("newest") : "v" + std::to_string(info.param); });
+
+}  // namespace
+
+namespace {
+
+// A file large enough that its tree is zipped in many segments: topics of
+// sub-topics, and a note with a text below the first topic.
+constexpr int kSegmentTopics = 100;
+constexpr int kSegmentItems = 80;
+
+struct SegmentEdit {
+    const char* name;
+    std::function<void(CDataFileDocument&)> edit;
+};
+
+void PrintTo(const SegmentEdit& edit, std::ostream* pOut)
+{
+    *pOut << edit.name;
+}
+
+CElement* ItemAt(CDataFileDocument& doc, int nTopic, int nItem)
+{
+    return dynamic_cast<CElement*>(doc.GetFileItem()->GetNode(nTopic, 0)->GetNode(nItem, 0));
+}
+
+const SegmentEdit kSegmentEdits[] = {
+    {"caption", [](CDataFileDocument& doc) { ItemAt(doc, 5, 7)->SetCaption("a caption changed"); }},
+    {"add", [](CDataFileDocument& doc) { AddTopic(doc, doc.GetFileItem()->GetNode(9, 0), "added at the end"); }},
+    {"delete",
+     [](CDataFileDocument& doc) {
+         ASSERT_TRUE(doc.GetDocument().DeleteNode(ItemAt(doc, 12, 3)->GetID(), false, true,
+                                                  static_cast<Undo::UndoAction>(0)));
+     }},
+    {"deleteTopicWithItsItems",
+     [](CDataFileDocument& doc) {
+         ASSERT_TRUE(doc.GetDocument().DeleteNode(doc.GetFileItem()->GetNode(20, 0)->GetID(), false, true,
+                                                  static_cast<Undo::UndoAction>(0)));
+     }},
+    {"move",
+     [](CDataFileDocument& doc) {
+         ASSERT_NE(doc.GetFileItem()->GetNode(30, 0)->MoveNode(0, ItemAt(doc, 3, 4)), nullptr);
+     }},
+    {"noteText",
+     [](CDataFileDocument& doc) {
+         auto* pNote = dynamic_cast<CNoteNode*>(ItemAt(doc, 0, kSegmentItems));
+         ASSERT_NE(pNote, nullptr);
+         pNote->SetPlainText("the note's new text");
+     }},
+};
+
+class SegmentedTreeSave : public DataFileDocument, public ::testing::WithParamInterface<SegmentEdit> {
+protected:
+    void MakeBigFile()
+    {
+        CDataFileDocument doc;
+        for (int t = 0; t < kSegmentTopics; ++t) {
+            CElement* pTopic = AddTopic(doc, doc.GetFileItem(), "Topic " + std::to_string(t));
+            for (int i = 0; i < kSegmentItems; ++i)
+                AddTopic(doc, pTopic, "Item " + std::to_string(i) + " of topic " + std::to_string(t) +
+                                          ", with words enough to fill a record");
+        }
+        auto* pNote = dynamic_cast<CNoteNode*>(doc.GetDocument().CreateNode(NT_NOTE, true));
+        pNote->SetCaption("the note");
+        std::string text;
+        for (int i = 0; i < 300; ++i)
+            text += "line " + std::to_string(i) + " of the note\r";
+        pNote->SetPlainText(text);
+        doc.GetFileItem()->GetNode(0, 0)->AddNode(pNote);
+        ASSERT_EQ(doc.Create(m_Path), S_OK);
+    }
+
+    // The outline and the note's text.
+    static std::string Content(CDataFileDocument& doc)
+    {
+        auto* pNote = dynamic_cast<CNoteNode*>(ItemAt(doc, 0, kSegmentItems));
+        return testsupport::Outline(doc) + "|" + (pNote ? pNote->GetPlainText() : "no note");
+    }
+};
+
+// A save after an edit deflates only the segments of the tree the edit
+// reached, the rest taken from what the load read; yet the stored tree is
+// byte for byte what a full encode of its content makes, any zlib reader
+// reads it whole, and the file opens again with the edit and all else.
+TEST_P(SegmentedTreeSave, StoresWhatAFullEncodeMakesAndDeflatesOnlyWhatChanged)
+{
+    MakeBigFile();
+    std::string saved;
+    {
+        CDataFileDocument doc;
+        ASSERT_TRUE(doc.Open(m_Path));
+        const std::shared_ptr<const CZipSegments> pLoaded = doc.GetSaveLoad().GetTreeSegments();
+        ASSERT_NE(pLoaded, nullptr);
+        EXPECT_GE(pLoaded->GetCount(), 5u);
+        const std::string before = Content(doc);
+        GetParam().edit(doc);
+        saved = Content(doc);
+        ASSERT_NE(saved, before);
+        ASSERT_EQ(doc.Save(), S_OK);
+        const std::shared_ptr<const CZipSegments> pSaved = doc.GetSaveLoad().GetTreeSegments();
+        ASSERT_NE(pSaved, nullptr);
+        const std::size_t nTaken = pSaved->CountTakenFrom(*pLoaded);
+        EXPECT_GE(nTaken, pLoaded->GetCount() - 3) << "taken from the load";
+        EXPECT_GE(pSaved->GetCount() - nTaken, 1u) << "deflated anew";
+        EXPECT_LE(pSaved->GetCount() - nTaken, 4u) << "deflated anew";
+    }
+    const std::string stream = testsupport::ReadRawStream(m_Path, "TREE");
+    ASSERT_GT(stream.size(), 8u);
+    const std::vector<BYTE> stored(stream.begin() + 4, stream.end());
+    CRowBytes inflated;
+    ASSERT_TRUE(UnZip(stored.data(), static_cast<unsigned long>(stored.size()), inflated));
+    EXPECT_TRUE(CTreeSerializer::ZipTree(inflated.GetBuffer(), inflated.GetBufferSize()) == stored)
+        << "the bytes of a full encode";
+    const std::string zlibFile = m_Folder + "/tree.zlib";
+    testsupport::WriteFile(zlibFile, std::string(stored.begin() + 4, stored.end()));
+    std::string output;
+    EXPECT_EQ(testsupport::RunProcess({QBX_PYTHON3, "-c",
+                                       "import sys, zlib\n"
+                                       "open(sys.argv[1] + '.out', 'wb').write(zlib.decompress(open(sys.argv[1], 'rb').read()))",
+                                       zlibFile},
+                                      &output),
+              0)
+        << output;
+    EXPECT_TRUE(ReadFile(zlibFile + ".out") ==
+                std::string(reinterpret_cast<const char*>(inflated.GetBuffer()), inflated.GetBufferSize()));
+    CDataFileDocument reopened;
+    ASSERT_TRUE(reopened.Open(m_Path));
+    EXPECT_TRUE(Content(reopened) == saved);
+}
+
+TEST_F(DataFileDocument, OnlyADocumentThatMaySaveKeepsItsTreesDeflatedSegments)
+{
+    MakeFile();
+    for (auto access : {CDataFileDocument::Access::Edit, CDataFileDocument::Access::Inspect}) {
+        CDataFileDocument doc(nullptr, access, CDataFileDocument::Reports::ToCaller);
+        ASSERT_TRUE(doc.Open(m_Path));
+        const std::shared_ptr<const CZipSegments>& pKept = doc.GetSaveLoad().GetTreeSegments();
+        EXPECT_EQ(pKept != nullptr && pKept->GetCount() > 0, access == CDataFileDocument::Access::Edit);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, SegmentedTreeSave, ::testing::ValuesIn(kSegmentEdits),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -206,6 +207,204 @@ TEST(ZipWriter, PiecesGiveTheBlockZipGivesOfTheWhole)
     EXPECT_TRUE(block.empty());
     CZipWriter idle;
     EXPECT_FALSE(idle.Finish(block));
+}
+
+// The texts of segments, each the size given, of words that repeat so
+// that each deflates well; segment i differs from every other.
+std::vector<std::string> SegmentTexts(const std::vector<std::size_t>& sizes)
+{
+    std::vector<std::string> texts;
+    std::mt19937 random(5);
+    for (std::size_t nSize : sizes) {
+        std::string text = "segment " + std::to_string(texts.size()) + ": ";
+        while (text.size() < nSize)
+            text += "word " + std::to_string(random() % 500) + " ";
+        text.resize(nSize);
+        texts.push_back(text);
+    }
+    return texts;
+}
+
+struct SSegmented {
+    std::vector<BYTE> block;
+    std::shared_ptr<const CZipSegments> pMade;
+};
+
+SSegmented WriteSegments(const std::vector<std::string>& texts, std::shared_ptr<const CZipSegments> pReuse = nullptr)
+{
+    CZipWriter writer(std::move(pReuse));
+    for (const std::string& text : texts) {
+        // In two writes, the second across the writer's own buffers.
+        const std::size_t nHalf = text.size() / 3;
+        writer.Write(reinterpret_cast<const BYTE*>(text.data()), nHalf);
+        writer.Write(reinterpret_cast<const BYTE*>(text.data()) + nHalf, text.size() - nHalf);
+        writer.EndSegment();
+    }
+    SSegmented out;
+    EXPECT_TRUE(writer.Finish(out.block));
+    out.pMade = writer.TakeSegments();
+    return out;
+}
+
+bool UnZipSegmentsOf(const std::vector<BYTE>& block, CRowBytes& destination, CZipSegments& segments)
+{
+    return UnZipSegments(std::make_shared<const std::vector<BYTE>>(block), destination, segments);
+}
+
+std::string Joined(const std::vector<std::string>& texts)
+{
+    std::string all;
+    for (const std::string& text : texts)
+        all += text;
+    return all;
+}
+
+// Python's zlib, the whole stream behind the marker.
+std::string InflatedByPython(const std::vector<BYTE>& block)
+{
+    std::string folder = testsupport::MakeTempFolder("zipsegments");
+    testsupport::WriteFile(folder + "/block.zlib", std::string(block.begin() + 4, block.end()));
+    testsupport::WriteFile(folder + "/out", "");
+    std::string output;
+    EXPECT_EQ(testsupport::RunProcess({QBX_PYTHON3, "-c",
+                                       "import sys, zlib\n"
+                                       "open(sys.argv[2], 'wb').write(zlib.decompress(open(sys.argv[1], 'rb').read()))",
+                                       folder + "/block.zlib", folder + "/out"},
+                                      &output),
+              0)
+        << output;
+    return testsupport::ReadFile(folder + "/out");
+}
+
+// A segmented block is one zlib stream: any reader reads it whole, and the
+// segments read back from it are those written, whatever their sizes
+// (none, one byte, across the writer's buffers, larger than the mean).
+TEST(ZipSegments, ASegmentedBlockIsOneStreamAndGivesBackItsSegments)
+{
+    const std::vector<std::vector<std::size_t>> cases = {
+        {1},
+        {5000},
+        {1, 70000, 3},
+        {300000, 40000, 0, 40000, 9000},
+        {100000, 100000, 100000, 100000, 100000, 100000},
+    };
+    for (const auto& sizes : cases) {
+        const std::vector<std::string> texts = SegmentTexts(sizes);
+        const std::string all = Joined(texts);
+        const SSegmented written = WriteSegments(texts);
+        ASSERT_NE(written.pMade, nullptr);
+        std::size_t nFilled = 0;
+        for (std::size_t nSize : sizes)
+            nFilled += nSize > 0 ? 1 : 0;
+        EXPECT_EQ(written.pMade->GetCount(), nFilled);
+        ASSERT_GE(written.block.size(), 6u);
+        EXPECT_EQ(Hex({written.block.begin(), written.block.begin() + 6}), "04 03 08 00 78 01");
+        EXPECT_TRUE(InflatedByPython(written.block) == all) << sizes.size();
+        CRowBytes back;
+        ASSERT_TRUE(UnZip(written.block.data(), static_cast<unsigned long>(written.block.size()), back));
+        EXPECT_TRUE(Text(back) == all);
+        CZipSegments read;
+        CRowBytes again;
+        ASSERT_TRUE(UnZipSegmentsOf(written.block, again, read));
+        EXPECT_TRUE(Text(again) == all);
+        EXPECT_EQ(read.GetCount(), nFilled);
+        for (const std::string& text : texts) {
+            if (text.empty())
+                continue;
+            const CZipSegments::SKey key = CZipSegments::KeyOf(reinterpret_cast<const BYTE*>(text.data()), text.size());
+            const CZipSegments::SSegment* pRead = read.Find(key);
+            const CZipSegments::SSegment* pMade = written.pMade->Find(key);
+            ASSERT_TRUE(pRead && pMade) << text.size();
+            EXPECT_TRUE(std::equal(pRead->GetDeflated(), pRead->GetDeflated() + pRead->nLength, pMade->GetDeflated(),
+                                   pMade->GetDeflated() + pMade->nLength))
+                << text.size();
+            EXPECT_EQ(pRead->nAdler, adler32(1, reinterpret_cast<const Bytef*>(text.data()), text.size()));
+        }
+    }
+}
+
+// A save after a load deflates only the segments that changed, and its
+// block is the one a writer with nothing to reuse makes of the same bytes.
+TEST(ZipSegments, ReusedSegmentsGiveTheBlockOfAFreshWriter)
+{
+    const std::vector<std::string> before = SegmentTexts({60000, 80000, 70000, 50000});
+    CZipSegments read;
+    {
+        const SSegmented written = WriteSegments(before);
+        CRowBytes back;
+        ASSERT_TRUE(UnZipSegmentsOf(written.block, back, read));
+    }
+    auto pRead = std::make_shared<const CZipSegments>(std::move(read));
+    struct SCase {
+        const char* name;
+        std::vector<std::string> after;
+        std::size_t nTaken;
+    };
+    std::vector<std::string> changed = before;
+    changed[1][100] = '#';
+    std::vector<std::string> added = before;
+    added.insert(added.begin() + 2, "a new segment");
+    std::vector<std::string> removed = before;
+    removed.erase(removed.begin());
+    std::vector<std::string> moved = {before[3], before[0], before[2], before[1]};
+    const SCase cases[] = {
+        {"the same", before, 4}, {"one changed", changed, 3}, {"one added", added, 4},
+        {"one removed", removed, 3}, {"reordered", moved, 4},
+    };
+    for (const SCase& c : cases) {
+        const SSegmented reused = WriteSegments(c.after, pRead);
+        const SSegmented fresh = WriteSegments(c.after);
+        EXPECT_TRUE(reused.block == fresh.block) << c.name;
+        ASSERT_NE(reused.pMade, nullptr);
+        EXPECT_EQ(reused.pMade->CountTakenFrom(*pRead), c.nTaken) << c.name;
+        EXPECT_EQ(fresh.pMade->CountTakenFrom(*pRead), 0u) << c.name;
+        CRowBytes back;
+        ASSERT_TRUE(UnZip(reused.block.data(), static_cast<unsigned long>(reused.block.size()), back)) << c.name;
+        EXPECT_TRUE(Text(back) == Joined(c.after)) << c.name;
+    }
+}
+
+// A stream whose later part refers back across a flush point (zlib's sync
+// flush keeps the history) has no segment that stands alone: it is read
+// whole by UnZip, and UnZipSegments keeps nothing of it. A damaged
+// segmented block fails both.
+TEST(ZipSegments, OnlySegmentsThatInflateAloneAreKept)
+{
+    const std::string part = SegmentTexts({20000})[0];
+    z_stream strm {};
+    ASSERT_EQ(deflateInit(&strm, 1), Z_OK);
+    std::vector<BYTE> block(g_lpzsQuillboxZipHeader, g_lpzsQuillboxZipHeader + 4);
+    block.resize(4 + 3 * part.size());
+    strm.next_out = block.data() + 4;
+    strm.avail_out = static_cast<uInt>(block.size() - 4);
+    for (int nFlush : {Z_SYNC_FLUSH, Z_FINISH}) {
+        strm.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(part.data()));
+        strm.avail_in = static_cast<uInt>(part.size());
+        ASSERT_EQ(deflate(&strm, nFlush), nFlush == Z_FINISH ? Z_STREAM_END : Z_OK);
+    }
+    block.resize(block.size() - strm.avail_out);
+    deflateEnd(&strm);
+    EXPECT_LT(block.size(), part.size()) << "the second part refers back to the first";
+    CRowBytes back;
+    ASSERT_TRUE(UnZip(block.data(), static_cast<unsigned long>(block.size()), back));
+    EXPECT_TRUE(Text(back) == part + part);
+    CZipSegments read;
+    const std::string sentinel = "kept";
+    read.Add(CZipSegments::KeyOf(reinterpret_cast<const BYTE*>(sentinel.data()), sentinel.size()), {});
+    EXPECT_FALSE(UnZipSegmentsOf(block, back, read));
+    EXPECT_FALSE(back.IsValid());
+    EXPECT_EQ(read.GetCount(), 1u) << "the table is left as it was";
+
+    std::vector<BYTE> segmented = WriteSegments(SegmentTexts({30000, 30000})).block;
+    testsupport::CLogCapture log;
+    for (std::size_t at : {segmented.size() - 1, segmented.size() / 2}) {
+        std::vector<BYTE> damaged = segmented;
+        damaged[at] ^= 0x10;
+        EXPECT_FALSE(UnZipSegmentsOf(damaged, back, read)) << at;
+        EXPECT_FALSE(UnZip(damaged.data(), static_cast<unsigned long>(damaged.size()), back)) << at;
+        EXPECT_FALSE(UnZipSegmentsOf({segmented.begin(), segmented.begin() + static_cast<std::ptrdiff_t>(at)}, back, read))
+            << "cut at " << at;
+    }
 }
 
 TEST(ZipBlock, TheMarkerTestNeedsNineBytesAndAZlibHeader)
