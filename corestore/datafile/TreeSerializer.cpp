@@ -294,6 +294,23 @@ bool CTreeSerializer::FindOriginalID(const CQBXID& given, CQBXID& original) cons
 
 // --- Writing ------------------------------------------------------------------
 
+namespace {
+
+// A record's draw for where segments end: its identifier, mixed (its
+// identifier is random, but not in every bit).
+std::uint64_t DrawOf(const PBElement& record)
+{
+    auto mix = [](std::uint64_t n) {
+        n = (n ^ (n >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        n = (n ^ (n >> 27)) * 0x94D049BB133111EBULL;
+        return n ^ (n >> 31);
+    };
+    const PBGUID& guid = record.data().guid();
+    return mix((std::uint64_t {guid.data1()} << 32 | guid.data23()) ^ mix(guid.data4()));
+}
+
+}  // namespace
+
 // Hands the encoder one buffer at a time and deflates each as it fills: a
 // large tree's encoded bytes are never held whole.
 class CTreeSerializer::CZippingOutput : public pb::io::ZeroCopyOutputStream {
@@ -354,14 +371,13 @@ std::vector<BYTE> CTreeSerializer::WriteTree()
 
 // Each record is encoded as soon as it is made, into the bytes the whole
 // message would serialize to; the field order is the serializer's: Version,
-// Nodes, RootCount. Segments end after the records ZipTree ends them after.
+// Nodes, RootCount. Segments end after the records EncodeTree ends them after.
 void CTreeSerializer::EncodeRecords(pb::io::ZeroCopyOutputStream& stream, CZippingOutput* pSegments)
 {
     pb::io::CodedOutputStream out(&stream);
     out.WriteTag(WireFormat::MakeTag(PBElements::kVersionFieldNumber, WireFormat::WIRETYPE_VARINT));
     out.WriteVarint32SignExtended(1);
     PBElement record;
-    std::vector<BYTE> bytes;
     ForEachTreeItem([&](const CElement* pItem, std::size_t) {
         record.Clear();
         MakeRecord(pItem, record);
@@ -370,15 +386,8 @@ void CTreeSerializer::EncodeRecords(pb::io::ZeroCopyOutputStream& stream, CZippi
         if (nSize > static_cast<std::size_t>(INT_MAX) || out.ByteCount() > INT_MAX)
             throw std::runtime_error("Tree too large to encode");
         out.WriteVarint32(static_cast<std::uint32_t>(nSize));
-        if (!pSegments) {
-            record.SerializeWithCachedSizes(&out);
-            return;
-        }
-        // Whole, for the segment's end is drawn from its bytes.
-        bytes.resize(nSize);
-        record.SerializeWithCachedSizesToArray(bytes.data());
-        out.WriteRaw(bytes.data(), static_cast<int>(nSize));
-        if (CZipSegments::EndsAfter(bytes.data(), nSize)) {
+        record.SerializeWithCachedSizes(&out);
+        if (pSegments && CZipSegments::EndsAfter(DrawOf(record), nSize)) {
             out.Trim();
             pSegments->EndSegment();
         }
@@ -669,7 +678,7 @@ std::vector<BYTE> CTreeSerializer::EncodeTree(const PBElements& elements)
     std::vector<BYTE> bytes(nSize);
     if (nSize > 0 && !elements.SerializePartialToArray(bytes.data(), static_cast<int>(nSize)))
         throw std::runtime_error("Cannot encode tree");
-    return ZipTree(bytes.data(), nSize);
+    return ZipTree(bytes, elements);
 }
 
 void CTreeSerializer::AppendToTree(std::vector<BYTE>& tree, const std::vector<CElement*>& items)
@@ -836,15 +845,20 @@ private:
 
 // In segments that end after the records WriteTree ends them after, so
 // that the same tree is stored in the same bytes by either.
-std::vector<BYTE> CTreeSerializer::ZipTree(const BYTE* pBytes, std::size_t nSize)
+std::vector<BYTE> CTreeSerializer::ZipTree(const std::vector<BYTE>& bytes, const PBElements& elements)
 {
+    const BYTE* pBytes = bytes.data();
+    const std::size_t nSize = bytes.size();
     if (nSize == 0 || nSize > static_cast<std::size_t>(INT_MAX))
-        return std::vector<BYTE>(pBytes, pBytes + nSize);
+        return bytes;
     CZipWriter zip(nullptr);
     CTreeCursor cursor(pBytes, nSize);
     std::size_t nWritten = 0;
-    for (CTreeCursor::Span span {}; cursor.Next(span);) {
-        if (cursor.IsLastCut() || !CZipSegments::EndsAfter(pBytes + span.offset, span.size))
+    // The records follow in the bytes in the message's order.
+    int nRecord = 0;
+    for (CTreeCursor::Span span {}; cursor.Next(span); ++nRecord) {
+        if (cursor.IsLastCut() || nRecord >= elements.nodes_size() ||
+            !CZipSegments::EndsAfter(DrawOf(elements.nodes(nRecord)), span.size))
             continue;
         zip.Write(pBytes + nWritten, span.offset + span.size - nWritten);
         nWritten = span.offset + span.size;
@@ -854,7 +868,7 @@ std::vector<BYTE> CTreeSerializer::ZipTree(const BYTE* pBytes, std::size_t nSize
     std::vector<BYTE> block;
     if (zip.Finish(block))
         return block;
-    return std::vector<BYTE>(pBytes, pBytes + nSize);
+    return bytes;
 }
 
 PBElements CTreeSerializer::DecodeTree(const std::vector<BYTE>& bytes, bool* pComplete)

@@ -106,9 +106,7 @@ public:
     void WriteElementData(const CElement* pItem, PBElementData& data);
     // Serialized, then zipped when zipping succeeds.
     static std::vector<BYTE> EncodeTree(const PBElements& elements);
-    // Encoded bytes of a tree message, zipped (in WriteTree's segments) when
-    // zipping succeeds.
-    static std::vector<BYTE> ZipTree(const BYTE* pBytes, std::size_t nSize);
+
     static void GuidToPB(const GUID& guid, PBGUID& out);
     static GUID GuidFromPB(const PBGUID& in);
 
@@ -166,6 +164,9 @@ private:
     class CZippingOutput;
     // pSegments: the stream that ends segments, or null.
     void EncodeRecords(google::protobuf::io::ZeroCopyOutputStream& stream, CZippingOutput* pSegments);
+    // The message's encoded bytes, zipped (in WriteTree's segments) when
+    // zipping succeeds.
+    static std::vector<BYTE> ZipTree(const std::vector<BYTE>& bytes, const PBElements& elements);
 
     using IDTable = std::unordered_map<CQBXID, CQBXID, CQBXIDHash>;
     // What the reader knows of an item it made: one for every record of a

@@ -285,10 +285,9 @@ CZipSegments::SKey CZipSegments::KeyOf(const BYTE* pBytes, std::size_t nSize)
     return {hash.low64, hash.high64, nSize};
 }
 
-bool CZipSegments::EndsAfter(const BYTE* pBytes, std::size_t nSize)
+bool CZipSegments::EndsAfter(std::uint64_t nDraw, std::size_t nSize)
 {
-    const std::uint64_t nDraw = XXH3_64bits(pBytes, nSize) >> 32;
-    return nSize >= kMeanSize || nDraw < nSize * ((std::uint64_t {1} << 32) / kMeanSize);
+    return nSize >= kMeanSize || (nDraw >> 32) < nSize * ((std::uint64_t {1} << 32) / kMeanSize);
 }
 
 const CZipSegments::SSegment* CZipSegments::Find(const SKey& key) const

@@ -65,11 +65,11 @@ public:
         bool operator==(const SSegment&) const = default;
     };
     static SKey KeyOf(const BYTE* pBytes, std::size_t nSize);
-    // Whether a segment ends after a unit of bytes given whole (a tree's
-    // record): as likely as the unit is large against the segments' mean
-    // size, by a hash of its bytes alone, so that a changed unit moves no
-    // end but perhaps its own.
-    static bool EndsAfter(const BYTE* pBytes, std::size_t nSize);
+    // Whether a segment ends after a unit of bytes (a tree's record) of
+    // that size, given a random draw of its own (from its identity): as
+    // likely as the unit is large against the segments' mean size, so that
+    // a changed unit moves no end but perhaps its own.
+    static bool EndsAfter(std::uint64_t nDraw, std::size_t nSize);
     static constexpr std::size_t kMeanSize = 128u << 10;
     // Null when no segment of the table holds these bytes.
     const SSegment* Find(const SKey& key) const;

@@ -855,7 +855,7 @@ TEST_P(SegmentedTreeSave, StoresWhatAFullEncodeMakesAndDeflatesOnlyWhatChanged)
     const std::vector<BYTE> stored(stream.begin() + 4, stream.end());
     CRowBytes inflated;
     ASSERT_TRUE(UnZip(stored.data(), static_cast<unsigned long>(stored.size()), inflated));
-    EXPECT_TRUE(CTreeSerializer::ZipTree(inflated.GetBuffer(), inflated.GetBufferSize()) == stored)
+    EXPECT_TRUE(CTreeSerializer::EncodeTree(CTreeSerializer::DecodeTree(stored)) == stored)
         << "the bytes of a full encode";
     const std::string zlibFile = m_Folder + "/tree.zlib";
     testsupport::WriteFile(zlibFile, std::string(stored.begin() + 4, stored.end()));
