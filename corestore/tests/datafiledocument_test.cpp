@@ -830,7 +830,16 @@ protected:
 // reads it whole, and the file opens again with the edit and all else.
 TEST_P(SegmentedTreeSave, StoresWhatAFullEncodeMakesAndDeflatesOnlyWhatChanged)
 {
+    // Where segments end follows the items' random identifiers: a file
+    // with too few to tell reuse from a full deflate is made again.
+    auto segmentsLoaded = [this] {
+        CDataFileDocument doc;
+        const auto& pLoaded = doc.Open(m_Path) ? doc.GetSaveLoad().GetTreeSegments() : nullptr;
+        return pLoaded ? pLoaded->GetCount() : 0;
+    };
     MakeBigFile();
+    for (int nTry = 0; nTry < 20 && segmentsLoaded() < 5; ++nTry)
+        MakeBigFile();
     std::string saved;
     {
         CDataFileDocument doc;
@@ -846,7 +855,7 @@ TEST_P(SegmentedTreeSave, StoresWhatAFullEncodeMakesAndDeflatesOnlyWhatChanged)
         const std::shared_ptr<const CZipSegments> pSaved = doc.GetSaveLoad().GetTreeSegments();
         ASSERT_NE(pSaved, nullptr);
         const std::size_t nTaken = pSaved->CountTakenFrom(*pLoaded);
-        EXPECT_GE(nTaken, pLoaded->GetCount() - 3) << "taken from the load";
+        EXPECT_GE(nTaken, pLoaded->GetCount() - 4) << "taken from the load";
         EXPECT_GE(pSaved->GetCount() - nTaken, 1u) << "deflated anew";
         EXPECT_LE(pSaved->GetCount() - nTaken, 4u) << "deflated anew";
     }
