@@ -1,5 +1,6 @@
 #include "corestore/datafile/ZipBlock.h"
 
+#include "platform/fsutil/fsutil.h"
 #include "platform/logbook/logbook.h"
 
 #include <libdeflate.h>
@@ -81,6 +82,7 @@ bool InflateWhole(const unsigned char* pIn, std::size_t nIn, std::size_t nLimit,
     BYTE* pOut = destination.AllocBuffer(static_cast<DWORD>(nGuess), CSimpleRowBytes::Fill::Unset);
     if (!pOut)
         return false;
+    fsutil::AdviseLargePages(pOut, nGuess);
     std::size_t nProduced = 0;
     if (libdeflate_zlib_decompress(pDecompressor.get(), pIn, nIn, pOut, nGuess, &nProduced) != LIBDEFLATE_SUCCESS) {
         destination.FreeBuffer();

@@ -230,6 +230,13 @@ int ReadFile(const std::string& path, std::string* bytes, std::uint64_t limit);
 int ReadFileInto(const std::string& path, std::uint64_t limit, const std::function<char*(std::size_t)>& grow,
                  std::uint64_t* length);
 
+// Advises the kernel that fresh memory of n bytes is about to be written
+// from its start: large pages where the system has them, so that a block of
+// megabytes is not taken one 4 KiB fault at a time. Advice only, and only
+// for blocks of 2 MiB or more (false for smaller ones); *first and *length
+// get the whole pages inside the block that were advised.
+bool AdviseLargePages(void* buffer, std::size_t n, void** first = nullptr, std::size_t* length = nullptr);
+
 enum class LockWait { Wait, DoNotWait };
 
 // Places (or with F_UNLCK as type, removes) an open file description lock

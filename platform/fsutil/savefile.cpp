@@ -27,17 +27,12 @@ constexpr std::size_t kLongestName = 255;
 // fault at a time. Advice only; the read fills the block either way.
 void PrepareToFill(char* buffer, std::size_t n)
 {
-    constexpr std::size_t kWorthIt = std::size_t{2} << 20;
-    if (n < kWorthIt)
+    void* first = nullptr;
+    std::size_t length = 0;
+    if (!fsutil::AdviseLargePages(buffer, n, &first, &length))
         return;
-    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    const auto start = reinterpret_cast<std::uintptr_t>(buffer);
-    const std::uintptr_t from = (start + page - 1) & ~(page - 1);
-    const std::uintptr_t to = (start + n) & ~(page - 1);
-    void* first = reinterpret_cast<void*>(from);
-    ::madvise(first, to - from, MADV_HUGEPAGE);
 #ifdef MADV_POPULATE_WRITE
-    ::madvise(first, to - from, MADV_POPULATE_WRITE);
+    ::madvise(first, length, MADV_POPULATE_WRITE);
 #endif
 }
 
@@ -581,6 +576,23 @@ int AppendToFile(const std::string& path, std::string_view bytes, std::uint32_t 
         error = file->WriteAt(size, bytes.data(), bytes.size());
     file->Unlock(kAppendLockByte, 1);
     return error;
+}
+
+bool AdviseLargePages(void* buffer, std::size_t n, void** first, std::size_t* length)
+{
+    constexpr std::size_t kWorthIt = std::size_t{2} << 20;
+    if (n < kWorthIt)
+        return false;
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(buffer);
+    const std::uintptr_t from = (start + page - 1) & ~(page - 1);
+    const std::uintptr_t to = (start + n) & ~(page - 1);
+    ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+    if (first)
+        *first = reinterpret_cast<void*>(from);
+    if (length)
+        *length = to - from;
+    return true;
 }
 
 int ReadFileInto(const std::string& path, std::uint64_t limit, const std::function<char*(std::size_t)>& grow,
