@@ -105,13 +105,13 @@ void BM_QbxMailReceive(benchmark::State& state)
 }
 
 // The baseline of qbx mail receive: curl fetching the same messages (from a
-// mailbox of its own, filled once) into files flushed to disk.
+// mailbox of its own, filled afresh each round) into files flushed to disk,
+// then deleting them on the server.
 void BM_ReceiveWithCurlIntoFiles(benchmark::State& state)
 {
-    static const std::string user = benchmail::FillMailbox(
-        kPassword, kMessages, [](int n) { return benchmail::MakeMessage(n, "sender@example.org"); });
     for (auto _ : state)
-        benchmail::ReceiveWithCurlIntoFiles(state, g_Folder, user, kPassword, kMessages);
+        benchmail::ReceiveWithCurlIntoFiles(state, g_Folder, kPassword, kMessages,
+                                            [](int n) { return benchmail::MakeMessage(n, "sender@example.org"); });
 }
 
 void BM_DesktopReceive(benchmark::State& state)

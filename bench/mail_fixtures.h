@@ -36,7 +36,8 @@ inline size_t Collect(char* data, size_t size, size_t count, void* user)
 // fetched.
 // With a folder, each message is written into a file of its own there and
 // the files are flushed to disk together at the end, as a receipt files and
-// saves what it fetched.
+// saves what it fetched; then, as a receipt deletes what it saved, each is
+// deleted on the server over the same connection before its QUIT.
 inline std::uint64_t FetchWithCurl(int port, int count, const char* user, const char* password,
                                    const std::string& folder = {})
 {
@@ -64,13 +65,24 @@ inline std::uint64_t FetchWithCurl(int port, int count, const char* user, const 
         if (n > 1 && connects != 0)
             throw std::runtime_error("curl made a second connection");
     }
-    curl_easy_cleanup(curl);
     if (!folder.empty()) {
         const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
         if (fd < 0 || ::syncfs(fd) != 0)
             throw std::runtime_error("the fetched messages could not be flushed");
         ::close(fd);
+        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "DELE");
+        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+        for (int n = 1; n <= count; ++n) {
+            const std::string url = "pop3://127.0.0.1:" + std::to_string(port) + "/" + std::to_string(n);
+            curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+            long connects = 0;
+            if (curl_easy_perform(curl) != CURLE_OK ||
+                curl_easy_getinfo(curl, CURLINFO_NUM_CONNECTS, &connects) != CURLE_OK || connects != 0)
+                throw std::runtime_error("curl could not delete message " + std::to_string(n));
+        }
     }
+    // Its QUIT, where the server removes what was deleted.
+    curl_easy_cleanup(curl);
     return total;
 }
 

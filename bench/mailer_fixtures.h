@@ -105,22 +105,28 @@ struct CMailerRound {
     std::unique_ptr<CMailer> m_pMailer;
 };
 
-// One round of curl fetching the user's count messages into files of their
-// own in a new folder below base, flushed to disk together: the same work as
-// a receipt's filing and saving. The folder goes after the round.
-inline void ReceiveWithCurlIntoFiles(benchmark::State& state, const std::string& base, const std::string& user,
-                                     const char* password, int count)
+// One round of curl fetching count messages from a new mailbox into files of
+// their own in a new folder below base, flushed to disk together, then
+// deleting them on the server: the same work as a receipt's filing, saving
+// and deleting. The folder goes after the round.
+inline void ReceiveWithCurlIntoFiles(benchmark::State& state, const std::string& base, const char* password,
+                                     int count, const std::function<std::string(int)>& message)
 {
     static int s_nRound = 0;
     state.PauseTiming();
     const std::string folder = base + "/curl" + std::to_string(++s_nRound);
     std::filesystem::create_directories(folder);
+    // A fresh mailbox each round, as the receipt's: both sides meet the
+    // server's first scan of new messages.
+    const std::string user = FillMailbox(password, count, message);
     state.ResumeTiming();
     const std::uint64_t bytes = FetchWithCurl(GetDovecot().GetPort(), count, user.c_str(), password, folder);
     state.PauseTiming();
     state.counters[benchwork::kBytesWritten] += static_cast<double>(bytes);
     if (bytes < static_cast<std::uint64_t>(count) * 20000u)
         state.SkipWithError("curl fetched less than every message");
+    if (!GetDovecot().GetMessages(user).empty())
+        state.SkipWithError("curl left messages on the server");
     std::filesystem::remove_all(folder);
     state.ResumeTiming();
 }

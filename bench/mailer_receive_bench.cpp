@@ -106,9 +106,9 @@ void BM_ReceiveWithCurl(benchmark::State& state)
 
 void BM_ReceiveWithCurlIntoFiles(benchmark::State& state)
 {
-    static const std::string user = FillMailbox();
     for (auto _ : state)
-        benchmail::ReceiveWithCurlIntoFiles(state, g_Folder, user, kPassword, kMessages);
+        benchmail::ReceiveWithCurlIntoFiles(state, g_Folder, kPassword, kMessages,
+                                            [](int n) { return benchmail::MakeMessage(n, Sender(n)); });
 }
 
 int g_nRound = 0;
