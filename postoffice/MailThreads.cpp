@@ -10,6 +10,7 @@
 #include "postoffice/MessageDate.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -208,10 +209,25 @@ std::string CMailReceivingThread::SaveMessageFile(CBRnMessage& message, const st
     const std::string path = m_settings.folder + GetEmlFileName(uid);
     // The server's bytes, as they came. They and the unsaved log are made
     // durable once, before anything is deleted or logged as received.
-    fsutil::SaveOptions options;
-    options.bDeferSync = true;
-    if (fsutil::ReplaceFile(path, mime, options) != 0)
-        return {};
+    // A new name is written in place: its log entry comes after it, so a
+    // file cut short by an end of the program is never restored, and is
+    // replaced whole when the message is fetched again.
+    fsutil::IFileSystem& files = fsutil::GetFileSystem();
+    std::unique_ptr<fsutil::IFile> pFile;
+    const int created = files.Create(path, 0600, &pFile);
+    if (created == 0) {
+        const bool bWritten = pFile->WriteAt(0, mime.data(), mime.size()) == 0;
+        pFile.reset();
+        if (!bWritten) {
+            files.Remove(path);
+            return {};
+        }
+    } else {
+        fsutil::SaveOptions options;
+        options.bDeferSync = true;
+        if (created != EEXIST || fsutil::ReplaceFile(path, mime, options) != 0)
+            return {};
+    }
     m_bUnsynced = true;
     AddToUnsavedLog(m_settings.folder, uid, false);
     m_unsavedLog.Add(uid);

@@ -451,6 +451,29 @@ TEST_F(MailerReceive, AMessageWhoseFilingWasCutShortIsNotFiledAgain)
     EXPECT_EQ(CountMail(), 1u);
 }
 
+TEST_F(MailerReceive, AMessagesFileCutShortByAnEarlierEndIsWrittenWholeWhenFetchedAgain)
+{
+    Account().SetStoreMessagesOnServer(true);
+    s_server->AddMessage(m_sUser, (*s_messages)[0]);
+    Receive();
+    const std::vector<std::string> uids = s_server->GetUids(m_sUser);
+    ASSERT_EQ(uids.size(), 1u);
+    const std::string file = AccountFolder() + CMailReceivingThread::GetEmlFileName(uids[0]);
+    const std::string whole = testsupport::ReadFile(file);
+    ASSERT_GT(whole.size(), 100u);
+    // As an end of the program in the middle of the file's write leaves it:
+    // cut short, in neither log.
+    Reopen();
+    testsupport::WriteFile(file, whole.substr(0, 40));
+    fs::remove(AccountFolder() + "mail.log");
+    fs::remove(AccountFolder() + "unsaved.log");
+    Account().SetStoreMessagesOnServer(false);
+    Receive();
+    EXPECT_EQ(Mail().size(), 1u);
+    EXPECT_TRUE(s_server->GetMessages(m_sUser).empty());
+    EXPECT_EQ(testsupport::ReadFile(file), whole);
+}
+
 TEST_F(MailerReceive, AnAbortInAMiddleMessageFilesTheEarlierOnesOnceAndTheNextReceiptTheRest)
 {
     // The second message is large, so that its bytes come in many pieces.
