@@ -809,6 +809,16 @@ private:
                          (!restored.chr.sExtra.empty() && m_nKeptBytes > m_nKeptBudget);
         if (!m_bFormatDirty)
             m_nFormat = restored.nFormat;
+        DropStaleCharBorder();
+    }
+
+    // Border words follow the characters only while their format has a
+    // border: once a group's end or \plain took it away, they would be kept
+    // on characters that write no border and read back elsewhere.
+    void DropStaleCharBorder()
+    {
+        if (m_eBorderOwner == EBorderOwner::Char && !HasCharBorder(Top().chr))
+            m_eBorderOwner = EBorderOwner::None;
     }
 
     // ---- words ----
@@ -1115,6 +1125,7 @@ private:
             chr = CCharFormat();
             m_bProlog = false;
             m_bSectionHead = false;
+            DropStaleCharBorder();
             break;
         case ECharWord::Sub:
             SetStyle(TS_SUBSCR, on);

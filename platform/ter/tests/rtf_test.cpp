@@ -483,4 +483,60 @@ INSTANTIATE_TEST_SUITE_P(
         SectionHeadCase{"unknownWordThenText", "{\\rtf1 one\\sect\\sectd\\xyz two}", "\\xyz "}),
     [](const ::testing::TestParamInfo<SectionHeadCase>& info) { return std::string(info.param.name); });
 
+// Border words follow the characters only while their format has a border;
+// after a group's end or \plain took it away they were kept on characters
+// that write no border, and what was written read back otherwise.
+struct CharBorderCase {
+    const char* name;
+    const char* rtf;
+    bool lastHasBorder;
+};
+
+class CharBorderOwner : public ::testing::TestWithParam<CharBorderCase> {};
+
+bool HasBorderWords(const CCharFormat& format)
+{
+    return format.sExtra.find("\\brdr") != std::string::npos || format.sExtra.find("\\brsp") != std::string::npos;
+}
+
+TEST_P(CharBorderOwner, BorderWordsStayWithABorder)
+{
+    CDocument doc;
+    ASSERT_TRUE(ReadRtf(GetParam().rtf, doc));
+    for (const CParagraph& para : doc.m_vParas)
+        for (const CRun& run : para.vRuns) {
+            const CCharFormat& format = doc.GetFormat(run.nFormat);
+            EXPECT_TRUE(HasCharBorder(format) || !HasBorderWords(format)) << format.sExtra;
+        }
+    ASSERT_FALSE(doc.m_vParas.back().vRuns.empty());
+    const CCharFormat& last = doc.GetFormat(doc.m_vParas.back().vRuns.back().nFormat);
+    EXPECT_EQ(HasCharBorder(last) && HasBorderWords(last), GetParam().lastHasBorder) << last.sExtra;
+
+    const std::string written = WriteRtf(doc);
+    CDocument back;
+    ASSERT_TRUE(ReadRtf(written, back));
+    EXPECT_EQ(Looks(back), Looks(doc));
+    EXPECT_EQ(Plain(back), Plain(doc));
+    ASSERT_EQ(back.m_vParas.size(), doc.m_vParas.size());
+    for (std::size_t p = 0; p < doc.m_vParas.size(); ++p) {
+        EXPECT_EQ(back.GetParaFormat(back.m_vParas[p].nParaFormat), doc.GetParaFormat(doc.m_vParas[p].nParaFormat));
+        ASSERT_EQ(back.m_vParas[p].vRuns.size(), doc.m_vParas[p].vRuns.size());
+        for (std::size_t r = 0; r < doc.m_vParas[p].vRuns.size(); ++r)
+            EXPECT_EQ(back.GetFormat(back.m_vParas[p].vRuns[r].nFormat).sExtra,
+                      doc.GetFormat(doc.m_vParas[p].vRuns[r].nFormat).sExtra);
+    }
+    EXPECT_EQ(WriteRtf(back), written);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RtfRegression, CharBorderOwner,
+    ::testing::Values(
+        CharBorderCase{"groupEnd", "{\\rtf1\\ansi { \\chbrdr}\\brdr e}", false},
+        CharBorderCase{"groupEndThenGroup", "{\\rtf1\\ansi 5{ \\chbrdr}\\brdr{b}}", false},
+        CharBorderCase{"plain", "{\\rtf1\\ansi 5\\chbrdr\\plain\\brdrs x}", false},
+        CharBorderCase{"plainInGroup", "{\\rtf1 a{\\chbrdr\\brdrs b\\plain\\brdrw10 c}d}", false},
+        CharBorderCase{"innerGroupEndKeepsIt", "{\\rtf1 a\\chbrdr{\\b b}\\brdrdb c}", true},
+        CharBorderCase{"borderAgainAfterPlain", "{\\rtf1 \\chbrdr\\plain\\chbrdr\\brdrs x}", true}),
+    [](const ::testing::TestParamInfo<CharBorderCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
