@@ -292,6 +292,7 @@ public:
             SRtfToken token = m_tokenizer.Next();
             if (token.kind == ERtfToken::End || m_bDone)
                 break;
+            m_nAt = token.nOffset;
             Dispatch(token);
         }
         FlushText();
@@ -541,7 +542,21 @@ private:
         next.vRuns = m_doc.MergeRuns(m_doc.m_vParas.size() - 1);
         next.eEnd = EParaEnd::None;
         next.nSection = m_nSection;
+        ReserveParagraphs();
         m_doc.m_vParas.push_back(std::move(next));
+    }
+
+    // A full paragraph list grows to what the input read so far foretells
+    // for the whole: doubling a long text's list touched about twice the
+    // final list's memory in blocks thrown away.
+    void ReserveParagraphs()
+    {
+        std::vector<CParagraph>& paras = m_doc.m_vParas;
+        std::size_t count = paras.size();
+        if (count < paras.capacity() || count < 64 || m_nAt == 0)
+            return;
+        std::size_t foretold = count * m_sInput.size() / m_nAt;
+        paras.reserve(std::max(2 * count, foretold + foretold / 16));
     }
 
     // ---- groups ----
@@ -1663,6 +1678,7 @@ private:
     int m_nPendingRow = -1;
     int m_nPendingNestedRow = -1;
     EBorderOwner m_eBorderOwner = EBorderOwner::None;
+    std::size_t m_nAt = 0;   // the offset of the token in hand
     std::uint8_t m_nTabKind = 0;
     std::uint8_t m_nTabLeader = 0;
     std::vector<bool> m_vFieldHasRun;
