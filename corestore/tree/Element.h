@@ -587,8 +587,9 @@ private:
     // The item tree reads an element's parts as stored, without the events
     // of the notifying setters.
     friend class CTreeSerializer;
-    // While one stands, the items made are stamped with the moment it was
-    // made instead of reading the clock each: a reading of many items.
+    // While one stands, the items made or changed are stamped with the
+    // moment it was made instead of reading the clock each: a reading of
+    // many items.
     class CStampScope {
     public:
         CStampScope();
