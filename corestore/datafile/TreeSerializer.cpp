@@ -886,11 +886,11 @@ const BYTE* CTreeSerializer::Inflate(const std::vector<BYTE>& bytes, CRowBytes& 
     nSize = bytes.size();
     if (IsZipped(pBytes, static_cast<unsigned long>(std::min<std::size_t>(nSize, ULONG_MAX)))) {
         const bool bFits = nSize <= std::numeric_limits<DWORD>::max();
-        auto pFound = pSegments && pShared ? std::make_shared<CZipSegments>() : nullptr;
-        if (bFits && pFound && UnZipSegments(pShared, inflated, *pFound))
-            *pSegments = std::move(pFound);
-        else if (!bFits || !UnZip(pBytes, static_cast<unsigned long>(nSize), inflated))
+        if (!bFits || !UnZip(pBytes, static_cast<unsigned long>(nSize), inflated))
             throw std::runtime_error("Cannot unzip tree buffer");
+        // Found beside the parse, off the load's path.
+        if (pSegments && pShared)
+            *pSegments = CZipSegments::FindLater(pShared);
         pBytes = inflated.GetBuffer();
         nSize = inflated.GetBufferSize();
     }

@@ -281,6 +281,62 @@ struct CZipWriter::CStream {
     std::vector<BYTE> deflated;     // a segment's, before it is kept
 };
 
+struct CZipSegments::SPending {
+    std::mutex mutex;
+    std::thread thread;
+};
+
+CZipSegments::CZipSegments() = default;
+
+CZipSegments::CZipSegments(CZipSegments&& other) noexcept
+{
+    other.Wait();
+    m_Segments = std::move(other.m_Segments);
+}
+
+CZipSegments& CZipSegments::operator=(CZipSegments&& other) noexcept
+{
+    if (this != &other) {
+        Wait();
+        other.Wait();
+        m_Segments = std::move(other.m_Segments);
+    }
+    return *this;
+}
+
+CZipSegments::~CZipSegments()
+{
+    Wait();
+}
+
+void CZipSegments::Wait() const
+{
+    if (!m_pPending)
+        return;
+    std::lock_guard<std::mutex> lock(m_pPending->mutex);
+    if (m_pPending->thread.joinable())
+        m_pPending->thread.join();
+}
+
+std::shared_ptr<const CZipSegments> CZipSegments::FindLater(std::shared_ptr<const std::vector<BYTE>> pBlock)
+{
+    auto pTable = std::make_shared<CZipSegments>();
+    pTable->m_pPending = std::make_unique<SPending>();
+    // The thread holds the block, not the table: the table's end joins it.
+    auto find = [pSegments = &pTable->m_Segments, pBlock = std::move(pBlock)] {
+        CRowBytes scratch;
+        CZipSegments found;
+        if (UnZipSegments(pBlock, scratch, found))
+            *pSegments = std::move(found.m_Segments);
+    };
+    try {
+        pTable->m_pPending->thread = std::thread(find);
+    } catch (const std::system_error&) {
+        find();
+    }
+    return pTable;
+}
+
 CZipSegments::SKey CZipSegments::KeyOf(const BYTE* pBytes, std::size_t nSize)
 {
     const XXH128_hash_t hash = XXH3_128bits(pBytes, nSize);
@@ -294,12 +350,20 @@ bool CZipSegments::EndsAfter(std::uint64_t nDraw, std::size_t nSize)
 
 const CZipSegments::SSegment* CZipSegments::Find(const SKey& key) const
 {
+    Wait();
     auto it = m_Segments.find(key);
     return it == m_Segments.end() ? nullptr : &it->second;
 }
 
+std::size_t CZipSegments::GetCount() const
+{
+    Wait();
+    return m_Segments.size();
+}
+
 std::size_t CZipSegments::CountTakenFrom(const CZipSegments& other) const
 {
+    Wait();
     std::size_t n = 0;
     for (const auto& [key, segment] : m_Segments) {
         const SSegment* pOther = other.Find(key);
@@ -310,6 +374,7 @@ std::size_t CZipSegments::CountTakenFrom(const CZipSegments& other) const
 
 void CZipSegments::Add(const SKey& key, SSegment segment)
 {
+    Wait();
     m_Segments.try_emplace(key, std::move(segment));
 }
 

@@ -64,6 +64,15 @@ public:
         const BYTE* GetDeflated() const { return pBlock->data() + nOffset; }
         bool operator==(const SSegment&) const = default;
     };
+    CZipSegments();
+    CZipSegments(CZipSegments&& other) noexcept;
+    CZipSegments& operator=(CZipSegments&& other) noexcept;
+    ~CZipSegments();
+    // The table of a loaded block, found on a thread of its own (inline
+    // when none can be had) while the caller goes on: the load inflates
+    // the block whole, faster, and does not wait for it. Asking the table
+    // anything waits for the thread; empty when UnZipSegments would fail.
+    static std::shared_ptr<const CZipSegments> FindLater(std::shared_ptr<const std::vector<BYTE>> pBlock);
     static SKey KeyOf(const BYTE* pBytes, std::size_t nSize);
     // Whether a segment ends after a unit of bytes (a tree's record) of
     // that size, given a random draw of its own (from its identity): as
@@ -75,7 +84,7 @@ public:
     const SSegment* Find(const SKey& key) const;
     // A key already present keeps its segment (the same bytes deflate alike).
     void Add(const SKey& key, SSegment segment);
-    std::size_t GetCount() const { return m_Segments.size(); }
+    std::size_t GetCount() const;
     // The segments whose deflated bytes are the other table's own: taken
     // from it, not deflated again.
     std::size_t CountTakenFrom(const CZipSegments& other) const;
@@ -84,7 +93,11 @@ private:
     struct SHash {
         std::size_t operator()(const SKey& key) const { return static_cast<std::size_t>(key.nLow); }
     };
+    struct SPending;
+    // Until the thread that fills the table has been joined.
+    void Wait() const;
     std::unordered_map<SKey, SSegment, SHash> m_Segments;
+    std::unique_ptr<SPending> m_pPending;
 };
 
 // The block Zip makes, deflated from bytes given piece by piece: what a

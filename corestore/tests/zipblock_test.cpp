@@ -407,6 +407,36 @@ TEST(ZipSegments, OnlySegmentsThatInflateAloneAreKept)
     }
 }
 
+// A load inflates the tree whole and has its table found on a thread: the
+// table holds what UnZipSegments finds in the same block, segment for
+// segment, and nothing of a block UnZipSegments refuses; a table dropped
+// before it was asked ends its thread.
+TEST(ZipSegments, ATableFoundLaterHoldsWhatUnZipSegmentsFinds)
+{
+    const std::vector<BYTE> whole = WriteSegments(SegmentTexts({60000, 80000, 1, 70000})).block;
+    std::vector<BYTE> damaged = whole;
+    damaged[damaged.size() / 2] ^= 0x10;
+    const std::vector<BYTE> cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() / 3));
+    struct SCase {
+        const char* name;
+        std::vector<BYTE> block;
+        std::size_t nKept;
+    };
+    const SCase cases[] = {{"whole", whole, 4}, {"damaged", damaged, 0}, {"cut", cut, 0}};
+    testsupport::CLogCapture log;
+    for (const SCase& c : cases) {
+        const auto pBlock = std::make_shared<const std::vector<BYTE>>(c.block);
+        CZipSegments now;
+        CRowBytes back;
+        EXPECT_EQ(UnZipSegments(pBlock, back, now), c.nKept > 0) << c.name;
+        const std::shared_ptr<const CZipSegments> pLater = CZipSegments::FindLater(pBlock);
+        ASSERT_NE(pLater, nullptr) << c.name;
+        EXPECT_EQ(pLater->GetCount(), c.nKept) << c.name;
+        EXPECT_EQ(pLater->CountTakenFrom(now), c.nKept) << c.name << ": the same segments of the same block";
+        (void)CZipSegments::FindLater(pBlock);
+    }
+}
+
 TEST(ZipBlock, TheMarkerTestNeedsNineBytesAndAZlibHeader)
 {
     const BYTE eight[] = {4, 3, 8, 0, 0x78, 1, 0, 0};
