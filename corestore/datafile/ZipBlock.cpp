@@ -10,6 +10,8 @@
 #include <xxhash.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -17,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <random>
 #include <system_error>
 #include <thread>
 
@@ -337,9 +340,29 @@ std::shared_ptr<const CZipSegments> CZipSegments::FindLater(std::shared_ptr<cons
     return pTable;
 }
 
+namespace {
+// Made at random once a process (no table outlives it): bytes that came
+// from outside, as mail does, cannot be made to collide with a segment's
+// key by one who knows the hash but not the secret.
+const unsigned char* KeySecret()
+{
+    static const auto secret = [] {
+        std::array<unsigned int, 16> seed {};
+        std::random_device device;
+        for (unsigned int& n : seed)
+            n = device();
+        std::array<unsigned char, XXH3_SECRET_DEFAULT_SIZE> made {};
+        if (XXH3_generateSecret(made.data(), made.size(), seed.data(), sizeof(seed)) != XXH_OK)
+            std::abort();
+        return made;
+    }();
+    return secret.data();
+}
+}  // namespace
+
 CZipSegments::SKey CZipSegments::KeyOf(const BYTE* pBytes, std::size_t nSize)
 {
-    const XXH128_hash_t hash = XXH3_128bits(pBytes, nSize);
+    const XXH128_hash_t hash = XXH3_128bits_withSecret(pBytes, nSize, KeySecret(), XXH3_SECRET_DEFAULT_SIZE);
     return {hash.low64, hash.high64, nSize};
 }
 

@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#define XXH_INLINE_ALL
+#include <xxhash.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <memory>
@@ -435,6 +438,22 @@ TEST(ZipSegments, ATableFoundLaterHoldsWhatUnZipSegmentsFinds)
         EXPECT_EQ(pLater->CountTakenFrom(now), c.nKept) << c.name << ": the same segments of the same block";
         (void)CZipSegments::FindLater(pBlock);
     }
+}
+
+// A segment's key is keyed by the process's own secret: not the plain
+// hash anyone can compute (and so aim a collision at), yet the same for the
+// same bytes and changed by any byte.
+TEST(ZipSegments, AKeyIsTheProcesssOwnAndFollowsEveryByte)
+{
+    const std::string text = SegmentTexts({5000})[0];
+    const auto* pText = reinterpret_cast<const BYTE*>(text.data());
+    const CZipSegments::SKey key = CZipSegments::KeyOf(pText, text.size());
+    const XXH128_hash_t plain = XXH3_128bits(pText, text.size());
+    EXPECT_FALSE(key.nLow == plain.low64 && key.nHigh == plain.high64);
+    EXPECT_TRUE(CZipSegments::KeyOf(pText, text.size()) == key);
+    std::string changed = text;
+    changed[text.size() / 2] ^= 1;
+    EXPECT_FALSE(CZipSegments::KeyOf(reinterpret_cast<const BYTE*>(changed.data()), changed.size()) == key);
 }
 
 TEST(ZipBlock, TheMarkerTestNeedsNineBytesAndAZlibHeader)
