@@ -799,6 +799,8 @@ class SegmentedTreeSave : public DataFileDocument, public ::testing::WithParamIn
 protected:
     void MakeBigFile()
     {
+        // A file made before is made again, not refused.
+        std::remove(m_Path.c_str());
         CDataFileDocument doc;
         for (int t = 0; t < kSegmentTopics; ++t) {
             CElement* pTopic = AddTopic(doc, doc.GetFileItem(), "Topic " + std::to_string(t));
@@ -846,7 +848,7 @@ TEST_P(SegmentedTreeSave, StoresWhatAFullEncodeMakesAndDeflatesOnlyWhatChanged)
         ASSERT_TRUE(doc.Open(m_Path));
         const std::shared_ptr<const CZipSegments> pLoaded = doc.GetSaveLoad().GetTreeSegments();
         ASSERT_NE(pLoaded, nullptr);
-        EXPECT_GE(pLoaded->GetCount(), 5u);
+        ASSERT_GE(pLoaded->GetCount(), 5u);
         const std::string before = Content(doc);
         GetParam().edit(doc);
         saved = Content(doc);
@@ -855,7 +857,7 @@ TEST_P(SegmentedTreeSave, StoresWhatAFullEncodeMakesAndDeflatesOnlyWhatChanged)
         const std::shared_ptr<const CZipSegments> pSaved = doc.GetSaveLoad().GetTreeSegments();
         ASSERT_NE(pSaved, nullptr);
         const std::size_t nTaken = pSaved->CountTakenFrom(*pLoaded);
-        EXPECT_GE(nTaken, pLoaded->GetCount() - 4) << "taken from the load";
+        EXPECT_GE(nTaken + 4, pLoaded->GetCount()) << "taken from the load";
         EXPECT_GE(pSaved->GetCount() - nTaken, 1u) << "deflated anew";
         EXPECT_LE(pSaved->GetCount() - nTaken, 4u) << "deflated anew";
     }
